@@ -1,0 +1,6 @@
+// Registry persistence of the settings and the message list.
+#include "config/persistence.h"
+
+void LoadSettings() {}
+
+void SaveSettings() {}

@@ -1,0 +1,43 @@
+// The call log shared by all fake services.
+#include "platform/fake/fake.h"
+
+namespace fake {
+
+namespace {
+std::vector<std::string> callLog;
+bool recording = true;
+}  // namespace
+
+std::vector<std::string>& CallLog() { return callLog; }
+
+void Record(std::string entry) {
+    if (recording) {
+        callLog.push_back(std::move(entry));
+    }
+}
+
+void SetRecording(bool on) { recording = on; }
+
+std::vector<std::string> CallsStartingWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& call : callLog) {
+        if (call.rfind(prefix, 0) == 0) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
+void Reset() {
+    callLog.clear();
+    recording = true;
+    ResetSystem();
+    ResetHost();
+    ResetFrame();
+    ResetSheet();
+    ResetTextCanvas();
+    ResetPreview();
+    ResetRegistry();
+}
+
+}  // namespace fake

@@ -1,0 +1,4 @@
+// Scripted state of the fake frame service.
+#pragma once
+
+namespace fake {}  // namespace fake

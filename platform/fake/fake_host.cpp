@@ -1,0 +1,83 @@
+// Fake saver host: records timers, requests and context use instead of running a window.
+#include "platform/config_ui.h"
+#include "platform/saver_host.h"
+
+#include <string>
+
+#include "platform/fake/fake.h"
+
+namespace fake {
+
+namespace {
+HostState state;
+}  // namespace
+
+HostState& Host() { return state; }
+
+void ResetHost() { state = HostState{}; }
+
+}  // namespace fake
+
+namespace platform {
+
+std::int32_t RunSaverWindow() {
+    fake::Record("RunSaverWindow()");
+    return fake::Host().runSaverWindowResult;
+}
+
+bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
+    fake::Record("StartWindowTimer(" + std::to_string(id) + "," + std::to_string(intervalMs) + ")");
+    if (!fake::Host().timerStarts) {
+        return false;
+    }
+    fake::Host().timers[id] = intervalMs;
+    return true;
+}
+
+void StopWindowTimer(Window, std::uint32_t id) {
+    fake::Record("StopWindowTimer(" + std::to_string(id) + ")");
+    fake::Host().timers.erase(id);
+}
+
+void PostCloseRequest(Window) {
+    fake::Record("PostCloseRequest()");
+    ++fake::Host().closeRequests;
+}
+
+void DestroySaverWindow(Window) {
+    fake::Record("DestroySaverWindow()");
+    ++fake::Host().destroyed;
+}
+
+void PostQuit(std::int32_t code) {
+    fake::Record("PostQuit(" + std::to_string(code) + ")");
+    fake::Host().quitPosted = true;
+    fake::Host().quitCode = code;
+}
+
+void HideCursor() {
+    fake::Record("HideCursor()");
+    fake::Host().cursorHidden = true;
+}
+
+DrawContext AcquireWindowContext(Window) {
+    fake::Record("AcquireWindowContext()");
+    ++fake::Host().contextsHeld;
+    return fake::kWindowContext;
+}
+
+void ReleaseWindowContext(Window, DrawContext) {
+    fake::Record("ReleaseWindowContext()");
+    --fake::Host().contextsHeld;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::int32_t RunConfigDialog(std::uint32_t hostWindow) {
+    fake::Record("RunConfigDialog(" + std::to_string(hostWindow) + ")");
+    return 0;
+}
+
+}  // namespace platform

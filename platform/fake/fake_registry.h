@@ -1,0 +1,4 @@
+// Scripted state of the fake registry service.
+#pragma once
+
+namespace fake {}  // namespace fake

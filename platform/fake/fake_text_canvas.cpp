@@ -1,0 +1,8 @@
+// Fake text canvas service.
+#include "platform/fake/fake.h"
+
+namespace fake {
+
+void ResetTextCanvas() {}
+
+}  // namespace fake

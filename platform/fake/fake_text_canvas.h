@@ -1,0 +1,4 @@
+// Scripted state of the fake text canvas service.
+#pragma once
+
+namespace fake {}  // namespace fake

@@ -1,0 +1,39 @@
+// Services of the window that hosts the running saver: its timer, close and destroy requests,
+// cursor, drawing context and the loop that runs it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+namespace platform {
+
+// Registers the saver class, creates the text canvas, creates and shows the full-screen saver
+// window and runs its message loop until the window is destroyed, then releases the canvas.
+// Returns the quit code, or 0 at once when the class or the window cannot be made.
+std::int32_t RunSaverWindow();
+
+// Starts a repeating timer with this id on the window; every expiry reaches the window's timer
+// handler. False when the timer could not be started.
+bool StartWindowTimer(Window window, std::uint32_t id, std::uint32_t intervalMs);
+
+// Stops the timer with this id on the window.
+void StopWindowTimer(Window window, std::uint32_t id);
+
+// Queues a close request (both parameters 0) to the window; it is handled later by the loop.
+void PostCloseRequest(Window window);
+
+// Destroys the window; its destruction handler runs inside this call.
+void DestroySaverWindow(Window window);
+
+// Asks the loop to end with this code once the current handler returns.
+void PostQuit(std::int32_t code);
+
+// Hides the cursor (no cursor shape).
+void HideCursor();
+
+// The drawing context of a window (none for the screen), and its release.
+DrawContext AcquireWindowContext(Window window);
+void ReleaseWindowContext(Window window, DrawContext context);
+
+}  // namespace platform

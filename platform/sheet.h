@@ -1,0 +1,53 @@
+// Services behind the glyph sheet: the packed bitmap resource, its palette, the device bitmap
+// built from it and the memory context that holds it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/handles.h"
+
+namespace platform {
+
+struct ResourceBytes {
+    const std::uint8_t* data;  // null when the resource does not exist
+    std::size_t size;
+};
+
+struct PaletteColour {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+    std::uint8_t flags;
+};
+
+// The bytes of bitmap resource id in the module (a packed bitmap without file header).
+ResourceBytes FindBitmapResource(Module module, std::int32_t id);
+
+// Creates a logical palette (version 0x300) with these entries; none on failure.
+Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count);
+
+// Selects the palette into the context as a foreground palette; returns the one it displaced.
+Palette SelectForegroundPalette(DrawContext context, Palette palette);
+
+// Maps the selected palette onto the system palette.
+void RealizeContextPalette(DrawContext context);
+
+// Creates a bitmap compatible with target, initialised from the packed header and pixels
+// (RGB colour table); none on failure.
+Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header, const std::uint8_t* pixels);
+
+// Creates a memory context compatible with the given one (none: with the screen).
+DrawContext CreateMemoryContext(DrawContext compatibleWith);
+
+// Selects a bitmap into a memory context; returns what it displaced.
+DrawObject SelectBitmap(DrawContext context, Bitmap bitmap);
+
+// Selects a previously displaced object back.
+void SelectObjectBack(DrawContext context, DrawObject previous);
+
+void DeleteMemoryContext(DrawContext context);
+void DeleteBitmap(Bitmap bitmap);
+void DeletePalette(Palette palette);
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Windows backend of platform/system.h: tick count, debug output, metrics, cursor, version,
+// window lookup, the saver-running flag and the password libraries.
+#include <windows.h>
+
+#include "platform/system.h"
+#include "platform/win32/win32_handles.h"
+
+namespace {
+
+using PwdChangePasswordFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
+using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
+
+}  // namespace
+
+namespace platform {
+
+std::uint32_t TickCount() { return GetTickCount(); }
+
+void WriteDebugText(const char* text) { OutputDebugStringA(text); }
+
+Size PrimaryScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+Point CursorPosition() {
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    return {p.x, p.y};
+}
+
+void MoveCursor(Point to) { SetCursorPos(to.x, to.y); }
+
+std::uint32_t SystemVersion() { return GetVersion(); }
+
+bool TopLevelWindowExists(const char* className, const char* title) {
+    return FindWindowExA(nullptr, nullptr, className, title) != nullptr;
+}
+
+void SetSaverRunning(bool running) {
+    UINT previous = 0;  // the system may leave it unwritten; it is not used
+    SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+}
+
+Library OpenSystemLibrary(const char* fileName) {
+    return win32::From<Library>(LoadLibraryA(fileName));
+}
+
+LibraryEntry FindLibraryEntry(Library library, const char* entryName) {
+    return win32::From<LibraryEntry>(GetProcAddress(win32::To<HMODULE>(library), entryName));
+}
+
+void CloseSystemLibrary(Library library) { FreeLibrary(win32::To<HMODULE>(library)); }
+
+void CallPasswordChange(LibraryEntry entry, const char* provider, std::uint32_t ownerWindow) {
+    const auto change = win32::To<PwdChangePasswordFn>(entry);
+    change(provider, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ownerWindow)), 0, nullptr);
+}
+
+std::int32_t CallPasswordVerify(LibraryEntry entry, Window saverWindow) {
+    const auto verify = win32::To<VerifyScreenSavePwdFn>(entry);
+    return verify(win32::ToWindow(saverWindow));
+}
+
+}  // namespace platform

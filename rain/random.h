@@ -1,0 +1,26 @@
+// The two pseudo-random streams: a 16-bit Galois shift register each, seeded lazily from the
+// tick count at its own first call.
+#pragma once
+
+#include <cstdint>
+
+struct RandomStream {
+    std::uint16_t state = 0;
+    bool seeded = false;
+
+    // One step: returns the new register value, 0..65535.
+    std::int32_t Next();
+};
+
+// Shared by the rain and the message cycle.
+std::int32_t NextRandom();
+
+// Picks the message cells to reveal; nothing else draws from it.
+std::int32_t NextRevealRandom();
+
+// Both streams back to unseeded, for tests.
+void ResetRandomStreams();
+
+// Read access to the streams' state, for tests and benchmarks.
+RandomStream& RainRandomStream();
+RandomStream& RevealRandomStream();

@@ -1,0 +1,138 @@
+"""Starts the real glyphrain.scr under Wine as the system starts it, and reads back what it did:
+exit code, debug trace, screen pictures and registry."""
+
+import os
+import re
+import subprocess
+import time
+
+SCR = os.environ.get("GLYPHRAIN_SCR", "")
+WINE_RUN = os.environ.get("GLYPHRAIN_WINE_RUN", "")
+WINE_HOME = os.environ.get("GLYPHRAIN_WINE_HOME", "")
+BUILD = os.environ.get("GLYPHRAIN_BUILD", "")
+
+_TRACE = re.compile(r'^[0-9a-f]+:warn:debugstr:OutputDebugStringA "(.*)"$')
+
+
+def decode_trace_text(text):
+    """Undoes Wine's escaping of a debug string: \\n, \\t, \\r, \\xNN, \\\\ and \\"."""
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x":
+                j = i + 2
+                while j < len(text) and j < i + 4 and text[j] in "0123456789abcdefABCDEF":
+                    j += 1
+                out.append(int(text[i + 2:j], 16))
+                i = j
+                continue
+            out.extend({"n": b"\n", "t": b"\t", "r": b"\r", "\\": b"\\", '"': b'"'}.get(n, n.encode()))
+            i += 2
+            continue
+        out.extend(c.encode("latin-1"))
+        i += 1
+    return bytes(out)
+
+
+def traces(stderr_text):
+    """The debug strings the program wrote, in order, as bytes."""
+    found = []
+    for line in stderr_text.splitlines():
+        m = _TRACE.match(line)
+        if m:
+            found.append(decode_trace_text(m.group(1)))
+    return found
+
+
+def wine_env(size=None):
+    """The environment of the prepared prefix and display (prepared on first use)."""
+    cmd = [WINE_RUN, "--home", WINE_HOME]
+    if size:
+        cmd += ["--size", size]
+    out = subprocess.run(cmd + ["--env"], check=True, capture_output=True, text=True).stdout
+    env = dict(os.environ)
+    for assignment in out.strip()[len("export "):].split(" "):
+        key, _, value = assignment.partition("=")
+        env[key] = value.replace("\\,", ",").replace("\\;", ";")
+    return env
+
+
+def run(args, timeout=60, trace=True, size=None):
+    """Runs the saver with the given command-line text and waits; returns (exit code, traces)."""
+    env = dict(os.environ)
+    if trace:
+        env["WINEDEBUG"] = "-all,+debugstr"
+    cmd = [WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else []) + [SCR] + args
+    done = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
+    return done.returncode, traces(done.stderr.decode("latin-1"))
+
+
+def start(args, trace=True, size=None, program=None):
+    """Starts the saver (or another program) without waiting; returns the process."""
+    env = dict(os.environ)
+    if trace:
+        env["WINEDEBUG"] = "-all,+debugstr"
+    cmd = [WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else [])
+    cmd += [program or SCR] + args
+    return subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def finish(process, timeout=30):
+    """Waits for a started process; returns (exit code, traces, stdout text)."""
+    out, err = process.communicate(timeout=timeout)
+    return process.returncode, traces(err.decode("latin-1")), out.decode("latin-1")
+
+
+def x_tool(args, size=None, check=True):
+    """Runs an X client (xdotool, xwd ...) on the prefix's display."""
+    return subprocess.run(args, env=wine_env(size), check=check, capture_output=True)
+
+
+def wait_for_window(title, timeout=20, size=None):
+    """Waits until an X window with exactly this title exists; returns its id or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = x_tool(["xdotool", "search", "--name", "^%s$" % re.escape(title)], size, check=False)
+        ids = found.stdout.split()
+        if ids:
+            return ids[0].decode()
+        time.sleep(0.1)
+    return None
+
+
+def screenshot(size=None):
+    """The whole screen as (width, height, rgb bytes)."""
+    env = wine_env(size)
+    xwd = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True, capture_output=True).stdout
+    ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, check=True,
+                         capture_output=True).stdout
+    return parse_ppm(ppm)
+
+
+def parse_ppm(data):
+    """Decodes a binary P6 picture into (width, height, rgb bytes)."""
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos) + 1
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos:pos + width * height * 3]
+
+
+def pixel(shot, x, y):
+    width, _, rgb = shot
+    i = (y * width + x) * 3
+    return rgb[i], rgb[i + 1], rgb[i + 2]
