@@ -18,6 +18,8 @@ void Record(std::string entry) {
 
 void SetRecording(bool on) { recording = on; }
 
+bool Recording() { return recording; }
+
 std::vector<std::string> CallsStartingWith(const std::string& prefix) {
     std::vector<std::string> out;
     for (const std::string& call : callLog) {

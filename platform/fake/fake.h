@@ -22,8 +22,9 @@ std::vector<std::string>& CallLog();
 // Appends one entry to the call log (when recording is on).
 void Record(std::string entry);
 
-// Turns the call log off (benchmarks) or on again.
+// Turns the call log and the frame's records off (benchmarks) or on again.
 void SetRecording(bool on);
+bool Recording();
 
 // The calls of the log whose text starts with prefix, in order.
 std::vector<std::string> CallsStartingWith(const std::string& prefix);
