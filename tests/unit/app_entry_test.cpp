@@ -1,1 +1,91 @@
-// (to be written)
+// The entry point: start-up order, the single-instance exit and the dispatch table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/entry.h"
+#include "app/startup.h"
+#include "platform/fake/fake.h"
+#include "rain/cell_grid.h"
+
+namespace {
+
+constexpr auto kInstance = static_cast<platform::Module>(0x400000);
+
+class EntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::Reset();
+        ResetCellGrid();
+        instanceHandle = {};
+        fake::System().libraries["MPR.DLL"] = {"PwdChangePasswordA"};
+    }
+
+    // The mode calls the run made: the saver window, the dialog or the password change.
+    static std::vector<std::string> ModeCalls() {
+        std::vector<std::string> out;
+        for (const std::string& call : fake::CallLog()) {
+            if (call.rfind("RunSaverWindow", 0) == 0 || call.rfind("RunConfigDialog", 0) == 0 ||
+                call.rfind("CallPasswordChange", 0) == 0) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(EntryTest, DispatchTable) {
+    struct Case {
+        const char* commandLine;
+        std::int32_t exitCode;
+        std::vector<std::string> modeCalls;
+    };
+    const Case cases[] = {
+        {"/s", 0, {"RunSaverWindow()"}},
+        {"/S", 0, {"RunSaverWindow()"}},
+        {"/c:1234", 0, {"RunConfigDialog(1234)"}},
+        {"/C", 0, {"RunConfigDialog(0)"}},
+        {"", 0, {"RunConfigDialog(0)"}},             // the foreground window owns it
+        {"/x 55", 0, {"RunConfigDialog(55)"}},       // any other letter configures
+        {"/\xc9", 0, {"RunConfigDialog(0)"}},        // so does a non-ASCII one
+        {"/7", 0, {"RunConfigDialog(0)"}},
+        {"/p 987", 0, {}},                           // the miniature preview: nothing
+        {"/a 77", 1, {"CallPasswordChange(SCRSAVE,77,0,0)"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(SaverMain(kInstance, c.commandLine), c.exitCode) << '"' << c.commandLine << '"';
+        EXPECT_EQ(ModeCalls(), c.modeCalls) << '"' << c.commandLine << '"';
+        EXPECT_EQ(instanceHandle, kInstance);
+        EXPECT_EQ(cellGrid.maxColumns, 73);  // the grid is fixed before any mode runs
+        EXPECT_EQ(fake::System().debugTexts.size(), 3u);
+    }
+}
+
+TEST_F(EntryTest, PasswordChangeWithoutTheLibraryExitsWithZero) {
+    fake::System().libraries.clear();
+    EXPECT_EQ(SaverMain(kInstance, "/a 1"), 0);
+    EXPECT_TRUE(ModeCalls().empty());
+}
+
+TEST_F(EntryTest, BesideARunningSaverEveryModeExitsAtOnceWithoutTrace) {
+    for (const char* commandLine : {"/s", "/c", "/p 5", "/a", ""}) {
+        SetUp();
+        fake::System().windows.insert({"Glyphrain Viewer", "Glyphrain Viewer"});
+        EXPECT_EQ(SaverMain(kInstance, commandLine), 0);
+        EXPECT_TRUE(fake::System().debugTexts.empty()) << commandLine;
+        EXPECT_TRUE(ModeCalls().empty()) << commandLine;
+        EXPECT_EQ(cellGrid.maxColumns, 0) << commandLine;
+    }
+}
+
+TEST_F(EntryTest, PreviewRequestWritesTheTraceAndOpensNothing) {
+    EXPECT_EQ(SaverMain(kInstance, "/p 987"), 0);
+    EXPECT_EQ(fake::System().debugTexts,
+              (std::vector<std::string>{"Glyphrain Screen Saver 1.2\n", "/p 987", "**** p 987\n"}));
+    EXPECT_TRUE(fake::Host().timers.empty());
+    EXPECT_TRUE(fake::System().saverRunning.empty());
+}
+
+}  // namespace
