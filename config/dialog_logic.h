@@ -1,0 +1,82 @@
+// Decisions of the configuration dialog, kept apart from its controls: what a command asks
+// for, when a preview follows, what OK stores, and the trackbar ranges.
+#pragma once
+
+#include <cstdint>
+
+#include "config/settings.h"
+#include "resources/resource.h"
+
+// What a command message (notification code, control id) asks the dialog to do.
+enum class DialogCommand {
+    None,
+    SelectionChanged,  // pick the selected face and preview
+    Preview,
+    Add,
+    Clear,
+    Ok,
+    Cancel,
+    AlwaysPreviewClicked,
+    RandomizeClicked,
+    BoldClicked,
+};
+
+constexpr std::int32_t kSelectionChangeCode = 1;  // a combo box's selection changed
+constexpr std::int32_t kEditChangeCode = 5;       // the user edited a combo box's edit field
+constexpr std::int32_t kOkId = 1;
+constexpr std::int32_t kCancelId = 2;
+
+// The text buffer for the message edit field: 255 characters and the NUL.
+constexpr std::int32_t kEditTextCapacity = 256;
+
+// One trackbar of the dialog: its range (as at loading), its tick step (0: the control's
+// default of one tick per position) and the field OK stores its position in.
+struct TrackbarSpec {
+    std::int32_t id;
+    std::int32_t minimum;
+    std::int32_t maximum;
+    std::int32_t tickFrequency;
+    std::int32_t Settings::*field;
+};
+
+// The four trackbars in the order OK reads them: rain speed, density, message speed, font size.
+const TrackbarSpec* Trackbars();
+constexpr std::int32_t kTrackbarCount = 4;
+
+// The code is examined first: a selection change always acts, an edit change acts like it only
+// with always-preview on; any other code acts by the control id.
+DialogCommand DecodeCommand(std::int32_t notification, std::int32_t controlId,
+                            std::int32_t alwaysPreview);
+
+// The dialog procedure's result for a command: TRUE for Cancel, FALSE for everything else.
+std::int32_t CommandResult(DialogCommand command);
+
+// The Preview button is enabled exactly when always-preview is off.
+bool PreviewButtonEnabled(std::int32_t alwaysPreview);
+
+// A scroll notification previews when it comes from the font-size trackbar with always-preview on.
+bool ScrollPreviews(std::int32_t controlId, std::int32_t alwaysPreview);
+
+// A check box's state as a flag: checked (any non-zero state) gives 1.
+std::int32_t FlagFromCheck(std::uint32_t state);
+
+// Offset that centres a picture in a client extent; negative when the picture is larger.
+std::int32_t CentredOffset(std::int32_t clientExtent, std::int32_t pictureExtent);
+
+// A preview covers the whole grid: the visible extent becomes the maxima.
+void UseWholeGrid();
+
+// Takes a face picked from the list as FontName when it fits the field with its NUL; a longer
+// or empty name leaves FontName as it is.
+void TakeFontName(const char* face);
+
+// OK: stores each trackbar position in its field when it lies within the field's range.
+void StoreTrackbarPositions(const std::int32_t (&positions)[kTrackbarCount]);
+
+// OK: empties the message list before the list's texts are appended in list order.
+void BeginMessageList();
+
+// OK: appends one list text to the message list; the list format cannot carry an empty text, so
+// one is left out, and a text longer than a slot is shortened to its 63 bytes. Returns false
+// once the list holds 16 texts, when further texts are dropped.
+bool AppendMessage(const char* text);
