@@ -1,1 +1,118 @@
-// (to be written)
+// Loading the glyph sheet from its packed bitmap resource, and its palette selection.
+#include "render/glyph_sheet.h"
+
+#include <cstddef>
+
+#include "platform/saver_host.h"
+#include "platform/sheet.h"
+
+GlyphSheet glyphSheet;
+
+namespace {
+
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::int32_t kMaxColours = 256;
+
+std::uint32_t Read32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint16_t Read16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// Colour count of the packed bitmap, or 0 when it is not one the loader can bound: the device
+// bitmap call reads the header, the colour table and every pixel row, so all of them must lie
+// inside the resource.
+std::int32_t CheckedColourCount(const platform::ResourceBytes& resource) {
+    if (resource.size < kInfoHeaderSize) {
+        return 0;
+    }
+    const std::uint8_t* header = resource.data;
+    const std::uint32_t headerSize = Read32(header);
+    const auto width = static_cast<std::int32_t>(Read32(header + 4));
+    const auto height = static_cast<std::int32_t>(Read32(header + 8));
+    const std::uint16_t bits = Read16(header + 14);
+    const std::uint32_t compression = Read32(header + 16);
+    const std::uint32_t coloursUsed = Read32(header + 32);
+    if (headerSize != kInfoHeaderSize || compression != 0 || width <= 0 || height == 0 ||
+        (bits != 1 && bits != 4 && bits != 8)) {
+        return 0;
+    }
+    const std::uint32_t colours = coloursUsed != 0 ? coloursUsed : 1u << bits;
+    if (colours > static_cast<std::uint32_t>(kMaxColours)) {
+        return 0;
+    }
+    const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+    const std::int64_t stride = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
+    const std::int64_t needed = static_cast<std::int64_t>(kInfoHeaderSize) + 4 * colours +
+                                stride * rows;
+    if (needed > static_cast<std::int64_t>(resource.size)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(colours);
+}
+
+}  // namespace
+
+platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext target,
+                                 std::int32_t id) {
+    const platform::ResourceBytes resource = platform::FindBitmapResource(module, id);
+    if (resource.data == nullptr) {
+        return platform::Palette{};
+    }
+    // A malformed or truncated resource counts as missing: nothing is read past its end.
+    const std::int32_t colours = CheckedColourCount(resource);
+    if (colours == 0) {
+        return platform::Palette{};
+    }
+
+    // The colour table follows the 40-byte header directly, as blue, green, red, reserved.
+    const std::uint8_t* table = resource.data + kInfoHeaderSize;
+    platform::PaletteColour entries[kMaxColours];
+    for (std::int32_t k = 0; k < colours; ++k) {
+        const std::uint8_t* quad = table + 4 * k;
+        entries[k] = platform::PaletteColour{quad[2], quad[1], quad[0], 0};
+    }
+    const platform::Palette palette = platform::CreateColourPalette(entries, colours);
+    SelectSheetPalette(target, palette);
+
+    // With the new palette realized in target, a palette display maps the pixels onto it.
+    const std::uint8_t* pixels = table + 4 * colours;
+    glyphSheet.bitmap = platform::CreateDeviceBitmap(target, resource.data, pixels);
+    return palette;
+}
+
+platform::Palette SelectSheetPalette(platform::DrawContext context, platform::Palette palette) {
+    const platform::Palette previous = platform::SelectForegroundPalette(context, palette);
+    platform::RealizeContextPalette(context);
+    return previous;
+}
+
+void OpenGlyphSheet(platform::Module module, platform::Window window) {
+    const platform::DrawContext context = platform::AcquireWindowContext(window);
+    glyphSheet.memoryContext = platform::CreateMemoryContext(context);
+    glyphSheet.palette = LoadGlyphSheet(module, context, GlyphSheetId);
+    glyphSheet.previousBitmap = platform::SelectBitmap(glyphSheet.memoryContext, glyphSheet.bitmap);
+    platform::ReleaseWindowContext(window, context);
+}
+
+void CloseGlyphSheet() {
+    // Calls on handles that were never made are skipped; they could only fail.
+    if (!platform::IsNone(glyphSheet.memoryContext)) {
+        if (!platform::IsNone(glyphSheet.previousBitmap)) {
+            platform::SelectObjectBack(glyphSheet.memoryContext, glyphSheet.previousBitmap);
+        }
+        platform::DeleteMemoryContext(glyphSheet.memoryContext);
+    }
+    if (!platform::IsNone(glyphSheet.bitmap)) {
+        platform::DeleteBitmap(glyphSheet.bitmap);
+    }
+    if (!platform::IsNone(glyphSheet.palette)) {
+        platform::DeletePalette(glyphSheet.palette);
+    }
+    glyphSheet = GlyphSheet{};
+}
+
+void ResetGlyphSheet() { glyphSheet = GlyphSheet{}; }
