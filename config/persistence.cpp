@@ -1,6 +1,175 @@
 // Registry persistence of the settings and the message list.
 #include "config/persistence.h"
 
-void LoadSettings() {}
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
-void SaveSettings() {}
+#include "app/texts.h"
+#include "config/settings.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr std::uint32_t kTextBufferSize = 4096;
+
+struct NumericValue {
+    const char* name;
+    std::int32_t Settings::*field;
+    std::int32_t low;  // accepted range, both bounds included
+    std::int32_t high;
+    bool flag;  // any value; non-zero gives 1
+};
+
+constexpr NumericValue kNumericValues[] = {
+    {kMessageSpeedValue, &Settings::MessageSpeed, 50, 500, false},
+    {kGlyphrainSpeedValue, &Settings::GlyphrainSpeed, 1, 10, false},
+    {kDensityValue, &Settings::Density, 5, 50, false},
+    {kFontSizeValue, &Settings::FontSize, 8, 30, false},
+    {kFontBoldValue, &Settings::FontBold, 0, 0, true},
+    {kPreviewValue, &Settings::AlwaysPreview, 0, 0, true},
+    {kRandomizeValue, &Settings::Randomize, 0, 0, true},
+};
+
+// Offers exactly 4 bytes. Data of 1 to 3 bytes fills the low-order bytes and the rest stay zero,
+// as for an unsigned number of that width; data of no bytes holds no number at all.
+bool ReadNumber(platform::RegistryKey key, const char* name, std::int32_t* v) {
+    std::uint8_t bytes[4] = {};
+    std::uint32_t size = sizeof bytes;
+    if (platform::QueryValue(key, name, bytes, &size) != platform::kRegistrySuccess || size == 0) {
+        return false;
+    }
+    *v = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                   (static_cast<std::uint32_t>(bytes[3]) << 24));
+    return true;
+}
+
+// Length of the text at data: up to its NUL, or all size bytes when none comes.
+std::uint32_t TextLength(const std::uint8_t* data, std::uint32_t size) {
+    const void* nul = std::memchr(data, 0, size);
+    return nul == nullptr
+               ? size
+               : static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - data);
+}
+
+// Copies length bytes, cut to what the field holds with its NUL.
+void CopyText(char* field, std::uint32_t capacity, const std::uint8_t* text, std::uint32_t length) {
+    const std::uint32_t kept = length < capacity - 1 ? length : capacity - 1;
+    std::memcpy(field, text, kept);
+    field[kept] = '\0';
+}
+
+void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
+    std::uint32_t at = 0;
+    while (at < size) {
+        const std::uint8_t* entry = data + at;
+        const std::uint32_t length = TextLength(entry, size - at);
+        if (length == 0 || entry[0] >= 0x80 || messageList.count >= kMessageSlots) {
+            return;
+        }
+        // An overlong entry keeps its first 63 characters, and one cut off by the data's end
+        // keeps what is there, rather than losing the text.
+        CopyText(messageList.texts[messageList.count], kMessageSlotSize, entry, length);
+        ++messageList.count;
+        at += length + 1;
+    }
+}
+
+std::uint32_t SlotLength(const char* text) {
+    const void* nul = std::memchr(text, 0, kMessageSlotSize - 1);
+    return nul == nullptr ? kMessageSlotSize - 1
+                          : static_cast<std::uint32_t>(static_cast<const char*>(nul) - text);
+}
+
+// Appends the texts that the load takes back: an empty text would end the list there and one
+// beginning with a byte of 0x80 or more would stop the load, so empty texts are left out and
+// the others go behind every text that begins with a 7-bit character, each group in slot order.
+std::uint32_t BuildMessages(std::uint8_t* data) {
+    const std::int32_t count =
+        messageList.count < kMessageSlots ? messageList.count : kMessageSlots;
+    std::uint32_t length = 0;
+    for (const bool highFirstByte : {false, true}) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            const char* text = messageList.texts[i];
+            const std::uint32_t n = SlotLength(text);
+            if (n == 0 || (static_cast<std::uint8_t>(text[0]) >= 0x80) != highFirstByte) {
+                continue;
+            }
+            std::memcpy(data + length, text, n);
+            length += n + 1;  // the NUL behind it comes from the zero fill
+        }
+    }
+    data[length] = 0;
+    return length + 1;
+}
+
+void WriteNumber(platform::RegistryKey key, const char* name, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                                   static_cast<std::uint8_t>(u >> 16),
+                                   static_cast<std::uint8_t>(u >> 24)};
+    platform::SetValue(key, name, platform::kValueDword, bytes, sizeof bytes);
+}
+
+}  // namespace
+
+void LoadSettings() {
+    platform::RegistryKey key{};
+    if (platform::OpenUserKey(kSettingsKey, platform::KeyAccess::Read, &key) !=
+        platform::kRegistrySuccess) {
+        return;
+    }
+    for (const NumericValue& value : kNumericValues) {
+        std::int32_t v = 0;
+        if (!ReadNumber(key, value.name, &v)) {
+            continue;
+        }
+        if (value.flag) {
+            settings.*value.field = v != 0 ? 1 : 0;
+        } else if (v >= value.low && v <= value.high) {
+            settings.*value.field = v;
+        }
+    }
+
+    std::uint8_t text[kTextBufferSize];
+    std::uint32_t size = sizeof text;
+    if (platform::QueryValue(key, kFontNameValue, text, &size) == platform::kRegistrySuccess) {
+        size = size < sizeof text ? size : sizeof text;
+        // A name longer than a face name can be is cut to 31 characters, as font creation
+        // would cut it anyway.
+        CopyText(settings.FontName, kFontNameCapacity, text, TextLength(text, size));
+    }
+    size = sizeof text;
+    if (platform::QueryValue(key, kMessagesValue, text, &size) == platform::kRegistrySuccess) {
+        LoadMessages(text, size < sizeof text ? size : sizeof text);
+    }
+    platform::CloseKey(key);
+}
+
+void SaveSettings() {
+    std::uint8_t messages[kTextBufferSize] = {};
+    platform::RegistryKey key{};
+    if (platform::OpenUserKey(kSettingsKey, platform::KeyAccess::Write, &key) !=
+        platform::kRegistrySuccess) {
+        return;
+    }
+    WriteNumber(key, kMessageSpeedValue, settings.MessageSpeed);
+    WriteNumber(key, kGlyphrainSpeedValue, settings.GlyphrainSpeed);
+    WriteNumber(key, kDensityValue, settings.Density);
+    WriteNumber(key, kFontSizeValue, settings.FontSize);
+    WriteNumber(key, kPreviewValue, settings.AlwaysPreview);
+    WriteNumber(key, kRandomizeValue, settings.Randomize);
+    WriteNumber(key, kFontBoldValue, settings.FontBold);
+
+    // Written from a terminated copy, so that the NUL is always among the bytes written.
+    char fontName[kFontNameCapacity] = {};
+    const std::uint32_t nameLength =
+        TextLength(reinterpret_cast<const std::uint8_t*>(settings.FontName), kFontNameCapacity - 1);
+    std::memcpy(fontName, settings.FontName, nameLength);
+    platform::SetValue(key, kFontNameValue, platform::kValueString,
+                       reinterpret_cast<const std::uint8_t*>(fontName), nameLength + 1);
+
+    const std::uint32_t length = BuildMessages(messages);
+    platform::SetValue(key, kMessagesValue, platform::kValueMultiString, messages, length);
+    platform::CloseKey(key);
+}

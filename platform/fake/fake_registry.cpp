@@ -1,8 +1,125 @@
-// Fake registry service.
+// Fake registry service: keys and values in memory, opened through numbered handles.
+#include <string>
+
 #include "platform/fake/fake.h"
+#include "platform/registry.h"
 
 namespace fake {
 
-void ResetRegistry() {}
+namespace {
+
+struct OpenKey {
+    std::string path;
+    platform::KeyAccess access;
+    bool open;
+};
+
+RegistryState state;
+std::vector<OpenKey> handles;  // a key handle is its index + 1
+
+OpenKey* Find(platform::RegistryKey key) {
+    const auto index = static_cast<std::size_t>(key);
+    if (index == 0 || index > handles.size() || !handles[index - 1].open) {
+        return nullptr;
+    }
+    return &handles[index - 1];
+}
+
+// Creates the key and every missing key above it.
+RegistryValues& CreateKey(const std::string& path) {
+    for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1)) {
+        state.keys[path.substr(0, at)];
+    }
+    return state.keys[path];
+}
+
+}  // namespace
+
+RegistryState& Registry() { return state; }
+
+void ResetRegistry() {
+    state = RegistryState{};
+    handles.clear();
+}
+
+void StoreValue(const std::string& key, const std::string& name, std::uint32_t type,
+                const std::vector<std::uint8_t>& data) {
+    CreateKey(key)[name] = RegistryValue{type, data};
+}
+
+std::vector<std::uint8_t> TextBytes(const std::string& text) {
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::vector<std::uint8_t> NumberBytes(std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+            static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+}
 
 }  // namespace fake
+
+namespace platform {
+
+std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
+    fake::Record(std::string("OpenUserKey(") + path +
+                 (access == KeyAccess::Read ? ",read)" : ",write)"));
+    if (fake::state.openStatus != kRegistrySuccess) {
+        return fake::state.openStatus;
+    }
+    fake::CreateKey(path);
+    fake::handles.push_back({path, access, true});
+    ++fake::state.openKeys;
+    *key = static_cast<RegistryKey>(fake::handles.size());
+    return kRegistrySuccess;
+}
+
+std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
+                        std::uint32_t* size) {
+    fake::Record(std::string("QueryValue(") + name + "," + std::to_string(*size) + ")");
+    const fake::OpenKey* open = fake::Find(key);
+    if (open == nullptr) {
+        return 6;  // an invalid handle
+    }
+    const auto failure = fake::state.queryFailures.find(name);
+    if (failure != fake::state.queryFailures.end()) {
+        return failure->second;
+    }
+    const fake::RegistryValues& values = fake::state.keys[open->path];
+    const auto found = values.find(name);
+    if (found == values.end()) {
+        return kRegistryNotFound;
+    }
+    return fake::AnswerQuery(found->second, buffer, size);
+}
+
+std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
+                      const std::uint8_t* data, std::uint32_t size) {
+    fake::Record(std::string("SetValue(") + name + "," + std::to_string(type) + "," +
+                 std::to_string(size) + ")");
+    const fake::OpenKey* open = fake::Find(key);
+    if (open == nullptr) {
+        return 6;
+    }
+    if (open->access != KeyAccess::Write) {
+        return kRegistryAccessDenied;  // as a key opened with read rights answers
+    }
+    const auto failure = fake::state.writeFailures.find(name);
+    if (failure != fake::state.writeFailures.end()) {
+        return failure->second;
+    }
+    fake::state.keys[open->path][name] = fake::RegistryValue{type, {data, data + size}};
+    return kRegistrySuccess;
+}
+
+void CloseKey(RegistryKey key) {
+    fake::Record("CloseKey()");
+    if (fake::OpenKey* open = fake::Find(key)) {
+        open->open = false;
+        --fake::state.openKeys;
+    }
+}
+
+}  // namespace platform

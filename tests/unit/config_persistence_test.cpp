@@ -1,1 +1,372 @@
-// (to be written)
+// Settings persistence against the fake registry: what each stored value loads as, the order of
+// the registry calls, and the exact bytes a save writes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/persistence.h"
+#include "config/settings.h"
+#include "platform/fake/fake.h"
+
+namespace {
+
+constexpr char kKey[] = "Software\\Brixo\\Glyphrain Screen Saver";
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Raw(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+void Store(const char* name, std::uint32_t type, const Bytes& data) {
+    fake::StoreValue(kKey, name, type, data);
+}
+
+void StoreNumber(const char* name, std::int32_t v) {
+    Store(name, platform::kValueDword, fake::NumberBytes(v));
+}
+
+const fake::RegistryValue& Stored(const char* name) {
+    return fake::Registry().keys.at(kKey).at(name);
+}
+
+std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (std::int32_t i = 0; i < messageList.count; ++i) {
+        out.emplace_back(messageList.texts[i]);
+    }
+    return out;
+}
+
+class PersistenceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::Reset();
+        ResetSettings();
+    }
+};
+
+TEST_F(PersistenceTest, LoadWithoutKeyCreatesItEmptyAndKeepsDefaults) {
+    LoadSettings();
+    ASSERT_EQ(fake::Registry().keys.count(kKey), 1u);
+    EXPECT_TRUE(fake::Registry().keys.at(kKey).empty());
+    EXPECT_EQ(fake::Registry().keys.count("Software\\Brixo"), 1u);
+    EXPECT_EQ(settings.MessageSpeed, 150);
+    EXPECT_EQ(settings.GlyphrainSpeed, 5);
+    EXPECT_EQ(settings.Density, 32);
+    EXPECT_EQ(settings.FontSize, 12);
+    EXPECT_EQ(settings.FontBold, 1);
+    EXPECT_EQ(settings.AlwaysPreview, 1);
+    EXPECT_EQ(settings.Randomize, 0);
+    EXPECT_STREQ(settings.FontName, "MS Sans Serif");
+    EXPECT_EQ(messageList.count, 0);
+    EXPECT_EQ(fake::Registry().openKeys, 0);
+}
+
+TEST_F(PersistenceTest, LoadCallsInOrderOfferingFourBytesToEveryNumber) {
+    // An 8-byte value is refused with "more data"; the reads after it are offered 4 bytes again.
+    Store("MessageSpeed", platform::kValueDword, {1, 0, 0, 0, 0, 0, 0, 0});
+    StoreNumber("GlyphrainSpeed", 7);
+    LoadSettings();
+    EXPECT_EQ(fake::CallLog(),
+              (std::vector<std::string>{
+                  "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,read)",
+                  "QueryValue(MessageSpeed,4)", "QueryValue(GlyphrainSpeed,4)",
+                  "QueryValue(Density,4)", "QueryValue(FontSize,4)", "QueryValue(FontBold,4)",
+                  "QueryValue(Preview,4)", "QueryValue(Randomize,4)", "QueryValue(FontName,4096)",
+                  "QueryValue(Messages,4096)", "CloseKey()"}));
+    EXPECT_EQ(settings.MessageSpeed, 150);
+    EXPECT_EQ(settings.GlyphrainSpeed, 7);
+}
+
+TEST_F(PersistenceTest, NumericValuesTable) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        std::int32_t Settings::*field;
+        std::int32_t expected;
+    };
+    const Bytes minusOne{0xFF, 0xFF, 0xFF, 0xFF};
+    const Case cases[] = {
+        {"MessageSpeed", fake::NumberBytes(50), &Settings::MessageSpeed, 50},
+        {"MessageSpeed", fake::NumberBytes(500), &Settings::MessageSpeed, 500},
+        {"MessageSpeed", fake::NumberBytes(49), &Settings::MessageSpeed, 150},
+        {"MessageSpeed", fake::NumberBytes(501), &Settings::MessageSpeed, 150},
+        {"MessageSpeed", minusOne, &Settings::MessageSpeed, 150},
+        {"GlyphrainSpeed", fake::NumberBytes(1), &Settings::GlyphrainSpeed, 1},
+        {"GlyphrainSpeed", fake::NumberBytes(10), &Settings::GlyphrainSpeed, 10},
+        {"GlyphrainSpeed", fake::NumberBytes(0), &Settings::GlyphrainSpeed, 5},
+        {"GlyphrainSpeed", fake::NumberBytes(11), &Settings::GlyphrainSpeed, 5},
+        {"GlyphrainSpeed", minusOne, &Settings::GlyphrainSpeed, 5},
+        {"Density", fake::NumberBytes(5), &Settings::Density, 5},
+        {"Density", fake::NumberBytes(50), &Settings::Density, 50},
+        {"Density", fake::NumberBytes(4), &Settings::Density, 32},
+        {"Density", fake::NumberBytes(51), &Settings::Density, 32},
+        {"FontSize", fake::NumberBytes(8), &Settings::FontSize, 8},
+        {"FontSize", fake::NumberBytes(30), &Settings::FontSize, 30},
+        {"FontSize", fake::NumberBytes(7), &Settings::FontSize, 12},
+        {"FontSize", fake::NumberBytes(31), &Settings::FontSize, 12},
+        {"FontSize", fake::NumberBytes(-2147483647 - 1), &Settings::FontSize, 12},
+        {"FontBold", fake::NumberBytes(2), &Settings::FontBold, 1},
+        {"FontBold", fake::NumberBytes(0), &Settings::FontBold, 0},
+        {"FontBold", minusOne, &Settings::FontBold, 1},
+        {"Preview", fake::NumberBytes(0), &Settings::AlwaysPreview, 0},
+        {"Preview", fake::NumberBytes(256), &Settings::AlwaysPreview, 1},
+        {"Randomize", minusOne, &Settings::Randomize, 1},
+        {"Randomize", fake::NumberBytes(0), &Settings::Randomize, 0},
+        // 8 bytes do not fit the 4 offered: the field keeps its value.
+        {"Density", {20, 0, 0, 0, 0, 0, 0, 0}, &Settings::Density, 32},
+        {"Randomize", {1, 0, 0, 0, 0, 0, 0, 0}, &Settings::Randomize, 0},
+        // Shorter data is an unsigned number of its width; no data is no number.
+        {"MessageSpeed", {0x2C, 0x01}, &Settings::MessageSpeed, 300},
+        {"Density", {0x14}, &Settings::Density, 20},
+        {"GlyphrainSpeed", {0xFF, 0xFF}, &Settings::GlyphrainSpeed, 5},
+        {"Randomize", {0x00, 0x00, 0x01}, &Settings::Randomize, 1},
+        {"FontBold", {}, &Settings::FontBold, 1},
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        ResetSettings();
+        Store(c.name, platform::kValueDword, c.data);
+        LoadSettings();
+        EXPECT_EQ(settings.*c.field, c.expected) << c.name << " with " << c.data.size() << " bytes";
+    }
+}
+
+TEST_F(PersistenceTest, StoredTypeIsNotExamined) {
+    Store("Density", platform::kValueString, {20, 0, 0, 0});
+    Store("FontName", platform::kValueDword, Raw("Arial"));
+    Store("Messages", platform::kValueString, fake::TextBytes("one message"));
+    LoadSettings();
+    EXPECT_EQ(settings.Density, 20);
+    EXPECT_STREQ(settings.FontName, "Arial");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"one message"});
+}
+
+TEST_F(PersistenceTest, FontNameTable) {
+    struct Case {
+        Bytes data;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {fake::TextBytes("Courier New"), "Courier New"},
+        {Raw("Courier"), "Courier"},  // no NUL: the whole data
+        {Raw(std::string("Arial\0Bold", 10)), "Arial"},
+        {fake::TextBytes(""), ""},
+        {fake::TextBytes(std::string(31, 'f')), std::string(31, 'f')},
+        {fake::TextBytes(std::string(40, 'g')), std::string(31, 'g')},  // cut to a face name's size
+        {Raw(std::string(4096, 'h')), std::string(31, 'h')},
+        {fake::TextBytes(std::string(4096, 'i')), "MS Sans Serif"},  // 4097 bytes: not read
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        ResetSettings();
+        Store("FontName", platform::kValueString, c.data);
+        LoadSettings();
+        EXPECT_EQ(std::string(settings.FontName), c.expected) << c.data.size() << " bytes";
+    }
+}
+
+TEST_F(PersistenceTest, MessagesWalkTable) {
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::vector<std::string> expected;
+    };
+    std::string twenty;
+    std::vector<std::string> sixteen;
+    for (int i = 0; i < 20; ++i) {
+        const std::string text = "text " + std::to_string(i);
+        twenty += text + '\0';
+        if (i < 16) {
+            sixteen.push_back(text);
+        }
+    }
+    const std::string long70(70, 'x');
+    const Case cases[] = {
+        {"two", Raw(std::string("A\0B\0\0", 5)), {"A", "B"}},
+        {"empty entry ends the list", Raw(std::string("A\0B\0\0C\0\0", 8)), {"A", "B"}},
+        {"leading byte 0x80 or more", Raw(std::string("A\0\xC9t\xE9\0C\0\0", 10)), {"A"}},
+        {"leading 0x80", Raw("\x80" + std::string("A\0B\0\0", 5)), {}},
+        {"0x80 later in an entry", Raw(std::string("caf\xE9\0\0", 6)), {"caf\xE9"}},
+        {"twenty entries", Raw(twenty + '\0'), sixteen},
+        {"single text", fake::TextBytes("hello"), {"hello"}},
+        {"no final NUL", Raw(std::string("A\0B\0", 4)), {"A", "B"}},
+        {"cut off entry kept", Raw(std::string("A\0BC", 4)), {"A", "BC"}},
+        {"overlong entry shortened",
+         Raw(long70 + std::string("\0B\0\0", 4)),
+         {std::string(63, 'x'), "B"}},
+        {"exactly 63", Raw(std::string(63, 'y') + std::string("\0\0", 2)), {std::string(63, 'y')}},
+        {"single NUL", Bytes{0}, {}},
+        {"no bytes", Bytes{}, {}},
+        {"too large to read", Raw("A" + std::string(4096, '\0')), {}},
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        ResetSettings();
+        Store("Messages", platform::kValueMultiString, c.data);
+        LoadSettings();
+        EXPECT_EQ(Messages(), c.expected) << c.what;
+        for (std::int32_t i = 0; i < messageList.count; ++i) {
+            EXPECT_EQ(messageList.texts[i][63], '\0') << c.what;
+        }
+    }
+}
+
+TEST_F(PersistenceTest, UnreadableKeyOrValueKeepsFields) {
+    fake::Registry().openStatus = platform::kRegistryAccessDenied;
+    StoreNumber("Density", 20);
+    LoadSettings();
+    EXPECT_EQ(settings.Density, 32);
+    EXPECT_EQ(fake::CallsStartingWith("QueryValue").size(), 0u);
+    EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u);  // nothing opened, nothing closed
+
+    fake::Reset();
+    StoreNumber("Density", 20);
+    StoreNumber("FontSize", 20);
+    Store("FontName", platform::kValueString, fake::TextBytes("Arial"));
+    fake::Registry().queryFailures["Density"] = platform::kRegistryAccessDenied;
+    fake::Registry().queryFailures["FontName"] = platform::kRegistryAccessDenied;
+    LoadSettings();
+    EXPECT_EQ(settings.Density, 32);
+    EXPECT_EQ(settings.FontSize, 20);
+    EXPECT_STREQ(settings.FontName, "MS Sans Serif");
+    EXPECT_EQ(fake::Registry().openKeys, 0);
+}
+
+TEST_F(PersistenceTest, SaveWritesEveryValueInOrderWithExactBytes) {
+    settings.MessageSpeed = 9999;  // what the fields hold is written, unchecked
+    settings.GlyphrainSpeed = -1;
+    settings.Density = 40;
+    settings.FontSize = 30;
+    settings.FontBold = 0;
+    settings.AlwaysPreview = 0;
+    settings.Randomize = 1;
+    std::strcpy(settings.FontName, "Courier New");
+    std::strcpy(messageList.texts[0], "Hello");
+    std::strcpy(messageList.texts[1], "World!");
+    messageList.count = 2;
+    SaveSettings();
+    EXPECT_EQ(fake::CallLog(),
+              (std::vector<std::string>{
+                  "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,write)",
+                  "SetValue(MessageSpeed,4,4)", "SetValue(GlyphrainSpeed,4,4)",
+                  "SetValue(Density,4,4)", "SetValue(FontSize,4,4)", "SetValue(Preview,4,4)",
+                  "SetValue(Randomize,4,4)", "SetValue(FontBold,4,4)", "SetValue(FontName,1,12)",
+                  "SetValue(Messages,7,14)", "CloseKey()"}));
+    EXPECT_EQ(Stored("MessageSpeed").data, (Bytes{0x0F, 0x27, 0, 0}));
+    EXPECT_EQ(Stored("GlyphrainSpeed").data, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Stored("Density").data, fake::NumberBytes(40));
+    EXPECT_EQ(Stored("Preview").data, fake::NumberBytes(0));
+    EXPECT_EQ(Stored("Randomize").data, fake::NumberBytes(1));
+    EXPECT_EQ(Stored("FontName").data, fake::TextBytes("Courier New"));
+    EXPECT_EQ(Stored("Messages").data, Raw(std::string("Hello\0World!\0\0", 14)));
+    EXPECT_EQ(fake::Registry().openKeys, 0);
+}
+
+TEST_F(PersistenceTest, SaveMessagesLayout) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts;
+        std::string expected;
+    };
+    std::vector<std::string> full(16, std::string(63, 'm'));
+    std::string fullData;
+    for (const std::string& t : full) {
+        fullData += t + '\0';
+    }
+    fullData += '\0';
+    const Case cases[] = {
+        {"empty list", {}, std::string(1, '\0')},
+        {"one of five", {"abcde"}, std::string("abcde\0\0", 7)},
+        {"largest list", full, fullData},
+        // Texts the load could not take back are kept from hiding the others.
+        {"empty texts left out", {"", "A", "", "B"}, std::string("A\0B\0\0", 5)},
+        {"0x80 first bytes go last",
+         {"\xC9t\xE9", "A", "\x80x", "B"},
+         std::string("A\0B\0\xC9t\xE9\0\x80x\0\0", 12)},
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        ResetSettings();
+        for (const std::string& t : c.texts) {
+            std::strcpy(messageList.texts[messageList.count++], t.c_str());
+        }
+        SaveSettings();
+        EXPECT_EQ(Stored("Messages").data, Raw(c.expected)) << c.what;
+        EXPECT_EQ(Stored("Messages").type, platform::kValueMultiString) << c.what;
+        EXPECT_EQ(Messages(), c.texts) << c.what << ": the list itself is left as it is";
+    }
+}
+
+TEST_F(PersistenceTest, SaveIgnoresFailures) {
+    fake::Registry().openStatus = platform::kRegistryAccessDenied;
+    SaveSettings();
+    EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 0u);
+    EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u);
+
+    fake::Reset();
+    fake::Registry().writeFailures["Density"] = platform::kRegistryAccessDenied;
+    SaveSettings();
+    EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 9u);
+    EXPECT_EQ(fake::Registry().keys.at(kKey).count("Density"), 0u);
+    EXPECT_EQ(fake::Registry().keys.at(kKey).size(), 8u);
+}
+
+TEST_F(PersistenceTest, SaveThenLoadGivesBackEveryField) {
+    settings.MessageSpeed = 50;
+    settings.GlyphrainSpeed = 10;
+    settings.Density = 5;
+    settings.FontSize = 8;
+    settings.FontBold = 0;
+    settings.AlwaysPreview = 0;
+    settings.Randomize = 1;
+    std::strcpy(settings.FontName, std::string(31, 'F').c_str());
+    const std::vector<std::string> texts{"Zebra", "alpha", std::string(63, 'q'), "x"};
+    for (const std::string& t : texts) {
+        std::strcpy(messageList.texts[messageList.count++], t.c_str());
+    }
+    const Settings saved = settings;
+    SaveSettings();
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(settings.MessageSpeed, saved.MessageSpeed);
+    EXPECT_EQ(settings.GlyphrainSpeed, saved.GlyphrainSpeed);
+    EXPECT_EQ(settings.Density, saved.Density);
+    EXPECT_EQ(settings.FontSize, saved.FontSize);
+    EXPECT_EQ(settings.FontBold, saved.FontBold);
+    EXPECT_EQ(settings.AlwaysPreview, saved.AlwaysPreview);
+    EXPECT_EQ(settings.Randomize, saved.Randomize);
+    EXPECT_STREQ(settings.FontName, saved.FontName);
+    EXPECT_EQ(Messages(), texts);
+}
+
+TEST(FakeRegistry, AnswersAsTheRealOne) {
+    fake::Reset();
+    platform::RegistryKey key{};
+    ASSERT_EQ(platform::OpenUserKey("A\\B", platform::KeyAccess::Read, &key), 0);
+    const std::uint8_t data[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(platform::SetValue(key, "v", 4, data, 8), platform::kRegistryAccessDenied);
+    platform::CloseKey(key);
+    fake::StoreValue("A\\B", "Eight", platform::kValueDword, Bytes(data, data + 8));
+    fake::StoreValue("A\\B", "Sz", platform::kValueString, Raw("abc"));
+    ASSERT_EQ(platform::OpenUserKey("a\\b", platform::KeyAccess::Read, &key), 0);
+
+    std::uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    std::uint32_t size = 4;
+    EXPECT_EQ(platform::QueryValue(key, "EIGHT", buffer, &size), platform::kRegistryMoreData);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(buffer[0], 0xAA);
+    size = 8;
+    EXPECT_EQ(platform::QueryValue(key, "Sz", buffer, &size), 0);  // unterminated: a NUL behind
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(Bytes(buffer, buffer + 5), (Bytes{'a', 'b', 'c', 0, 0xAA}));
+    size = 5;
+    EXPECT_EQ(platform::QueryValue(key, "none", buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(size, 5u);
+    platform::CloseKey(key);
+    EXPECT_EQ(fake::Registry().openKeys, 0);
+}
+
+}  // namespace
