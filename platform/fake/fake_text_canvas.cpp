@@ -1,8 +1,135 @@
-// Fake text canvas service.
+// Fake text canvas service: a single canvas picture that fills, scripted text and pixel reads
+// act on, whatever context they are given.
+#include "platform/text_canvas.h"
+
+#include <algorithm>
+
 #include "platform/fake/fake.h"
 
 namespace fake {
 
-void ResetTextCanvas() {}
+namespace {
+TextCanvasState state;
+
+bool InCanvas(std::int32_t x, std::int32_t y) {
+    return x >= 0 && x < kCanvasWidth && y >= 0 && y < kCanvasHeight;
+}
+}  // namespace
+
+TextCanvasState& TextCanvas() { return state; }
+
+void SetCanvasPixel(std::int32_t x, std::int32_t y, platform::PackedColour colour) {
+    if (InCanvas(x, y)) {
+        state.pixels[static_cast<std::size_t>(y * kCanvasWidth + x)] = colour;
+    }
+}
+
+void ResetTextCanvas() { state = TextCanvasState{}; }
 
 }  // namespace fake
+
+namespace platform {
+
+DrawContext AcquireScreenContext() {
+    fake::Record("AcquireScreenContext()");
+    ++fake::TextCanvas().screenContextsHeld;
+    return fake::kScreenContext;
+}
+
+void ReleaseScreenContext(DrawContext) {
+    fake::Record("ReleaseScreenContext()");
+    --fake::TextCanvas().screenContextsHeld;
+}
+
+std::int32_t VerticalDotsPerInch(DrawContext) { return fake::TextCanvas().dotsPerInch; }
+
+Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t height) {
+    fake::Record("CreateCompatibleCanvas(" + std::to_string(width) + "," +
+                 std::to_string(height) + ")");
+    fake::TextCanvasState& canvas = fake::TextCanvas();
+    ++canvas.canvasesCreated;
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0u);
+    return static_cast<Bitmap>(0x7000 + canvas.canvasesCreated);
+}
+
+Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {
+    fake::Record("CreateMessageFont(" + std::to_string(height) + "," + std::to_string(weight) +
+                 "," + faceName + ")");
+    fake::TextCanvasState& canvas = fake::TextCanvas();
+    ++canvas.fontCount;
+    if (fake::Recording()) {
+        canvas.fontsCreated.push_back({height, weight, faceName});
+    }
+    return static_cast<Font>(0x8000 + canvas.fontCount);
+}
+
+Font SelectFont(DrawContext, Font font) {
+    fake::Record("SelectFont(" + std::to_string(static_cast<std::uintptr_t>(font)) + ")");
+    Font previous = fake::TextCanvas().selectedFont;
+    fake::TextCanvas().selectedFont = font;
+    return previous;
+}
+
+void DeleteFont(Font font) {
+    fake::Record("DeleteFont(" + std::to_string(static_cast<std::uintptr_t>(font)) + ")");
+    ++fake::TextCanvas().fontsDeleted;
+}
+
+void FillWhite(DrawContext, Rect area) {
+    fake::Record("FillWhite(" + std::to_string(area.right) + "," + std::to_string(area.bottom) +
+                 ")");
+    for (std::int32_t y = area.top; y < area.bottom; ++y) {
+        for (std::int32_t x = area.left; x < area.right; ++x) {
+            fake::SetCanvasPixel(x, y, 0xFFFFFF);
+        }
+    }
+}
+
+std::int32_t DrawWrappedText(DrawContext, const char* text, std::int32_t length, Rect area) {
+    fake::Record("DrawWrappedText(" + std::to_string(length) + "," + std::to_string(area.right) +
+                 ")");
+    fake::TextCanvasState& canvas = fake::TextCanvas();
+    if (fake::Recording()) {
+        canvas.textsDrawn.emplace_back(text, static_cast<std::size_t>(length));
+    }
+    canvas.lastTextArea = area;
+    const std::int32_t rows = static_cast<std::int32_t>(canvas.inkPicture.size());
+    for (std::int32_t row = 0; row < rows; ++row) {
+        const std::string& line = canvas.inkPicture[static_cast<std::size_t>(row)];
+        for (std::size_t column = 0; column < line.size(); ++column) {
+            const std::int32_t x = canvas.inkLeft + static_cast<std::int32_t>(column);
+            const std::int32_t y = canvas.inkTop + row;
+            auto colour = canvas.inkColours.find(line[column]);
+            if (colour != canvas.inkColours.end() && x >= area.left && x < area.right &&
+                y >= area.top && y < area.bottom) {
+                fake::SetCanvasPixel(x, y, colour->second);
+            }
+        }
+    }
+    return canvas.textHeight >= 0 ? canvas.textHeight : canvas.inkTop + rows;
+}
+
+PackedColour ReadPixel(DrawContext, std::int32_t x, std::int32_t y) {
+    fake::TextCanvasState& canvas = fake::TextCanvas();
+    ++canvas.pixelReads;
+    if (x < 0 || x >= fake::kCanvasWidth || y < 0 || y >= fake::kCanvasHeight) {
+        return kInvalidColour;
+    }
+    return canvas.pixels[static_cast<std::size_t>(y * fake::kCanvasWidth + x)];
+}
+
+bool ReadCanvasRows(DrawContext, Bitmap, std::int32_t width, std::int32_t rows,
+                    PackedColour* out) {
+    fake::TextCanvasState& canvas = fake::TextCanvas();
+    if (!canvas.blockReadWorks || width < 0 || width > fake::kCanvasWidth || rows < 0 ||
+        rows > fake::kCanvasHeight) {
+        return false;
+    }
+    ++canvas.blockReads;
+    for (std::int32_t y = 0; y < rows; ++y) {
+        std::copy_n(canvas.pixels.begin() + y * fake::kCanvasWidth, width, out + y * width);
+    }
+    return true;
+}
+
+}  // namespace platform
