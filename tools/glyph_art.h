@@ -7,6 +7,9 @@
 
 constexpr std::int32_t kSheetWidth = 364;   // 26 glyphs x 14
 constexpr std::int32_t kSheetHeight = 70;   // 5 bands x 14
+constexpr std::int32_t kArtGlyphs = 26;
+constexpr std::int32_t kArtBands = 5;
+constexpr std::int32_t kArtCell = 14;
 
 struct ArtColour {
     std::uint8_t red;
