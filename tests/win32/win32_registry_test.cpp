@@ -1,1 +1,225 @@
-// (to be written)
+// The real registry: the fake's answers agree with it on the edge cases the load relies on, a
+// load creates the key, and what a save writes comes back in a new process.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/persistence.h"
+#include "config/settings.h"
+#include "platform/fake/fake_registry.h"
+#include "platform/registry.h"
+
+namespace {
+
+constexpr char kSettingsPath[] = "Software\\Brixo\\Glyphrain Screen Saver";
+constexpr char kScratchPath[] = "Software\\Brixo\\Glyphrain Registry Test";
+constexpr char kChildVariable[] = "GLYPHRAIN_REGISTRY_CHILD";
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Raw(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+bool KeyExists(const char* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+DWORD ValueCount(const char* path) {
+    HKEY key = nullptr;
+    DWORD values = 0xFFFFFFFF;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr);
+        RegCloseKey(key);
+    }
+    return values;
+}
+
+TEST(Win32Registry, FakeAnswersQueriesAsTheRealRegistry) {
+    struct Stored {
+        const char* name;
+        std::uint32_t type;
+        Bytes data;
+    };
+    const Stored values[] = {
+        {"dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
+        {"dword8", REG_DWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"dword2", REG_DWORD, {0x34, 0x12}},
+        {"dword0", REG_DWORD, {}},
+        {"binary", REG_BINARY, {9, 8, 7, 6, 5}},
+        {"sz", REG_SZ, Raw(std::string("abc\0", 4))},
+        {"szOpen", REG_SZ, Raw("abc")},  // written from "abcX": no NUL is added
+        {"szEmpty", REG_SZ, Raw(std::string(1, '\0'))},
+        {"szNone", REG_SZ, {}},
+        {"szHigh", REG_SZ, Raw(std::string("\xE9\xFF\x80\x81\0", 5))},
+        {"multi", REG_MULTI_SZ, Raw(std::string("one\0caf\xE9\0\0three\0\0", 18))},
+        {"multiOpen", REG_MULTI_SZ, Raw(std::string("A\0BC", 4))},
+        {"dwordAsText", REG_DWORD, Raw("Arial")},
+        {"long", REG_SZ, Raw(std::string(5000, 'L') + '\0')},
+    };
+    RegDeleteKeyA(HKEY_CURRENT_USER, kScratchPath);
+    platform::RegistryKey key{};
+    ASSERT_EQ(platform::OpenUserKey(kScratchPath, platform::KeyAccess::Write, &key), 0);
+    for (const Stored& v : values) {
+        // The real registry counts a NUL found just behind a string's size into the string, so
+        // the data written always has a non-NUL byte behind it.
+        Bytes written = v.data;
+        written.push_back('X');
+        ASSERT_EQ(platform::SetValue(key, v.name, v.type, written.data(),
+                                     static_cast<std::uint32_t>(v.data.size())),
+                  0)
+            << v.name;
+    }
+    platform::CloseKey(key);
+
+    ASSERT_EQ(platform::OpenUserKey(kScratchPath, platform::KeyAccess::Read, &key), 0);
+    for (const Stored& v : values) {
+        const fake::RegistryValue modelled{v.type, v.data};
+        for (const std::uint32_t offered : {0u, 1u, 2u, 3u, 4u, 5u, 8u, 18u, 64u, 4096u, 8192u}) {
+            Bytes real(8200, 0xAA);
+            Bytes model(8200, 0xAA);
+            std::uint32_t realSize = offered;
+            std::uint32_t modelSize = offered;
+            const std::int32_t realStatus =
+                platform::QueryValue(key, v.name, real.data(), &realSize);
+            const std::int32_t modelStatus = fake::AnswerQuery(modelled, model.data(), &modelSize);
+            EXPECT_EQ(modelStatus, realStatus) << v.name << " offered " << offered;
+            EXPECT_EQ(modelSize, realSize) << v.name << " offered " << offered;
+            EXPECT_TRUE(model == real) << v.name << " offered " << offered;
+        }
+        std::uint32_t size = 0;
+        EXPECT_EQ(platform::QueryValue(key, v.name, nullptr, &size), 0) << v.name;
+        EXPECT_EQ(size, v.data.size()) << v.name << ": size asked without a buffer";
+    }
+    std::uint8_t buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
+    std::uint32_t size = 4;
+    EXPECT_EQ(platform::QueryValue(key, "missing", buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(buffer[0], 0xAA);
+    // Names compare without regard to case, as the fake's do.
+    EXPECT_EQ(platform::QueryValue(key, "DWORD", buffer, &size), 0);
+    EXPECT_EQ(platform::SetValue(key, "dword", REG_DWORD, buffer, 4),
+              platform::kRegistryAccessDenied);
+    platform::CloseKey(key);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kScratchPath), ERROR_SUCCESS);
+}
+
+TEST(Win32Registry, LoadCreatesTheKeyEmpty) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    ASSERT_FALSE(KeyExists(kSettingsPath));
+    ResetSettings();
+    LoadSettings();
+    EXPECT_TRUE(KeyExists(kSettingsPath));
+    EXPECT_EQ(ValueCount(kSettingsPath), 0u);
+    EXPECT_EQ(settings.MessageSpeed, 150);
+    EXPECT_STREQ(settings.FontName, "MS Sans Serif");
+    EXPECT_EQ(messageList.count, 0);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+// What the save stores and the new process expects back.
+void FillSavedState() {
+    ResetSettings();
+    settings.MessageSpeed = 500;
+    settings.GlyphrainSpeed = 1;
+    settings.Density = 50;
+    settings.FontSize = 30;
+    settings.FontBold = 0;
+    settings.AlwaysPreview = 0;
+    settings.Randomize = 1;
+    std::strcpy(settings.FontName, "Courier New");
+    messageList.count = 0;
+}
+
+// The second half of the round trip below, run by it in a process of its own.
+TEST(Win32RegistryNewProcess, LoadsWhatTheSaveWrote) {
+    if (std::getenv(kChildVariable) == nullptr) {
+        GTEST_SKIP() << "started by SaveThenLoadInANewProcess";
+    }
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(settings.MessageSpeed, 500);
+    EXPECT_EQ(settings.GlyphrainSpeed, 1);
+    EXPECT_EQ(settings.Density, 50);
+    EXPECT_EQ(settings.FontSize, 30);
+    EXPECT_EQ(settings.FontBold, 0);
+    EXPECT_EQ(settings.AlwaysPreview, 0);
+    EXPECT_EQ(settings.Randomize, 1);
+    EXPECT_STREQ(settings.FontName, "Courier New");
+    ASSERT_EQ(messageList.count, 3);
+    EXPECT_STREQ(messageList.texts[0], "Follow the white rabbit");
+    EXPECT_STREQ(messageList.texts[1], "Wake up");
+    EXPECT_EQ(std::string(messageList.texts[2]), std::string(63, 'n'));
+}
+
+TEST(Win32Registry, SaveThenLoadInANewProcess) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    FillSavedState();
+    std::strcpy(messageList.texts[0], "Follow the white rabbit");
+    std::strcpy(messageList.texts[1], "Wake up");
+    std::memset(messageList.texts[2], 'n', 63);
+    messageList.texts[2][63] = '\0';
+    messageList.count = 3;
+    SaveSettings();
+    EXPECT_EQ(ValueCount(kSettingsPath), 9u);
+
+    // The stored bytes and types, read past the seam.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsPath, 0, KEY_READ, &key), ERROR_SUCCESS);
+    char data[200] = {};
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    ASSERT_EQ(
+        RegQueryValueExA(key, "Messages", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+    const std::string expected = std::string("Follow the white rabbit\0Wake up\0", 32) +
+                                 std::string(63, 'n') + std::string("\0\0", 2);
+    EXPECT_EQ(std::string(data, size), expected);
+    size = sizeof data;
+    ASSERT_EQ(
+        RegQueryValueExA(key, "FontName", nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::string(data, size), std::string("Courier New\0", 12));
+    for (const char* name : {"MessageSpeed", "GlyphrainSpeed", "Density", "FontSize", "FontBold",
+                             "Preview", "Randomize"}) {
+        size = sizeof data;
+        EXPECT_EQ(RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << name;
+        EXPECT_EQ(size, 4u) << name;
+    }
+    RegCloseKey(key);
+
+    char self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_filter=Win32RegistryNewProcess.LoadsWhatTheSaveWrote";
+    SetEnvironmentVariableA(kChildVariable, "1");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD exitCode = 0xFFFFFFFF;
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    EXPECT_EQ(exitCode, 0u) << "the new process loaded other values";
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+}  // namespace
