@@ -1,11 +1,125 @@
-// Windows backend of platform/saver_host.h: the saver window class, its procedure and loop.
+// Windows backend of platform/saver_host.h: the saver window class, its procedure (a thin switch
+// over the core's handlers), the message loop, and the window's timer, cursor and contexts.
 #include <windows.h>
+#include <windowsx.h>
 
+#include "app/saver_window.h"
+#include "app/startup.h"
+#include "app/texts.h"
+#include "message/text_canvas.h"
 #include "platform/saver_host.h"
 #include "platform/win32/win32_handles.h"
+#include "resources/resource.h"
+
+namespace {
+
+LRESULT CALLBACK SaverWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const platform::Window window = win32::FromWindow(hwnd);
+    switch (message) {
+    case WM_CREATE:
+        StartSaverWindow(window);
+        return 0;
+    case WM_SIZE:
+        ResizeSaverWindow(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_TIMER:  // any id draws a frame
+        TickSaverWindow(window);
+        return 0;
+    case WM_DESTROY:
+        StopSaverWindow(window);
+        return 0;
+    case WM_CLOSE:  // never the default, which would destroy the window unverified
+        SaverCloseRequested(window);
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        SaverKeyPressed(window);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        SaverButtonPressed(window);
+        break;
+    case WM_MOUSEMOVE:
+        SaverCursorMoved(window);
+        break;
+    case WM_ACTIVATE:
+    case WM_ACTIVATEAPP:
+        SaverActivationChanged(window, static_cast<std::uint32_t>(wParam));
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+bool RegisterSaverClass(HINSTANCE instance) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = 0;
+    wc.lpfnWndProc = SaverWindow;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hIconSm = LoadIconA(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_INVISIBLE));
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = kSaverWindowName;
+    return RegisterClassExA(&wc) != 0;
+}
+
+}  // namespace
 
 namespace platform {
 
-std::int32_t RunSaverWindow() { return 0; }
+std::int32_t RunSaverWindow() {
+    const auto instance = win32::To<HINSTANCE>(instanceHandle);
+    // Without a class or a window no quit message would ever come: end saver mode at once.
+    if (!RegisterSaverClass(instance)) {
+        return 0;
+    }
+    CreateTextCanvas();  // before the window, so it exists for the first frame
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowName, kSaverWindowName,
+                                WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    if (hwnd == nullptr) {
+        ReleaseTextCanvas();
+        return 0;
+    }
+    ShowWindow(hwnd, SW_SHOWMAXIMIZED);  // the size handler runs with the screen's size
+    UpdateWindow(hwnd);
+    MSG msg{};
+    // GetMessageA gives -1 on failure; only a positive result is a message to dispatch.
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    ReleaseTextCanvas();
+    return static_cast<std::int32_t>(msg.wParam);
+}
+
+bool StartWindowTimer(Window window, std::uint32_t id, std::uint32_t intervalMs) {
+    return SetTimer(win32::ToWindow(window), id, intervalMs, nullptr) != 0;
+}
+
+void StopWindowTimer(Window window, std::uint32_t id) { KillTimer(win32::ToWindow(window), id); }
+
+void PostCloseRequest(Window window) { PostMessageA(win32::ToWindow(window), WM_CLOSE, 0, 0); }
+
+void DestroySaverWindow(Window window) { DestroyWindow(win32::ToWindow(window)); }
+
+void PostQuit(std::int32_t code) { PostQuitMessage(code); }
+
+void HideCursor() { SetCursor(nullptr); }
+
+DrawContext AcquireWindowContext(Window window) {
+    return win32::FromContext(GetDC(win32::ToWindow(window)));
+}
+
+void ReleaseWindowContext(Window window, DrawContext context) {
+    ReleaseDC(win32::ToWindow(window), win32::ToContext(context));
+}
 
 }  // namespace platform

@@ -1,0 +1,59 @@
+// The saver window's life as the core sees it: start, tick, resize, stop, and the input that
+// asks it to close. Each backend's window procedure or event loop is a thin adapter over these.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+// ---- lifecycle ----
+
+// Creation: the glyph sheet into its memory context, the rain columns with the frame timer,
+// then the cursor hidden.
+void StartSaverWindow(platform::Window window);
+
+// One timer expiry, whatever its id: one frame of rain.
+void TickSaverWindow(platform::Window window);
+
+// A new client size: sets the visible extent of the cell grid, clamped to maxColumns - 1 and
+// maxRows - 1, and resets every column beyond it in ascending order.
+void ResizeSaverWindow(std::int32_t width, std::int32_t height);
+
+// Destruction: the frame timer killed, the glyph sheet released, the loop asked to end with 0.
+// rainColumns stays until the process ends.
+void StopSaverWindow(platform::Window window);
+
+// ---- input and closing ----
+
+// Any key press: a close request.
+void SaverKeyPressed(platform::Window window);
+
+// A left, right or middle button press: the cursor nudged off the press point, then a close
+// request.
+void SaverButtonPressed(platform::Window window);
+
+// Mouse movement: records the start position the first time, then asks to close once the
+// cursor stands more than 3 pixels (summed over both axes) from it.
+void SaverCursorMoved(platform::Window window);
+
+// Activation change; wParam 0 (deactivation) runs the movement test, any other value nothing.
+void SaverActivationChanged(platform::Window window, std::uint32_t wParam);
+
+// A queued close request: destroys the window when the password verification allows.
+void SaverCloseRequested(platform::Window window);
+
+// Non-zero to allow closing. The NT family always allows; the 95/98 family asks the system's
+// verifier, loaded for this request only, and refuses when it is missing.
+std::int32_t VerifySaverPassword(platform::Window window);
+
+// ---- movement test state ----
+
+struct SaverInput {
+    platform::Point startCursorPos{0, 0};
+    bool startCursorKnown = false;  // set once, never cleared
+};
+
+extern SaverInput saverInput;
+
+// Back to the start-up state, for tests.
+void ResetSaverInput();
