@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-constexpr std::int32_t kFontNameCapacity = 32;   // 31 characters and the NUL, as fonts allow
+// 31 characters and the NUL: the longest face name fonts take; a longer stored name is cut to it.
+constexpr std::int32_t kFontNameCapacity = 32;
 constexpr std::int32_t kMessageSlots = 16;
 constexpr std::int32_t kMessageSlotSize = 64;    // 63 characters and the NUL
 
