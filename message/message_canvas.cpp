@@ -92,9 +92,8 @@ void MessageCanvas::RasterizeMessage(const char* message, std::int32_t pointSize
     // stops at the canvas; mask rows from 256 on are dropped.
     const std::int32_t width = std::clamp(cellGrid.visibleColumns, 0, kTextCanvasWidth);
     const std::int32_t rows = std::clamp(textHeight, 0, kTextCanvasHeight);
-    const bool block =
-        width > 0 && rows > 0 &&
-        platform::ReadCanvasRows(canvas, textCanvas.bitmap, width, rows, canvasRows);
+    const bool block = width > 0 && rows > 0 &&
+                       platform::ReadCanvasRows(canvas, textCanvas.bitmap, width, rows, canvasRows);
     std::int32_t out = 0;
     bool previousBlank = true;
     bool inkFound = false;
@@ -144,8 +143,7 @@ void MessageCanvas::RevealCells(std::int32_t count) {
     }
 }
 
-void MessageCanvas::DrawRevealedCells(platform::DrawContext context,
-                                      platform::DrawContext source) {
+void MessageCanvas::DrawRevealedCells(platform::DrawContext context, platform::DrawContext source) {
     for (std::int32_t x = 0; x < cellGrid.visibleColumns; ++x) {
         for (std::int32_t y = 0; y < cellGrid.visibleRows; ++y) {
             // Drawn for every visible cell, so the rain's stream advances the same whatever
@@ -154,8 +152,8 @@ void MessageCanvas::DrawRevealedCells(platform::DrawContext context,
             if (x < kMaskColumns && y < kMaskRows && glyphMask[Cell(x, y)] == 1 &&
                 revealMask[Cell(x, y)] != 0) {
                 platform::CopyBlock(context, x * cellGrid.cellWidth, y * cellGrid.cellHeight,
-                                    kSheetCell, kSheetCell, source, kSheetCell * (r % kHighlightGlyphs),
-                                    kHighlightBandY);
+                                    kSheetCell, kSheetCell, source,
+                                    kSheetCell * (r % kHighlightGlyphs), kHighlightBandY);
             }
         }
     }

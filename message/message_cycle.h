@@ -7,9 +7,9 @@
 #include "platform/handles.h"
 
 struct MessageCycle {
-    std::int32_t cycleCounter = 0;  // frames counted in the current period
-    bool started = false;           // cycleCounter has been set on first use
-    std::int32_t messageIndex = -1; // slot of the current message; -1 before the first
+    std::int32_t cycleCounter = 0;   // frames counted in the current period
+    bool started = false;            // cycleCounter has been set on first use
+    std::int32_t messageIndex = -1;  // slot of the current message; -1 before the first
 };
 
 extern MessageCycle messageCycle;

@@ -1,10 +1,9 @@
 // Fake text canvas service: a single canvas picture that fills, scripted text and pixel reads
 // act on, whatever context they are given.
-#include "platform/text_canvas.h"
-
 #include <algorithm>
 
 #include "platform/fake/fake.h"
+#include "platform/text_canvas.h"
 
 namespace fake {
 
@@ -44,8 +43,8 @@ void ReleaseScreenContext(DrawContext) {
 std::int32_t VerticalDotsPerInch(DrawContext) { return fake::TextCanvas().dotsPerInch; }
 
 Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t height) {
-    fake::Record("CreateCompatibleCanvas(" + std::to_string(width) + "," +
-                 std::to_string(height) + ")");
+    fake::Record("CreateCompatibleCanvas(" + std::to_string(width) + "," + std::to_string(height) +
+                 ")");
     fake::TextCanvasState& canvas = fake::TextCanvas();
     ++canvas.canvasesCreated;
     std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0u);
@@ -118,8 +117,7 @@ PackedColour ReadPixel(DrawContext, std::int32_t x, std::int32_t y) {
     return canvas.pixels[static_cast<std::size_t>(y * fake::kCanvasWidth + x)];
 }
 
-bool ReadCanvasRows(DrawContext, Bitmap, std::int32_t width, std::int32_t rows,
-                    PackedColour* out) {
+bool ReadCanvasRows(DrawContext, Bitmap, std::int32_t width, std::int32_t rows, PackedColour* out) {
     fake::TextCanvasState& canvas = fake::TextCanvas();
     if (!canvas.blockReadWorks || width < 0 || width > fake::kCanvasWidth || rows < 0 ||
         rows > fake::kCanvasHeight) {

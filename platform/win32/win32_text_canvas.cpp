@@ -35,8 +35,8 @@ Bitmap CreateCompatibleCanvas(DrawContext context, std::int32_t width, std::int3
 }
 
 Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {
-    return win32::From<Font>(CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE,
-                                         ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+    return win32::From<Font>(CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                          ANTIALIASED_QUALITY, 0, faceName));
 }
 
@@ -52,7 +52,8 @@ void FillWhite(DrawContext context, Rect area) {
     FillRect(win32::ToContext(context), &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
-std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t length, Rect area) {
+std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t length,
+                             Rect area) {
     RECT r;
     SetRect(&r, area.left, area.top, area.right, area.bottom);
     // DT_VCENTER has no effect on wrapped text: the lines start at the top.

@@ -1,5 +1,7 @@
 // The rasterizer against the fake canvas: font request, scan threshold and row compaction, mask
 // bounds, the kept text, and the mask preview.
+#include "message/message_canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "message/message_canvas.h"
 #include "message/text_canvas.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
@@ -48,22 +49,14 @@ protected:
 
 TEST_F(MessageCanvasTest, CallsRunInOrderAndReleaseWhatTheyTake) {
     std::strcpy(settings.FontName, "Liberation Sans");
+    fake::CallLog().clear();  // the canvas creation's calls
     messageCanvas.RasterizeMessage("HELLO", 12);
     const std::vector<std::string> expected = {
-        "AcquireScreenContext()",  "CreateMessageFont(-16,700,Liberation Sans)",
-        "SelectFont(32769)",       "FillWhite(72,768)",
-        "DrawWrappedText(5,72)",   "SelectFont(0)",
-        "DeleteFont(32769)",       "ReleaseScreenContext()"};
-    std::vector<std::string> calls;
-    for (const std::string& call : fake::CallLog()) {
-        if (call.find("Canvas(") == std::string::npos && call.find("Bitmap") == std::string::npos &&
-            call.find("MemoryContext") == std::string::npos && call.find("ObjectBack") == std::string::npos) {
-            calls.push_back(call);
-        }
-    }
-    // The canvas creation's own calls come first; the rasterization's follow.
-    calls.erase(calls.begin(), calls.begin() + 2);
-    EXPECT_EQ(calls, expected);
+        "AcquireScreenContext()", "CreateMessageFont(-16,700,Liberation Sans)",
+        "SelectFont(32769)",      "FillWhite(72,768)",
+        "DrawWrappedText(5,72)",  "SelectFont(0)",
+        "DeleteFont(32769)",      "ReleaseScreenContext()"};
+    EXPECT_EQ(fake::CallLog(), expected);
     EXPECT_EQ(fake::TextCanvas().screenContextsHeld, 0);
     EXPECT_EQ(fake::TextCanvas().selectedFont, platform::Font{});
 }
@@ -72,7 +65,7 @@ TEST_F(MessageCanvasTest, FontHeightFollowsDotsPerInchAndWeightFollowsBold) {
     struct Case {
         std::int32_t dpi, points, bold, height, weight;
     };
-    const Case cases[] = {{96, 8, 1, -11, 700},  {96, 12, 0, -16, 400}, {96, 30, 5, -40, 700},
+    const Case cases[] = {{96, 8, 1, -11, 700},  {96, 12, 0, -16, 400},  {96, 30, 5, -40, 700},
                           {120, 8, 0, -13, 400}, {120, 12, 1, -20, 700}, {120, 30, 0, -50, 400}};
     for (const Case& c : cases) {
         fake::TextCanvas().dotsPerInch = c.dpi;
@@ -132,7 +125,7 @@ TEST_F(MessageCanvasTest, OnlyVisibleColumnsAreReadAndRevealMaskIsKept) {
     messageCanvas.glyphMask[MessageCanvas::Cell(200, 0)] = 1;
     fake::SetCanvasPixel(100, 0, 0);  // beyond the filled columns: left black, never read
     fake::TextCanvas().inkPicture = {std::string(200, '#')};  // drawing clips to the rectangle
-    messageCanvas.ClearGlyphMask();  // harmless before a rasterization
+    messageCanvas.ClearGlyphMask();                           // harmless before a rasterization
     messageCanvas.RasterizeMessage("WIDE", 12);
     EXPECT_EQ(MaskRow(0, 72), std::string(72, '#'));
     EXPECT_EQ(InkCells(), 72);
@@ -177,16 +170,17 @@ TEST_F(MessageCanvasTest, BlockReadAndPixelReadGiveTheSameMask) {
     canvas.inkTop = 2;
     canvas.inkPicture = {"#.+.-#", "", "", ".#####", "+", "", "", "##"};
     messageCanvas.RasterizeMessage("A B", 12);
-    std::vector<std::uint8_t> blockMask(messageCanvas.glyphMask, messageCanvas.glyphMask + kMaskCells);
+    std::vector<std::uint8_t> blockMask(messageCanvas.glyphMask,
+                                        messageCanvas.glyphMask + kMaskCells);
     EXPECT_EQ(canvas.blockReads, 1);
     EXPECT_EQ(canvas.pixelReads, 0);
 
     canvas.blockReadWorks = false;
     messageCanvas.RasterizeMessage("A B", 12);
     EXPECT_EQ(canvas.pixelReads, 72 * 10);  // visibleColumns x the text height
-    EXPECT_EQ(std::vector<std::uint8_t>(messageCanvas.glyphMask,
-                                        messageCanvas.glyphMask + kMaskCells),
-              blockMask);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(messageCanvas.glyphMask, messageCanvas.glyphMask + kMaskCells),
+        blockMask);
     EXPECT_EQ(InkCells(), 3 + 5 + 1 + 2);
 }
 

@@ -1,5 +1,7 @@
 // The message cycle against the fake: period, half period and reveal count, the first change,
 // the phases of a period, order and random modes, and the random draws of the overlay.
+#include "message/message_cycle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "config/settings.h"
 #include "message/message_canvas.h"
-#include "message/message_cycle.h"
 #include "message/text_canvas.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
@@ -131,7 +132,8 @@ TEST_F(MessageCycleTest, PhasesOfOnePeriod) {
         const std::size_t blitsBefore = fake::Frame().blits.size();
         AdvanceMessageCycle(fake::kWindowContext);
         const std::int32_t revealed = RevealedCells();
-        const std::int32_t drawn = static_cast<std::int32_t>(fake::Frame().blits.size() - blitsBefore);
+        const std::int32_t drawn =
+            static_cast<std::int32_t>(fake::Frame().blits.size() - blitsBefore);
         if (call < half) {
             EXPECT_EQ(messageCycle.cycleCounter, call);
             // No value repeats within 65,535 draws, so each call adds N cells until they run out.

@@ -1,8 +1,7 @@
 // The rasterizer on the real platform: a real font's text thresholded into the mask, the block
 // read against single-pixel reads, and revealed cells copied into a real window.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -102,12 +101,13 @@ TEST_F(Win32TextCanvasTest, BlockReadGivesWhatPixelReadsGive) {
     cellGrid.visibleColumns = 256;
     messageCanvas.RasterizeMessage("The quick brown fox jumps over the lazy dog 0123456789", 30);
     static platform::PackedColour block[256 * 768];
-    ASSERT_TRUE(platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 256, 768,
-                                         block));
+    ASSERT_TRUE(
+        platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 256, 768, block));
     std::int32_t mismatches = 0, grey = 0;
     for (std::int32_t y = 0; y < 768; ++y) {
         for (std::int32_t x = 0; x < 256; ++x) {
-            const platform::PackedColour pixel = platform::ReadPixel(textCanvas.memoryContext, x, y);
+            const platform::PackedColour pixel =
+                platform::ReadPixel(textCanvas.memoryContext, x, y);
             mismatches += pixel != block[y * 256 + x];
             grey += pixel != 0 && pixel != 0xFFFFFF;
         }
@@ -117,8 +117,8 @@ TEST_F(Win32TextCanvasTest, BlockReadGivesWhatPixelReadsGive) {
 
     // A narrower block keeps each row's first columns, top row first.
     static platform::PackedColour narrow[40 * 30];
-    ASSERT_TRUE(platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 40, 30,
-                                         narrow));
+    ASSERT_TRUE(
+        platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 40, 30, narrow));
     for (std::int32_t y = 0; y < 30; ++y) {
         for (std::int32_t x = 0; x < 40; ++x) {
             ASSERT_EQ(narrow[y * 40 + x], block[y * 256 + x]) << x << "," << y;
@@ -135,9 +135,9 @@ TEST_F(Win32TextCanvasTest, RevealedCellsAreCopiedIntoARealWindow) {
     windowClass.lpszClassName = "GlyphrainRevealTest";
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, "GlyphrainRevealTest", "", WS_POPUP | WS_VISIBLE,
-                                  0, 0, 14 * 8, 14 * 4, nullptr, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window =
+        CreateWindowExA(WS_EX_TOPMOST, "GlyphrainRevealTest", "", WS_POPUP | WS_VISIBLE, 0, 0,
+                        14 * 8, 14 * 4, nullptr, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
     HDC windowContext = GetDC(window);
