@@ -29,8 +29,8 @@ struct MessageCanvas {
     // Needs the TextCanvas.
     void RasterizeMessage(const char* message, std::int32_t pointSize);
 
-    // One pixel per visible cell: light green where glyphMask is 1, black elsewhere. Cells
-    // beyond the 256 x 256 masks are left unpainted.
+    // One pixel per visible cell: light green where glyphMask is 1, black elsewhere, including
+    // visible cells beyond the 256 x 256 masks, which hold no message.
     void DrawMaskPreview(platform::DrawContext surface);
 
     // Sets count cells of revealMask picked by NextRevealRandom.
