@@ -60,8 +60,9 @@ void RenderFrameBench(benchmark::State& state) {
     for (auto _ : state) {
         RenderFrame(fake::kSaverWindow);
     }
-    state.counters["draws/frame"] = benchmark::Counter(
-        static_cast<double>(fake::Frame().drawCalls - before) / static_cast<double>(state.iterations()));
+    state.counters["draws/frame"] =
+        benchmark::Counter(static_cast<double>(fake::Frame().drawCalls - before) /
+                           static_cast<double>(state.iterations()));
     if (withMessage) {
         ReleaseTextCanvas();
     }

@@ -18,9 +18,7 @@ std::uint32_t Read32(const std::uint8_t* p) {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint16_t Read16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 // Colour count of the packed bitmap, or 0 when it is not one the loader can bound: the device
 // bitmap call reads the header, the colour table and every pixel row, so all of them must lie
@@ -46,8 +44,8 @@ std::int32_t CheckedColourCount(const platform::ResourceBytes& resource) {
     }
     const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
     const std::int64_t stride = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
-    const std::int64_t needed = static_cast<std::int64_t>(kInfoHeaderSize) + 4 * colours +
-                                stride * rows;
+    const std::int64_t needed =
+        static_cast<std::int64_t>(kInfoHeaderSize) + 4 * colours + stride * rows;
     if (needed > static_cast<std::int64_t>(resource.size)) {
         return 0;
     }

@@ -9,14 +9,14 @@
 constexpr std::int32_t GlyphSheetId = 104;
 
 // Pixel geometry of the sheet, in its top-down coordinates.
-constexpr std::int32_t kSheetCell = 14;        // every glyph block is 14 x 14
-constexpr std::int32_t kHighlightBandY = 56;   // band 4, the highlight form of each glyph
+constexpr std::int32_t kSheetCell = 14;       // every glyph block is 14 x 14
+constexpr std::int32_t kHighlightBandY = 56;  // band 4, the highlight form of each glyph
 
 struct GlyphSheet {
-    platform::Palette palette{};           // none until loaded
-    platform::Bitmap bitmap{};             // none until loaded
-    platform::DrawContext memoryContext{}; // holds bitmap while the saver window lives
-    platform::DrawObject previousBitmap{}; // what memoryContext held before bitmap
+    platform::Palette palette{};            // none until loaded
+    platform::Bitmap bitmap{};              // none until loaded
+    platform::DrawContext memoryContext{};  // holds bitmap while the saver window lives
+    platform::DrawObject previousBitmap{};  // what memoryContext held before bitmap
 };
 
 extern GlyphSheet glyphSheet;

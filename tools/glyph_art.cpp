@@ -35,6 +35,7 @@ Stroke Arc(double cx, double cy, double r, double from, double to) {
 // Coordinates are pixel indices of the cell: integers fall on pixel centres, so straight
 // strokes along the grid stay crisp. The shapes keep inside x 2..11, y 1..12.
 const std::vector<Glyph>& Glyphs() {
+    // clang-format off
     static const std::vector<Glyph> glyphs = {
         // Mirrored digits.
         {Arc(6.5, 4, 3, 135, 360), Line({{4.4, 6.1}, {10, 12}, {3, 12}})},               // 2
@@ -67,6 +68,7 @@ const std::vector<Glyph>& Glyphs() {
         {Line({{6.5, 2}, {6.5, 11}}), Line({{2.5, 4}, {10.5, 9}}), Line({{2.5, 9}, {10.5, 4}})},
         {Line({{3, 2}, {10, 2}, {3, 11}, {10, 11}})},                                     // Z
     };
+    // clang-format on
     return glyphs;
 }
 
@@ -82,8 +84,8 @@ double SegmentDistance(Point p, Point a, Point b) {
 // Exact unit directions for multiples of 45 degrees.
 Point Direction(double degrees) {
     const double s = std::sqrt(0.5);
-    static const double table[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1},
-                                       {1, -1}};
+    static const double table[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                       {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     const auto k = static_cast<std::int32_t>(std::lround(degrees / 45.0)) & 7;
     const bool diagonal = (k & 1) != 0;
     return Point{table[k][0] * (diagonal ? s : 1.0), table[k][1] * (diagonal ? s : 1.0)};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-constexpr std::int32_t kSheetWidth = 364;   // 26 glyphs x 14
-constexpr std::int32_t kSheetHeight = 70;   // 5 bands x 14
+constexpr std::int32_t kSheetWidth = 364;  // 26 glyphs x 14
+constexpr std::int32_t kSheetHeight = 70;  // 5 bands x 14
 constexpr std::int32_t kArtGlyphs = 26;
 constexpr std::int32_t kArtBands = 5;
 constexpr std::int32_t kArtCell = 14;
@@ -18,8 +18,8 @@ struct ArtColour {
 };
 
 struct GlyphSheetArt {
-    std::array<ArtColour, 256> colours;   // colour 0 is black
-    std::vector<std::uint8_t> pixels;     // kSheetHeight rows of kSheetWidth indices, top row first
+    std::array<ArtColour, 256> colours;  // colour 0 is black
+    std::vector<std::uint8_t> pixels;    // kSheetHeight rows of kSheetWidth indices, top row first
 };
 
 GlyphSheetArt DrawGlyphSheet();

@@ -1,9 +1,8 @@
 // Fake sheet service: serves scripted bitmap resources and records what is made from them.
-#include "platform/sheet.h"
-
 #include <string>
 
 #include "platform/fake/fake.h"
+#include "platform/sheet.h"
 
 namespace fake {
 
@@ -52,15 +51,16 @@ Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
     if (sheet.paletteFails || count <= 0) {
         return Palette{};
     }
-    const auto palette =
-        static_cast<Palette>(static_cast<std::uintptr_t>(fake::kFirstPalette) + sheet.palettesMade++);
+    const auto palette = static_cast<Palette>(static_cast<std::uintptr_t>(fake::kFirstPalette) +
+                                              sheet.palettesMade++);
     sheet.palettes[palette].assign(entries, entries + count);
     sheet.livePalettes.insert(palette);
     return palette;
 }
 
 Palette SelectForegroundPalette(DrawContext context, Palette palette) {
-    fake::Record("SelectForegroundPalette(" + fake::Name(context) + "," + fake::Name(palette) + ")");
+    fake::Record("SelectForegroundPalette(" + fake::Name(context) + "," + fake::Name(palette) +
+                 ")");
     // As the real call: selecting no palette fails and gives none.
     if (IsNone(palette)) {
         return Palette{};
@@ -76,7 +76,8 @@ void RealizeContextPalette(DrawContext context) {
     ++fake::Sheet().realized[context];
 }
 
-Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header, const std::uint8_t* pixels) {
+Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
+                          const std::uint8_t* pixels) {
     fake::SheetState& sheet = fake::Sheet();
     const std::int64_t headerOffset = header - sheet.lastResource;
     const std::int64_t pixelOffset = pixels - sheet.lastResource;

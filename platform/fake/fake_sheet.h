@@ -21,8 +21,8 @@ constexpr platform::DrawObject kStockBitmap = static_cast<platform::DrawObject>(
 
 struct SheetState {
     std::map<std::int32_t, std::vector<std::uint8_t>> resources;  // bitmap resources by id
-    bool paletteFails = false;  // CreateColourPalette gives none
-    bool bitmapFails = false;   // CreateDeviceBitmap gives none
+    bool paletteFails = false;                                    // CreateColourPalette gives none
+    bool bitmapFails = false;                                     // CreateDeviceBitmap gives none
 
     // The entries of every palette created, by handle.
     std::map<platform::Palette, std::vector<platform::PaletteColour>> palettes;

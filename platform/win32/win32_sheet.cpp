@@ -53,7 +53,8 @@ Palette SelectForegroundPalette(DrawContext context, Palette palette) {
 
 void RealizeContextPalette(DrawContext context) { RealizePalette(win32::ToContext(context)); }
 
-Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header, const std::uint8_t* pixels) {
+Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
+                          const std::uint8_t* pixels) {
     const auto* info = reinterpret_cast<const BITMAPINFO*>(header);
     return win32::From<Bitmap>(CreateDIBitmap(win32::ToContext(target), &info->bmiHeader, CBM_INIT,
                                               pixels, info, DIB_RGB_COLORS));

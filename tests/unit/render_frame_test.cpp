@@ -85,10 +85,10 @@ protected:
 TEST_F(RenderFrameTest, FrameIsBracketedByTheContextWithThePaletteFirst) {
     cellGrid.visibleColumns = 0;
     RenderFrame(fake::kSaverWindow);
-    EXPECT_EQ(fake::CallLog(),
-              (std::vector<std::string>{"AcquireWindowContext()",
-                                        "SelectForegroundPalette(0x100,0x3000)",
-                                        "RealizeContextPalette(0x100)", "ReleaseWindowContext()"}));
+    EXPECT_EQ(
+        fake::CallLog(),
+        (std::vector<std::string>{"AcquireWindowContext()", "SelectForegroundPalette(0x100,0x3000)",
+                                  "RealizeContextPalette(0x100)", "ReleaseWindowContext()"}));
     EXPECT_EQ(fake::Frame().backgroundBlackCalls, 1);
     EXPECT_EQ(fake::Host().contextsHeld, 0);
 }

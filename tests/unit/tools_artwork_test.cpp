@@ -2,6 +2,7 @@
 // sheet has the packed layout, colours and shapes the loader and renderer rely on, and the
 // cursor is invisible.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -72,10 +71,11 @@ TEST_F(SheetFileTest, FileAndInfoHeadersFollowThePackedLayout) {
     const struct {
         std::size_t at, width;
         std::uint32_t value;
-    } fields[] = {{0, 4, 40},  {4, 4, 364},    {8, 4, 70},    {12, 2, 1},  {14, 2, 8}, {16, 4, 0},
+    } fields[] = {{0, 4, 40},     {4, 4, 364},   {8, 4, 70},    {12, 2, 1}, {14, 2, 8}, {16, 4, 0},
                   {20, 4, 26546}, {24, 4, 2834}, {28, 4, 2834}, {32, 4, 0}, {36, 4, 0}};
     for (const auto& f : fields) {
-        EXPECT_EQ(f.width == 4 ? U32(packed, f.at) : U16(packed, f.at), f.value) << "offset " << f.at;
+        EXPECT_EQ(f.width == 4 ? U32(packed, f.at) : U16(packed, f.at), f.value)
+            << "offset " << f.at;
     }
     EXPECT_EQ(U32(packed, 40), 0u) << "colour 0 is black";
     for (std::size_t k = 0; k < 256; ++k) {

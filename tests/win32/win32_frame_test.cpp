@@ -1,7 +1,6 @@
 // Frames rendered into a real window from the real glyph sheet, read back pixel by pixel.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <vector>

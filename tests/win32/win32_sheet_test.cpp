@@ -1,8 +1,7 @@
 // The glyph sheet loaded from this executable's own bitmap resource 104 by the Windows backend:
 // what the resource compiler stored, the palette, and exact colours after block copies.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 
@@ -54,14 +53,16 @@ TEST_F(Win32SheetTest, ResourceIsThePackedSheetWithoutFileHeader) {
 }
 
 TEST_F(Win32SheetTest, LoadGivesThePaletteOfTheColourTableAndASheetBitmap) {
-    const platform::Palette palette = LoadGlyphSheet(Self(), win32::FromContext(screen), GlyphSheetId);
+    const platform::Palette palette =
+        LoadGlyphSheet(Self(), win32::FromContext(screen), GlyphSheetId);
     ASSERT_FALSE(platform::IsNone(palette));
     PALETTEENTRY entries[257];
     EXPECT_EQ(GetPaletteEntries(win32::To<HPALETTE>(palette), 0, 257, entries), 256u);
     for (std::int32_t k = 0; k < 256; ++k) {
         const std::uint8_t* quad = resource.data + 40 + 4 * k;
         EXPECT_EQ(RGB(entries[k].peRed, entries[k].peGreen, entries[k].peBlue),
-                  RGB(quad[2], quad[1], quad[0])) << k;
+                  RGB(quad[2], quad[1], quad[0]))
+            << k;
         EXPECT_EQ(entries[k].peFlags, 0) << k;
     }
     ASSERT_FALSE(platform::IsNone(glyphSheet.bitmap));
@@ -82,7 +83,8 @@ TEST_F(Win32SheetTest, MissingResourceGivesNoPaletteAndNoBitmap) {
 // Every glyph block of every band, copied as the renderer copies it into a 24-bit bitmap, shows
 // exactly the colours of the sheet's table.
 TEST_F(Win32SheetTest, BlockCopiesGiveTheSheetsExactColours) {
-    const platform::Palette palette = LoadGlyphSheet(Self(), win32::FromContext(screen), GlyphSheetId);
+    const platform::Palette palette =
+        LoadGlyphSheet(Self(), win32::FromContext(screen), GlyphSheetId);
     ASSERT_FALSE(platform::IsNone(glyphSheet.bitmap));
     HDC sheet = CreateCompatibleDC(screen);
     HGDIOBJ sheetHeld = SelectObject(sheet, win32::To<HBITMAP>(glyphSheet.bitmap));
