@@ -45,7 +45,7 @@ gtest_discover_tests(glyphrain_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIM
 
 # End-to-end: the real glyphrain.scr started as the system starts it.
 find_program(PYTHON3 python3 REQUIRED)
-foreach(suite startup settings)
+foreach(suite startup settings saver dialog)
   add_test(NAME e2e_${suite}
            COMMAND ${PYTHON3} -m unittest -v test_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e)

@@ -1,0 +1,205 @@
+"""Saver mode of the real glyphrain.scr, started as the system starts it (/s) on the 1024x768
+display: what it draws, what ends it and what does not."""
+
+import subprocess
+import time
+import unittest
+
+import harness
+
+TITLE = "Glyphrain Viewer"
+VERSION_KEY = "HKCU\\Software\\Wine\\AppDefaults\\glyphrain.scr"
+# 72 x 54 cells of 14 pixels: the rain ends here, the rest of the 1024 x 768 screen stays black.
+RAIN_RIGHT = 72 * 14
+RAIN_BOTTOM = 54 * 14
+
+
+_pointer_keeper = None
+
+
+def setUpModule():
+    # Xvfb resets itself, pointer position included, whenever its last client leaves; one idle
+    # client keeps a pointer placed before the saver starts where it was put.
+    global _pointer_keeper
+    _pointer_keeper = subprocess.Popen(["xdotool", "sleep", "3600"], env=harness.wine_env())
+
+
+def tearDownModule():
+    _pointer_keeper.kill()
+    _pointer_keeper.wait()
+
+
+def xdotool(*args):
+    return harness.x_tool(["xdotool"] + [str(a) for a in args], check=False)
+
+
+def pointer():
+    """The X pointer's position as (x, y)."""
+    out = xdotool("getmouselocation", "--shell").stdout.decode()
+    fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(fields["X"]), int(fields["Y"])
+
+
+def reg(*args):
+    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "reg"] + list(args)
+    return subprocess.run(cmd, capture_output=True, timeout=60).returncode
+
+
+def wait_exit(process, timeout):
+    """The exit code once the process has ended, or None if it still runs after timeout."""
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return process.returncode
+
+
+def wait_until(condition, timeout, step=0.1):
+    """Polls condition until it gives a true value; returns that value, or None on timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def lit_extent(shot):
+    """(rightmost lit x + 1, lowest lit y + 1) of a screenshot; (0, 0) when all is black."""
+    width, height, rgb = shot
+    right = bottom = 0
+    for y in range(height):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        stripped = row.rstrip(b"\0")
+        if stripped:
+            bottom = y + 1
+            right = max(right, (len(stripped) + 2) // 3)
+    return right, bottom
+
+
+def green_share(shot):
+    """How many pixels are mostly green: the rain's colour."""
+    width, height, rgb = shot
+    return sum(1 for i in range(0, width * height * 3, 3 * 7)
+               if rgb[i + 1] > 60 and rgb[i + 1] > rgb[i] + 30 and rgb[i + 1] > rgb[i + 2] + 30)
+
+
+class SaverTest(unittest.TestCase):
+    def setUp(self):
+        self.saver = None
+
+    def tearDown(self):
+        if self.saver is not None and self.saver.poll() is None:
+            xdotool("key", "Escape")
+            if wait_exit(self.saver, 10) is None:
+                self.saver.kill()
+                self.saver.wait()
+        # The next start must not meet this saver's window.
+        wait_until(lambda: not xdotool("search", "--name", "^%s$" % TITLE).stdout.split(), 20)
+        if self.saver is not None:
+            self.saver.stdout.close()
+            self.saver.stderr.close()
+
+    def start_saver(self):
+        """Starts the saver and waits until it draws rain, so its loop runs and the first
+        cursor movement (the one Wine sends when the window appears) has been seen."""
+        self.saver = harness.start(["/s"], trace=False)
+        self.assertIsNotNone(harness.wait_for_window(TITLE, timeout=30), "no saver window")
+        def rain():
+            shot = harness.screenshot()
+            return shot if green_share(shot) > 200 else None
+
+        shot = wait_until(rain, 20)
+        self.assertIsNotNone(shot, "no rain on the screen")
+        self.assertIsNone(self.saver.poll(), "the saver ended by itself")
+        return shot
+
+    def assert_keeps_running(self, seconds=1.5):
+        self.assertIsNone(wait_exit(self.saver, seconds), "the saver ended")
+
+    def assert_ends_with_zero(self):
+        self.assertEqual(wait_exit(self.saver, 15), 0)
+
+    def test_rain_fills_72_by_54_cells_changes_and_a_key_ends_it(self):
+        shot = self.start_saver()
+        # Wait until the rain has reached the last visible column and row; throughout, the 16
+        # pixels at the right and the 12 at the bottom stay black.
+        def extent():
+            current = lit_extent(harness.screenshot())
+            self.assertLessEqual(current[0], RAIN_RIGHT)
+            self.assertLessEqual(current[1], RAIN_BOTTOM)
+            return current if current[0] > RAIN_RIGHT - 14 and current[1] > RAIN_BOTTOM - 14 else None
+
+        self.assertIsNotNone(wait_until(extent, 30, step=0.3),
+                             "the rain never reached column 71 and row 53")
+        self.assertIsNotNone(wait_until(lambda: harness.screenshot()[2] != shot[2], 5),
+                             "the picture does not change")
+        xdotool("key", "a")
+        self.assert_ends_with_zero()
+
+    def test_movement_of_three_pixels_keeps_it_four_end_it(self):
+        self.start_saver()
+        for dx, dy in ((1, 0), (1, 0), (0, 1)):  # 3 in total, in small steps
+            xdotool("mousemove_relative", "--", dx, dy)
+            self.assert_keeps_running(0.7)
+        xdotool("mousemove_relative", "--", -2, 0)  # back towards the start: 1 in total
+        self.assert_keeps_running(0.7)
+        xdotool("mousemove_relative", "--", 0, 3)  # 4 from where it was first seen
+        self.assert_ends_with_zero()
+
+    def test_a_click_ends_it_and_nudges_the_cursor(self):
+        cases = (
+            ((10, 10), (11, 9)),
+            ((1023, 767), (1022, 766)),  # the bottom-right corner refuses the first move
+            ((1023, 300), (1023, 299)),  # the right edge keeps x + 1, limited to the screen
+        )
+        for at, ends in cases:
+            with self.subTest(at=at):
+                xdotool("mousemove", *at)
+                self.assertTrue(wait_until(lambda: pointer() == at, 5))
+                self.start_saver()
+                xdotool("click", 1)
+                self.assert_ends_with_zero()
+                self.assertEqual(pointer(), ends)
+                self.tearDown()
+
+    def test_right_and_middle_buttons_end_it(self):
+        for button in (3, 2):
+            with self.subTest(button=button):
+                self.start_saver()
+                xdotool("click", button)
+                self.assert_ends_with_zero()
+                self.tearDown()
+
+    def test_second_start_while_it_runs_exits_at_once(self):
+        self.start_saver()
+        code, pieces = harness.run(["/s"], timeout=30)
+        self.assertEqual(code, 0)
+        self.assertEqual(pieces, [])
+        self.assertIsNone(self.saver.poll(), "the first saver goes on")
+        xdotool("key", "space")
+        self.assert_ends_with_zero()
+
+    def test_without_a_password_library_the_9x_family_refuses_to_close(self):
+        # Wine reports Windows 98 to this program alone; it ships no PASSWORD.CPL.
+        self.assertEqual(reg("add", VERSION_KEY, "/v", "Version", "/d", "win98", "/f"), 0)
+        try:
+            self.start_saver()
+            xdotool("key", "a")
+            self.assert_keeps_running(2)
+            xdotool("click", 1)
+            xdotool("mousemove_relative", "--", 40, 40)
+            self.assert_keeps_running(2)
+            before = harness.screenshot()[2]
+            self.assertIsNotNone(wait_until(lambda: harness.screenshot()[2] != before, 5),
+                                 "the refused saver stopped drawing")
+        finally:
+            reg("delete", VERSION_KEY, "/f")
+            if self.saver is not None and self.saver.poll() is None:
+                self.saver.kill()  # no key can end it now
+                self.saver.wait()
+
+
+if __name__ == "__main__":
+    unittest.main()
