@@ -1,0 +1,106 @@
+"""Configuration mode of the real saver: /c shows the dialog, Escape leaves the registry as it
+was, Enter confirms and saves, and every way out ends the process with 0."""
+
+import os
+import subprocess
+import unittest
+
+import harness
+
+TITLE = "Another Glyphrain Screen Saver v1.0 配置"
+KEY = r"HKCU\Software\Brixo\Glyphrain Screen Saver"
+
+
+def wine_reg(*args):
+    return subprocess.run(["wine", "reg"] + list(args), env=harness.wine_env(), capture_output=True,
+                          text=True, errors="replace")
+
+
+def stored_values():
+    """The settings key's values as {name: (type, data text)}; empty when it has none."""
+    found = {}
+    for line in wine_reg("query", KEY).stdout.splitlines():
+        parts = line.strip().split("    ")
+        if len(parts) == 3 and parts[1].startswith("REG_"):
+            found[parts[0]] = (parts[1], parts[2])
+    return found
+
+
+def window_geometry(window):
+    out = harness.x_tool(["xdotool", "getwindowgeometry", "--shell", window]).stdout.decode()
+    fields = dict(line.split("=", 1) for line in out.split())
+    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+
+def white_pixels(shot, box):
+    x0, y0, width, height = box
+    return sum(1 for y in range(y0, y0 + height) for x in range(x0, x0 + width)
+               if harness.pixel(shot, x, y) == (255, 255, 255))
+
+
+class DialogTest(unittest.TestCase):
+    def setUp(self):
+        wine_reg("delete", KEY, "/f")
+
+    def tearDown(self):
+        wine_reg("delete", KEY, "/f")
+
+    def open_dialog(self, args):
+        process = harness.start(args, trace=False)
+        self.addCleanup(self.stop, process)
+        window = harness.wait_for_window(TITLE)
+        if window is None:
+            self.fail("the configuration dialog did not appear")
+        return process, window
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.kill()
+        process.communicate()
+
+    def close_with(self, process, window, key):
+        """Presses the key in the dialog until the process ends; returns its exit code."""
+        for _ in range(3):
+            harness.x_tool(["xdotool", "windowfocus", "--sync", window, "key", key], check=False)
+            try:
+                process.communicate(timeout=5)
+                return process.returncode
+            except subprocess.TimeoutExpired:
+                continue
+        self.fail("the dialog did not end on " + key)
+
+    def test_escape_ends_the_dialog_and_stores_nothing(self):
+        for args in (["/c"], ["-C:1234567"], []):  # a handle naming no window still shows it
+            with self.subTest(args=args):
+                process, window = self.open_dialog(args)
+                self.assertEqual(self.close_with(process, window, "Escape"), 0)
+                self.assertEqual(stored_values(), {})
+
+    def test_enter_confirms_and_saves_the_dialog_state(self):
+        wine_reg("add", KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
+        wine_reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")
+        process, window = self.open_dialog(["/c"])
+        # The first message in sorted order is previewed at once, white on black.
+        shot = harness.screenshot()
+        box = window_geometry(window)
+        self.assertGreater(white_pixels(shot, box), 20)
+        if harness.BUILD:
+            subprocess.run(["xwd", "-id", window, "-silent", "-out",
+                            os.path.join(harness.BUILD, "dialog.xwd")], env=harness.wine_env())
+        self.assertEqual(self.close_with(process, window, "Return"), 0)
+        values = stored_values()
+        self.assertEqual(values["GlyphrainSpeed"], ("REG_DWORD", "0x7"))
+        self.assertEqual(values["MessageSpeed"], ("REG_DWORD", "0x96"))
+        self.assertEqual(values["Density"], ("REG_DWORD", "0x20"))
+        self.assertEqual(values["FontSize"], ("REG_DWORD", "0xc"))
+        self.assertEqual(values["FontBold"], ("REG_DWORD", "0x1"))
+        self.assertEqual(values["Preview"], ("REG_DWORD", "0x1"))
+        self.assertEqual(values["Randomize"], ("REG_DWORD", "0x0"))
+        self.assertEqual(values["FontName"], ("REG_SZ", "MS Sans Serif"))
+        # The list's sorted order is what OK stores.
+        self.assertEqual(values["Messages"], ("REG_MULTI_SZ", r"HELLO\0WORLD"))
+
+
+if __name__ == "__main__":
+    unittest.main()
