@@ -30,7 +30,10 @@ std::uint32_t TickCount() {
     return fake::System().tickCount;
 }
 
-void WriteDebugText(const char* text) { fake::System().debugTexts.emplace_back(text); }
+void WriteDebugText(const char* text) {
+    fake::Record("WriteDebugText()");
+    fake::System().debugTexts.emplace_back(text);
+}
 
 Size PrimaryScreenSize() { return fake::System().screen; }
 

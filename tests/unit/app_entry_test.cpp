@@ -6,6 +6,7 @@
 
 #include "app/entry.h"
 #include "app/startup.h"
+#include "config/settings.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
 
@@ -19,6 +20,7 @@ protected:
         fake::Reset();
         ResetCellGrid();
         instanceHandle = {};
+        ResetSettings();
         fake::System().libraries["MPR.DLL"] = {"PwdChangePasswordA"};
     }
 
@@ -86,6 +88,24 @@ TEST_F(EntryTest, PreviewRequestWritesTheTraceAndOpensNothing) {
               (std::vector<std::string>{"Glyphrain Screen Saver 1.2\n", "/p 987", "**** p 987\n"}));
     EXPECT_TRUE(fake::Host().timers.empty());
     EXPECT_TRUE(fake::System().saverRunning.empty());
+}
+
+TEST_F(EntryTest, SettingsAreLoadedInEveryModeBeforeTheTrace) {
+    for (const char* commandLine : {"/s", "/c", "/p 5", "/a", "/q"}) {
+        SetUp();
+        fake::StoreValue("Software\\Brixo\\Glyphrain Screen Saver", "Density",
+                         platform::kValueDword, fake::NumberBytes(7));
+        SaverMain(kInstance, commandLine);
+        EXPECT_EQ(settings.Density, 7) << commandLine;
+        // The key is read before the first trace piece is written.
+        const auto& log = fake::CallLog();
+        std::size_t firstOpen = log.size(), firstTrace = log.size();
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (firstOpen == log.size() && log[i].rfind("OpenUserKey", 0) == 0) firstOpen = i;
+            if (firstTrace == log.size() && log[i].rfind("WriteDebugText", 0) == 0) firstTrace = i;
+        }
+        EXPECT_LT(firstOpen, firstTrace) << commandLine;
+    }
 }
 
 }  // namespace
