@@ -45,7 +45,7 @@ gtest_discover_tests(glyphrain_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIM
 
 # End-to-end: the real glyphrain.scr started as the system starts it.
 find_program(PYTHON3 python3 REQUIRED)
-foreach(suite startup settings saver dialog)
+foreach(suite startup settings saver dialog message)
   add_test(NAME e2e_${suite}
            COMMAND ${PYTHON3} -m unittest -v test_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e)
@@ -58,3 +58,8 @@ endforeach()
 # A program that holds a window of the saver's class and title, for the single-instance tests.
 add_executable(holder_window tests/e2e/holder_window.cpp)
 add_dependencies(glyphrain_win32_tests holder_window)
+
+# A program that prints the rasterizer's mask of a text, for comparing with the saver's screen.
+add_executable(message_mask tests/e2e/message_mask.cpp)
+target_link_libraries(message_mask PRIVATE glyphrain_win32 glyphrain_core ${GLYPHRAIN_WIN32_LIBS})
+add_dependencies(glyphrain_win32_tests message_mask)

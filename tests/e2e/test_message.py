@@ -1,0 +1,95 @@
+"""A message stored for the saver materialises on the real screen in its text's shape."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+
+KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
+TITLE = "Glyphrain Viewer"
+MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
+COLUMNS, ROWS, CELL = 72, 54, 14
+
+
+def reg(*args):
+    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "reg"] + list(args)
+    return subprocess.run(cmd, capture_output=True, timeout=60).returncode
+
+
+def expected_mask(text, points):
+    """The cells the rasterizer marks as ink for this text on this system."""
+    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, MASK_TOOL, text, str(points),
+           str(COLUMNS), str(ROWS)]
+    out = subprocess.run(cmd, capture_output=True, timeout=60, check=True).stdout.decode()
+    lines = out.split()
+    return {(c, r) for r, line in enumerate(lines) for c, mark in enumerate(line) if mark == "#"}
+
+
+def highlight_cells(shot):
+    """Cells holding a near-white glyph (the highlight band), as (column, row) pairs."""
+    width, height, rgb = shot
+    # Per pixel: red above 140 and green above 200, computed on whole planes at once.
+    red = rgb[0::3].translate(bytes(1 if v > 140 else 0 for v in range(256)))
+    green = rgb[1::3].translate(bytes(1 if v > 200 else 0 for v in range(256)))
+    both = (int.from_bytes(red, "big") & int.from_bytes(green, "big")).to_bytes(len(red), "big")
+    cells = set()
+    for r in range(ROWS):
+        for y in range(r * CELL, (r + 1) * CELL):
+            row = both[y * width:y * width + COLUMNS * CELL]
+            if not any(row):
+                continue
+            for c in range(COLUMNS):
+                if any(row[c * CELL:(c + 1) * CELL]):
+                    cells.add((c, r))
+    return cells
+
+
+class MessageTest(unittest.TestCase):
+    def setUp(self):
+        reg("delete", KEY, "/f")
+        # The fastest cycle, a large bold text: the message shows within a few seconds.
+        reg("add", KEY, "/v", "MessageSpeed", "/t", "REG_DWORD", "/d", "500", "/f")
+        reg("add", KEY, "/v", "FontSize", "/t", "REG_DWORD", "/d", "30", "/f")
+        reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f")
+
+    def tearDown(self):
+        reg("delete", KEY, "/f")
+
+    def test_message_materialises_in_its_shape(self):
+        mask = expected_mask("HI", 30)
+        self.assertGreater(len(mask), 100, "the text gave too few ink cells to show a shape")
+        outside_count = COLUMNS * ROWS - len(mask)
+        saver = harness.start(["/s"], trace=False)
+        best = (0.0, 1.0)
+        try:
+            self.assertIsNotNone(harness.wait_for_window(TITLE, timeout=30), "no saver window")
+            deadline = time.time() + 40
+            while time.time() < deadline:
+                lit = highlight_cells(harness.screenshot())
+                inside = len(lit & mask) / len(mask)
+                outside = len(lit - mask) / outside_count
+                if inside > best[0]:
+                    best = (inside, outside)
+                # Most of the text's cells bright at once, and few others: the text's shape.
+                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                    break
+            else:
+                self.fail("no picture showed the message; best share inside %.2f, outside %.2f"
+                          % best)
+            self.assertIsNone(saver.poll(), "the saver ended by itself")
+        finally:
+            harness.x_tool(["xdotool", "key", "Escape"], check=False)
+            try:
+                code = saver.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                saver.kill()
+                code = saver.wait()
+            saver.stdout.close()
+            saver.stderr.close()
+        self.assertEqual(code, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
