@@ -9,6 +9,7 @@ import harness
 
 KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
 TITLE = "Glyphrain Viewer"
+DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
 COLUMNS, ROWS, CELL = 72, 54, 14
 
@@ -52,13 +53,13 @@ class MessageTest(unittest.TestCase):
         # The fastest cycle, a large bold text: the message shows within a few seconds.
         reg("add", KEY, "/v", "MessageSpeed", "/t", "REG_DWORD", "/d", "500", "/f")
         reg("add", KEY, "/v", "FontSize", "/t", "REG_DWORD", "/d", "30", "/f")
-        reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f")
 
     def tearDown(self):
         reg("delete", KEY, "/f")
 
-    def test_message_materialises_in_its_shape(self):
-        mask = expected_mask("HI", 30)
+    def assert_message_shows(self, text, points):
+        """Runs the saver until a picture shows the message in the shape of its mask."""
+        mask = expected_mask(text, points)
         self.assertGreater(len(mask), 100, "the text gave too few ink cells to show a shape")
         outside_count = COLUMNS * ROWS - len(mask)
         saver = harness.start(["/s"], trace=False)
@@ -89,6 +90,34 @@ class MessageTest(unittest.TestCase):
             saver.stdout.close()
             saver.stderr.close()
         self.assertEqual(code, 0)
+
+    def test_stored_message_materialises_in_its_shape(self):
+        reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f")
+        self.assert_message_shows("HI", 30)
+
+    def test_message_added_in_the_dialog_shows_in_the_next_run(self):
+        dialog = harness.start(["/c"], trace=False)
+        try:
+            window = harness.wait_for_window(DIALOG_TITLE, timeout=30)
+            self.assertIsNotNone(window, "the configuration dialog did not appear")
+            # Into the message field, as a user would: click it, type, Add (Alt+A), then OK.
+            harness.x_tool(["xdotool", "windowfocus", "--sync", window], check=False)
+            harness.x_tool(["xdotool", "mousemove", "--window", window, "300", "65", "click", "1"])
+            harness.x_tool(["xdotool", "type", "--delay", "50", "OK"])
+            time.sleep(0.3)
+            harness.x_tool(["xdotool", "key", "alt+a"])
+            time.sleep(0.3)
+            harness.x_tool(["xdotool", "key", "Return"])
+            dialog.wait(timeout=20)
+        finally:
+            if dialog.poll() is None:
+                dialog.kill()
+            dialog.communicate()
+        self.assertEqual(dialog.returncode, 0)
+        stored = subprocess.run([harness.WINE_RUN, "--home", harness.WINE_HOME, "reg", "query", KEY,
+                                 "/v", "Messages"], capture_output=True, timeout=60).stdout
+        self.assertIn(b"REG_MULTI_SZ    OK", stored)
+        self.assert_message_shows("OK", 30)
 
 
 if __name__ == "__main__":
