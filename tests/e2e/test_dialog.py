@@ -3,6 +3,7 @@ was, Enter confirms and saves, and every way out ends the process with 0."""
 
 import os
 import subprocess
+import time
 import unittest
 
 import harness
@@ -81,10 +82,13 @@ class DialogTest(unittest.TestCase):
         wine_reg("add", KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
         wine_reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")
         process, window = self.open_dialog(["/c"])
-        # The first message in sorted order is previewed at once, white on black.
-        shot = harness.screenshot()
+        # The first message in sorted order is previewed at once, white on black; the preview
+        # is posted, so it may reach the screen a moment after the window.
         box = window_geometry(window)
-        self.assertGreater(white_pixels(shot, box), 20)
+        deadline = time.time() + 10
+        while white_pixels(harness.screenshot(), box) <= 20:
+            self.assertLess(time.time(), deadline, "no preview in the dialog")
+            time.sleep(0.2)
         if harness.BUILD:
             subprocess.run(["xwd", "-id", window, "-silent", "-out",
                             os.path.join(harness.BUILD, "dialog.xwd")], env=harness.wine_env())
