@@ -28,6 +28,23 @@ def expected_mask(text, points):
     return {(c, r) for r, line in enumerate(lines) for c, mark in enumerate(line) if mark == "#"}
 
 
+# Where the message field's text shows, relative to the dialog's window.
+MESSAGE_FIELD = (236, 56, 230, 16)
+
+
+def window_origin(window):
+    out = harness.x_tool(["xdotool", "getwindowgeometry", "--shell", window]).stdout.decode()
+    fields = dict(line.split("=", 1) for line in out.split())
+    return int(fields["X"]), int(fields["Y"])
+
+
+def dark_pixels(shot, origin, box):
+    """How many pixels of the box (x, y, width, height from origin) are dark: text."""
+    x0, y0 = origin[0] + box[0], origin[1] + box[1]
+    return sum(1 for y in range(y0, y0 + box[3]) for x in range(x0, x0 + box[2])
+               if max(harness.pixel(shot, x, y)) < 100)
+
+
 def highlight_cells(shot):
     """Cells holding a near-white glyph (the highlight band), as (column, row) pairs."""
     width, height, rgb = shot
@@ -100,11 +117,20 @@ class MessageTest(unittest.TestCase):
         try:
             window = harness.wait_for_window(DIALOG_TITLE, timeout=30)
             self.assertIsNotNone(window, "the configuration dialog did not appear")
-            # Into the message field, as a user would: click it, type, Add (Alt+A), then OK.
-            harness.x_tool(["xdotool", "windowfocus", "--sync", window], check=False)
-            harness.x_tool(["xdotool", "mousemove", "--window", window, "300", "65", "click", "1"])
-            harness.x_tool(["xdotool", "type", "--delay", "50", "OK"])
-            time.sleep(0.3)
+            # Into the message field, as a user would: click it, type, Add (Alt+A), then OK. The
+            # window may show before it takes input, so the typing is repeated until the field
+            # shows text.
+            for _ in range(5):
+                harness.x_tool(["xdotool", "windowfocus", "--sync", window], check=False)
+                harness.x_tool(["xdotool", "mousemove", "--window", window, "300", "65",
+                                "click", "1"])
+                harness.x_tool(["xdotool", "key", "ctrl+a", "BackSpace"])
+                harness.x_tool(["xdotool", "type", "--delay", "50", "OK"])
+                time.sleep(0.3)
+                if dark_pixels(harness.screenshot(), window_origin(window), MESSAGE_FIELD) > 10:
+                    break
+            else:
+                self.fail("the message field never took the typed text")
             harness.x_tool(["xdotool", "key", "alt+a"])
             time.sleep(0.3)
             harness.x_tool(["xdotool", "key", "Return"])
