@@ -9,7 +9,9 @@
 
 platform::Module instanceHandle{};
 
-bool FindRunningSaver() { return platform::TopLevelWindowExists(kSaverWindowName, kSaverWindowName); }
+bool FindRunningSaver() {
+    return platform::TopLevelWindowExists(kSaverWindowName, kSaverWindowName);
+}
 
 void FixCellGrid() {
     const platform::Size screen = platform::PrimaryScreenSize();
@@ -51,7 +53,8 @@ ParsedCommand ParseCommandLine(const char* text) {
 
 void FormatSwitchTrace(char* out, std::int32_t switchLetter, std::uint32_t hostWindow) {
     // %c takes the low byte, as wsprintfA does; a 0 byte ends what the debug channel shows.
-    std::snprintf(out, 24, kSwitchTraceFormat, static_cast<unsigned char>(switchLetter), hostWindow);
+    std::snprintf(out, 24, kSwitchTraceFormat, static_cast<unsigned char>(switchLetter),
+                  hostWindow);
 }
 
 ParsedCommand ReadCommandLine(const char* text) {

@@ -7,8 +7,8 @@
 #include "platform/handles.h"
 
 struct ParsedCommand {
-    std::int32_t switchLetter = 0;   // one character's code, A..Z folded to a..z
-    std::uint32_t hostWindow = 0;    // 0 when the command line gives none
+    std::int32_t switchLetter = 0;  // one character's code, A..Z folded to a..z
+    std::uint32_t hostWindow = 0;   // 0 when the command line gives none
 };
 
 extern platform::Module instanceHandle;

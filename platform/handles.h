@@ -6,16 +6,16 @@
 
 namespace platform {
 
-enum class Module : std::uintptr_t {};       // the executable image (its resources)
-enum class Window : std::uintptr_t {};       // a top-level or child window
-enum class DrawContext : std::uintptr_t {};  // a drawing surface: window, screen or memory context
-enum class Palette : std::uintptr_t {};      // a logical palette
-enum class Bitmap : std::uintptr_t {};       // a device-dependent bitmap
-enum class DrawObject : std::uintptr_t {};   // whatever a context held before a selection
-enum class Font : std::uintptr_t {};         // a logical font
-enum class Library : std::uintptr_t {};      // a library loaded at run time
-enum class LibraryEntry : std::uintptr_t {}; // an exported entry of such a library
-enum class RegistryKey : std::uintptr_t {};  // an open registry key
+enum class Module : std::uintptr_t {};        // the executable image (its resources)
+enum class Window : std::uintptr_t {};        // a top-level or child window
+enum class DrawContext : std::uintptr_t {};   // a drawing surface: window, screen or memory context
+enum class Palette : std::uintptr_t {};       // a logical palette
+enum class Bitmap : std::uintptr_t {};        // a device-dependent bitmap
+enum class DrawObject : std::uintptr_t {};    // whatever a context held before a selection
+enum class Font : std::uintptr_t {};          // a logical font
+enum class Library : std::uintptr_t {};       // a library loaded at run time
+enum class LibraryEntry : std::uintptr_t {};  // an exported entry of such a library
+enum class RegistryKey : std::uintptr_t {};   // an open registry key
 
 struct Point {
     std::int32_t x;

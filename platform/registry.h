@@ -27,11 +27,12 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key);
 
 // Reads a value without asking for its type. *size is the buffer size on entry and the data
 // size on return. Data larger than the buffer gives kRegistryMoreData and leaves it untouched.
-std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer, std::uint32_t* size);
+std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
+                        std::uint32_t* size);
 
 // Writes a value of the given type. Returns the status.
-std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type, const std::uint8_t* data,
-                      std::uint32_t size);
+std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
+                      const std::uint8_t* data, std::uint32_t size);
 
 void CloseKey(RegistryKey key);
 

@@ -35,7 +35,8 @@ void RealizeContextPalette(DrawContext context);
 
 // Creates a bitmap compatible with target, initialised from the packed header and pixels
 // (RGB colour table); none on failure.
-Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header, const std::uint8_t* pixels);
+Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
+                          const std::uint8_t* pixels);
 
 // Creates a memory context compatible with the given one (none: with the screen).
 DrawContext CreateMemoryContext(DrawContext compatibleWith);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::int32_t kDirtySlack = 30;   // room for sweep marks beyond the last cell
+constexpr std::int32_t kDirtySlack = 30;  // room for sweep marks beyond the last cell
 constexpr CellValue kAboveTopEmitting = 127;
 
 }  // namespace

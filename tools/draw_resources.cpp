@@ -54,8 +54,8 @@ Bytes InvisibleCursor() {
     Put32(out, kImage);
     Put32(out, 6 + 16);
     PutInfoHeader(out, 32, 64, 1, 256, 0, 2);
-    Put32(out, 0x00000000);  // black
-    Put32(out, 0x00FFFFFF);  // white
+    Put32(out, 0x00000000);            // black
+    Put32(out, 0x00FFFFFF);            // white
     out.insert(out.end(), 128, 0x00);  // XOR mask
     out.insert(out.end(), 128, 0xFF);  // AND mask: the screen shows through everywhere
     return out;
@@ -79,7 +79,8 @@ Bytes Icon(const std::vector<std::int32_t>& sizes) {
             Bytes row(static_cast<std::size_t>(maskStride), 0);
             for (std::int32_t x = 0; x < size; ++x) {
                 if ((argb[static_cast<std::size_t>(y * size + x)] >> 24) == 0) {
-                    row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                    row[static_cast<std::size_t>(x / 8)] |=
+                        static_cast<std::uint8_t>(0x80 >> (x % 8));
                 }
             }
             image.insert(image.end(), row.begin(), row.end());

@@ -1,7 +1,6 @@
 // Fake frame service: records blanks and block copies and keeps the picture of each drawn cell.
-#include "platform/frame.h"
-
 #include "platform/fake/fake.h"
+#include "platform/frame.h"
 
 namespace fake {
 
@@ -11,9 +10,7 @@ FrameState state;
 
 FrameState& Frame() { return state; }
 
-void ResetFrame() {
-    state = FrameState{};
-}
+void ResetFrame() { state = FrameState{}; }
 
 }  // namespace fake
 

@@ -1,10 +1,9 @@
 // Fake saver host: records timers, requests and context use instead of running a window.
-#include "platform/config_ui.h"
-#include "platform/saver_host.h"
-
 #include <string>
 
+#include "platform/config_ui.h"
 #include "platform/fake/fake.h"
+#include "platform/saver_host.h"
 
 namespace fake {
 

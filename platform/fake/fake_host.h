@@ -9,14 +9,14 @@
 namespace fake {
 
 struct HostState {
-    bool timerStarts = true;                            // StartWindowTimer succeeds
-    std::map<std::uint32_t, std::uint32_t> timers;      // running timers: id -> interval
-    std::int32_t closeRequests = 0;                     // PostCloseRequest calls so far
-    std::int32_t destroyed = 0;                         // DestroySaverWindow calls so far
+    bool timerStarts = true;                        // StartWindowTimer succeeds
+    std::map<std::uint32_t, std::uint32_t> timers;  // running timers: id -> interval
+    std::int32_t closeRequests = 0;                 // PostCloseRequest calls so far
+    std::int32_t destroyed = 0;                     // DestroySaverWindow calls so far
     bool quitPosted = false;
     std::int32_t quitCode = 0;
     bool cursorHidden = false;
-    std::int32_t contextsHeld = 0;                      // acquired and not yet released
+    std::int32_t contextsHeld = 0;  // acquired and not yet released
     std::int32_t runSaverWindowResult = 0;
 };
 

@@ -1,9 +1,8 @@
 // Fake system service: scripted clock, screen, cursor, version, windows and libraries.
-#include "platform/system.h"
-
 #include <string>
 
 #include "platform/fake/fake.h"
+#include "platform/system.h"
 
 namespace fake {
 
@@ -103,7 +102,8 @@ void CallPasswordChange(LibraryEntry, const char* provider, std::uint32_t ownerW
 }
 
 std::int32_t CallPasswordVerify(LibraryEntry, Window saverWindow) {
-    fake::Record("CallPasswordVerify(" + std::to_string(static_cast<std::uintptr_t>(saverWindow)) + ")");
+    fake::Record("CallPasswordVerify(" + std::to_string(static_cast<std::uintptr_t>(saverWindow)) +
+                 ")");
     return fake::System().verifyResult;
 }
 

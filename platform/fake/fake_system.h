@@ -12,18 +12,18 @@
 namespace fake {
 
 struct SystemState {
-    std::uint32_t tickCount = 0x00010001;     // low 16 bits 1: a known seed
+    std::uint32_t tickCount = 0x00010001;  // low 16 bits 1: a known seed
     platform::Size screen{1024, 768};
     platform::Point cursor{512, 384};
-    bool clampCursor = true;                  // limit moves to the screen, as the system does
-    std::uint32_t version = 0x1DB10106;       // NT family (top bit clear)
+    bool clampCursor = true;             // limit moves to the screen, as the system does
+    std::uint32_t version = 0x1DB10106;  // NT family (top bit clear)
     std::set<std::pair<std::string, std::string>> windows;  // existing (class, title) pairs
-    std::vector<std::string> debugTexts;      // each WriteDebugText, as the channel shows it
-    std::vector<bool> saverRunning;           // each SetSaverRunning value
+    std::vector<std::string> debugTexts;  // each WriteDebugText, as the channel shows it
+    std::vector<bool> saverRunning;       // each SetSaverRunning value
     // Loadable libraries and their entries; opened libraries still held.
     std::map<std::string, std::set<std::string>> libraries;
     std::int32_t openLibraries = 0;
-    std::int32_t verifyResult = 1;            // what a password verification entry answers
+    std::int32_t verifyResult = 1;  // what a password verification entry answers
 };
 
 SystemState& System();

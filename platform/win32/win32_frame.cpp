@@ -7,7 +7,9 @@
 
 namespace platform {
 
-void SetBackgroundBlack(DrawContext context) { SetBkColor(win32::ToContext(context), RGB(0, 0, 0)); }
+void SetBackgroundBlack(DrawContext context) {
+    SetBkColor(win32::ToContext(context), RGB(0, 0, 0));
+}
 
 void BlankCell(DrawContext context, Rect cell) {
     RECT r;
@@ -18,7 +20,8 @@ void BlankCell(DrawContext context, Rect cell) {
 
 void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t width,
                std::int32_t height, DrawContext source, std::int32_t sx, std::int32_t sy) {
-    BitBlt(win32::ToContext(dest), dx, dy, width, height, win32::ToContext(source), sx, sy, SRCCOPY);
+    BitBlt(win32::ToContext(dest), dx, dy, width, height, win32::ToContext(source), sx, sy,
+           SRCCOPY);
 }
 
 }  // namespace platform

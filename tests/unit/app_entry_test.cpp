@@ -48,11 +48,11 @@ TEST_F(EntryTest, DispatchTable) {
         {"/S", 0, {"RunSaverWindow()"}},
         {"/c:1234", 0, {"RunConfigDialog(1234)"}},
         {"/C", 0, {"RunConfigDialog(0)"}},
-        {"", 0, {"RunConfigDialog(0)"}},             // the foreground window owns it
-        {"/x 55", 0, {"RunConfigDialog(55)"}},       // any other letter configures
-        {"/\xc9", 0, {"RunConfigDialog(0)"}},        // so does a non-ASCII one
+        {"", 0, {"RunConfigDialog(0)"}},        // the foreground window owns it
+        {"/x 55", 0, {"RunConfigDialog(55)"}},  // any other letter configures
+        {"/\xc9", 0, {"RunConfigDialog(0)"}},   // so does a non-ASCII one
         {"/7", 0, {"RunConfigDialog(0)"}},
-        {"/p 987", 0, {}},                           // the miniature preview: nothing
+        {"/p 987", 0, {}},  // the miniature preview: nothing
         {"/a 77", 1, {"CallPasswordChange(SCRSAVE,77,0,0)"}},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // The rain column automaton: fading, growth, phases, start delay, sweep, flicker and reset.
+#include "rain/rain_column.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "config/settings.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
-#include "rain/rain_column.h"
 #include "rain/random.h"
 
 namespace {
@@ -253,7 +254,8 @@ TEST_F(RainColumnTest, FlickerRerollsNineteenCells) {
     std::vector<std::int32_t> expected(static_cast<std::size_t>(column.capacity), 96);
     std::int32_t pos = 0;
     for (int n = 0; n < 19; ++n) {
-        expected[static_cast<std::size_t>(pos)] = mirror.Next() % 26 + 96;  // a stride 0 re-rolls again
+        expected[static_cast<std::size_t>(pos)] =
+            mirror.Next() % 26 + 96;  // a stride 0 re-rolls again
         EXPECT_EQ(column.dirty[pos], 1);
         pos += mirror.Next() % 10;
     }

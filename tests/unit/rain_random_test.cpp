@@ -26,8 +26,9 @@ std::vector<std::int32_t> Draw(std::int32_t (*stream)(), int n) {
 
 TEST_F(RandomTest, KnownSequences) {
     fake::System().tickCount = 0xABCD0001;  // only the low 16 bits seed
-    EXPECT_EQ(Draw(NextRandom, 12), (std::vector<std::int32_t>{46080, 23040, 11520, 5760, 2880, 1440,
-                                                               720, 360, 180, 90, 45, 46102}));
+    EXPECT_EQ(Draw(NextRandom, 12),
+              (std::vector<std::int32_t>{46080, 23040, 11520, 5760, 2880, 1440, 720, 360, 180, 90,
+                                         45, 46102}));
     fake::System().tickCount = 0xFFFF;
     EXPECT_EQ(Draw(NextRevealRandom, 4), (std::vector<std::int32_t>{52223, 53759, 56575, 55935}));
 }

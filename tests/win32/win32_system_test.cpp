@@ -1,7 +1,6 @@
 // The system service on the real platform: metrics, window lookup, libraries and entry points.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "app/startup.h"
 #include "platform/system.h"
@@ -49,9 +48,7 @@ TEST(Win32System, LibrariesAndEntries) {
     EXPECT_TRUE(platform::IsNone(platform::OpenSystemLibrary("PASSWORD.CPL")));
 }
 
-TEST(Win32System, PasswordChangeReachesTheSystemEntry) {
-    EXPECT_EQ(ChangeSaverPassword(0), 1);
-}
+TEST(Win32System, PasswordChangeReachesTheSystemEntry) { EXPECT_EQ(ChangeSaverPassword(0), 1); }
 
 TEST(Win32System, VersionIsTheNtFamilyByDefault) {
     EXPECT_EQ(platform::SystemVersion() & 0x80000000u, 0u);
