@@ -95,16 +95,8 @@ std::int32_t VerifySaverPassword(platform::Window window) {
     if ((platform::SystemVersion() & 0x80000000u) == 0) {
         return 1;  // the NT family checks the password itself once the saver has gone
     }
-    const platform::Library library = platform::OpenSystemLibrary(kPasswordVerifyLibrary);
-    if (platform::IsNone(library)) {
-        return 0;
-    }
-    const platform::LibraryEntry entry = platform::FindLibraryEntry(library, kPasswordVerifyEntry);
-    if (platform::IsNone(entry)) {
-        platform::CloseSystemLibrary(library);
-        return 0;
-    }
-    const std::int32_t allowed = platform::CallPasswordVerify(entry, window);
-    platform::CloseSystemLibrary(library);
-    return allowed;
+    return CallSystemEntry(kPasswordVerifyLibrary, kPasswordVerifyEntry,
+                           [window](platform::LibraryEntry entry) {
+                               return platform::CallPasswordVerify(entry, window);
+                           });
 }

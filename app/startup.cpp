@@ -68,16 +68,10 @@ ParsedCommand ReadCommandLine(const char* text) {
 }
 
 std::int32_t ChangeSaverPassword(std::uint32_t hostWindow) {
-    const platform::Library library = platform::OpenSystemLibrary(kPasswordChangeLibrary);
-    if (platform::IsNone(library)) {
-        return 0;
-    }
-    const platform::LibraryEntry entry = platform::FindLibraryEntry(library, kPasswordChangeEntry);
-    if (platform::IsNone(entry)) {
-        platform::CloseSystemLibrary(library);
-        return 0;
-    }
-    platform::CallPasswordChange(entry, kPasswordProvider, hostWindow);
-    platform::CloseSystemLibrary(library);
-    return 1;
+    // The change counts as made once the entry was called, whatever the user did in its dialog.
+    return CallSystemEntry(kPasswordChangeLibrary, kPasswordChangeEntry,
+                           [hostWindow](platform::LibraryEntry entry) {
+                               platform::CallPasswordChange(entry, kPasswordProvider, hostWindow);
+                               return 1;
+                           });
 }

@@ -75,12 +75,6 @@ void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
     }
 }
 
-std::uint32_t SlotLength(const char* text) {
-    const void* nul = std::memchr(text, 0, kMessageSlotSize - 1);
-    return nul == nullptr ? kMessageSlotSize - 1
-                          : static_cast<std::uint32_t>(static_cast<const char*>(nul) - text);
-}
-
 // Appends the texts that the load takes back: an empty text would end the list there and one
 // beginning with a byte of 0x80 or more would stop the load, so empty texts are left out and
 // the others go behind every text that begins with a 7-bit character, each group in slot order.
@@ -91,7 +85,9 @@ std::uint32_t BuildMessages(std::uint8_t* data) {
     for (const bool highFirstByte : {false, true}) {
         for (std::int32_t i = 0; i < count; ++i) {
             const char* text = messageList.texts[i];
-            const std::uint32_t n = SlotLength(text);
+            // At most 63 bytes, whether or not the slot holds its NUL.
+            const std::uint32_t n =
+                TextLength(reinterpret_cast<const std::uint8_t*>(text), kMessageSlotSize - 1);
             if (n == 0 || (static_cast<std::uint8_t>(text[0]) >= 0x80) != highFirstByte) {
                 continue;
             }

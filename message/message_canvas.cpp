@@ -131,8 +131,7 @@ void MessageCanvas::DrawMaskPreview(platform::DrawContext surface) {
     for (std::int32_t x = 0; x < cellGrid.visibleColumns; ++x) {
         for (std::int32_t y = 0; y < cellGrid.visibleRows; ++y) {
             // Cells beyond the masks hold no message: black.
-            const bool ink = x < kMaskColumns && y < kMaskRows && glyphMask[Cell(x, y)] == 1;
-            platform::SetSurfacePixel(surface, x, y, ink ? kPreviewInk : kPreviewBlank);
+            platform::SetSurfacePixel(surface, x, y, InkAt(x, y) ? kPreviewInk : kPreviewBlank);
         }
     }
 }
@@ -149,8 +148,7 @@ void MessageCanvas::DrawRevealedCells(platform::DrawContext context, platform::D
             // Drawn for every visible cell, so the rain's stream advances the same whatever
             // the masks hold; cells beyond the masks are never drawn.
             const std::int32_t r = NextRandom();
-            if (x < kMaskColumns && y < kMaskRows && glyphMask[Cell(x, y)] == 1 &&
-                revealMask[Cell(x, y)] != 0) {
+            if (InkAt(x, y) && revealMask[Cell(x, y)] != 0) {
                 platform::CopyBlock(context, x * cellGrid.cellWidth, y * cellGrid.cellHeight,
                                     kSheetCell, kSheetCell, source,
                                     kSheetCell * (r % kHighlightGlyphs), kHighlightBandY);

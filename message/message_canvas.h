@@ -40,6 +40,12 @@ struct MessageCanvas {
     // source; takes one NextRandom value per visible cell.
     void DrawRevealedCells(platform::DrawContext context, platform::DrawContext source);
 
+    // True where the glyph mask marks ink; cells beyond the masks hold none and are not read.
+    bool InkAt(std::int32_t column, std::int32_t row) const {
+        return column >= 0 && column < kMaskColumns && row >= 0 && row < kMaskRows &&
+               glyphMask[Cell(column, row)] == 1;
+    }
+
     // Byte index of cell (column, row); both must lie in 0..255.
     static constexpr std::int32_t Cell(std::int32_t column, std::int32_t row) {
         return column * kMaskRows + row;
