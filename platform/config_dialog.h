@@ -61,7 +61,7 @@ void AddListItem(Window dialog, std::int32_t controlId, const char* text);
 void DeleteListItem(Window dialog, std::int32_t controlId, std::int32_t index);
 
 // Selects the item at index; in a list with an edit field its text replaces the field's. -1, or
-// an index that names no item, clears the selection (the edit field keeps its text).
+// an index that names no item, clears the selection and empties that edit field.
 void SelectListItem(Window dialog, std::int32_t controlId, std::int32_t index);
 
 // The selected item's index; -1 when none is selected.
