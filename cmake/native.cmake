@@ -5,6 +5,7 @@ include(GoogleTest)
 
 add_library(glyphrain_fake OBJECT
   platform/fake/fake.cpp
+  platform/fake/fake_dialog.cpp
   platform/fake/fake_frame.cpp
   platform/fake/fake_host.cpp
   platform/fake/fake_preview.cpp

@@ -37,3 +37,6 @@ void CloseConfigDialog(platform::Window dialog);
 
 // Destruction: the text canvas released.
 void StopConfigDialog(platform::Window dialog);
+
+// The dialog's text buffers emptied, the state at start-up, for tests.
+void ResetConfigMode();

@@ -18,6 +18,7 @@
 #include "rain/rain_column.h"
 #include "rain/random.h"
 #include "render/glyph_sheet.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
@@ -32,16 +33,10 @@ std::vector<std::uint8_t> RealSheet() {
                             : std::vector<std::uint8_t>{};
 }
 
-class SaverWindowTest : public ::testing::Test {
+class SaverWindowTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetRandomStreams();
-        ResetRainColumns();
-        ResetSettings();
-        ResetCellGrid();
-        ResetGlyphSheet();
-        ResetSaverInput();
+        CoreTest::SetUp();
         instanceHandle = static_cast<platform::Module>(0x400000);
         FixCellGrid();  // the fake's 1024 x 768 screen: 73 columns, 55 rows
     }
