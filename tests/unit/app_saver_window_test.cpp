@@ -69,16 +69,16 @@ TEST_F(SaverWindowTest, RunSaverFlagsTheSaverAndHoldsTheTextCanvasAroundTheWindo
     EXPECT_EQ(RunSaver(), 0);
     std::vector<std::string> calls;
     for (const std::string& call : fake::CallLog()) {
-        for (const char* name : {"SetSaverRunning", "CreateCompatibleCanvas", "RunSaverWindow",
-                                 "DeleteBitmap"}) {
+        for (const char* name :
+             {"SetSaverRunning", "CreateCompatibleCanvas", "RunSaverWindow", "DeleteBitmap"}) {
             if (call.rfind(name, 0) == 0) {
                 calls.push_back(call.substr(0, call.find('(')));
             }
         }
     }
-    EXPECT_EQ(calls, (std::vector<std::string>{"SetSaverRunning", "CreateCompatibleCanvas",
-                                               "RunSaverWindow", "DeleteBitmap",
-                                               "SetSaverRunning"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"SetSaverRunning", "CreateCompatibleCanvas",
+                                        "RunSaverWindow", "DeleteBitmap", "SetSaverRunning"}));
     EXPECT_EQ(fake::CallLog().front(), "SetSaverRunning(1)");
     EXPECT_EQ(fake::CallLog().back(), "SetSaverRunning(0)");
     EXPECT_TRUE(platform::IsNone(textCanvas.memoryContext));
