@@ -5,6 +5,7 @@ include(GoogleTest)
 
 add_library(glyphrain_fake OBJECT
   platform/fake/fake.cpp
+  platform/fake/fake_dialog.cpp
   platform/fake/fake_frame.cpp
   platform/fake/fake_host.cpp
   platform/fake/fake_preview.cpp
@@ -23,6 +24,7 @@ add_executable(glyphrain_unit_tests
   tests/unit/app_saver_window_test.cpp
   tests/unit/app_startup_test.cpp
   tests/unit/config_dialog_test.cpp
+  tests/unit/config_mode_test.cpp
   tests/unit/config_persistence_test.cpp
   tests/unit/message_canvas_test.cpp
   tests/unit/message_cycle_test.cpp
