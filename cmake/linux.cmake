@@ -1,0 +1,37 @@
+# Linux build: glyphrain, the core on X11 with Pango/Cairo text and a registry-editor file for
+# the registry; its backend tests and end-to-end tests on Xvfb.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11 pangocairo cairo)
+
+# The glyph sheet as bitmap resource 104 holds it: the bitmap file without its 14-byte header.
+set(GLYPHRAIN_SHEET_SOURCE ${CMAKE_BINARY_DIR}/generated/glyphsheet_resource.cpp)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_SHEET_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphsheet.bmp
+          -DOUTPUT=${GLYPHRAIN_SHEET_SOURCE} -DSYMBOL=kGlyphSheet -DSKIP=14
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed_resource.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphsheet.bmp
+          ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed_resource.cmake
+  COMMENT "Embedding the glyph sheet")
+
+# Every source of the Linux backend.
+set(GLYPHRAIN_LINUX_SOURCES
+  platform/linux/linux_dialog.cpp
+  platform/linux/linux_options.cpp
+  platform/linux/linux_preview.cpp
+  platform/linux/pango_text_canvas.cpp
+  platform/linux/regfile_format.cpp
+  platform/linux/regfile_registry.cpp
+  platform/linux/x11_display.cpp
+  platform/linux/x11_frame.cpp
+  platform/linux/x11_sheet.cpp
+  platform/linux/x11_system.cpp
+  platform/linux/x11_window.cpp
+  ${GLYPHRAIN_SHEET_SOURCE}
+)
+add_library(glyphrain_linux OBJECT ${GLYPHRAIN_LINUX_SOURCES})
+target_link_libraries(glyphrain_linux PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11)
+
+add_executable(glyphrain platform/linux/linux_main.cpp)
+target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
+install(TARGETS glyphrain RUNTIME DESTINATION bin)

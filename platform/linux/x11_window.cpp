@@ -1,0 +1,483 @@
+// X11 backend of platform/saver_host.h: the saver's own full-screen window or a host's window,
+// the event loop (a thin adapter over the core's window handlers), timers, the close queue, the
+// cursor, and the window's backing picture that survives being covered.
+#include "platform/linux/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "app/saver_window.h"
+#include "app/texts.h"
+#include "message/text_canvas.h"
+#include "platform/linux/x11_shared.h"
+#include "platform/saver_host.h"
+
+namespace {
+
+constexpr int kMaxTimers = 4;
+// Rectangles drawn in one frame before they are shown; a frame with more shows them early.
+constexpr int kMaxDrawn = 16384;
+
+struct Timer {
+    std::uint32_t id = 0;
+    std::uint32_t intervalMs = 0;
+    std::int64_t dueMs = 0;
+    bool active = false;
+};
+
+struct SaverHost {
+    ::Window hostWindow = 0;  // given by a host; 0 for our own window
+    ::Window window = 0;
+    bool own = false;
+    bool alive = false;
+    Pixmap backing = 0;
+    int width = 0;
+    int height = 0;
+    GC presentGC = nullptr;
+    XRectangle drawn[kMaxDrawn];
+    int drawnCount = 0;
+    Timer timers[kMaxTimers];
+    int closeRequests = 0;
+    bool quit = false;
+    std::int32_t quitCode = 0;
+    Cursor invisibleCursor = 0;
+};
+
+SaverHost host;
+int signalFd = -1;
+
+std::int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A new backing picture of the window's size, keeping what the old one showed.
+void ResizeBacking(int width, int height) {
+    x11::Connection& c = x11::X();
+    if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
+        return;
+    }
+    const Pixmap backing =
+        XCreatePixmap(c.display, host.window, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), static_cast<unsigned>(c.depth));
+    XFillRectangle(c.display, backing, x11::BlackGC(), 0, 0, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height));
+    if (host.backing != 0) {
+        XCopyArea(c.display, host.backing, backing, x11::CopyGC(), 0, 0,
+                  static_cast<unsigned>(host.width), static_cast<unsigned>(host.height), 0, 0);
+        XFreePixmap(c.display, host.backing);
+    }
+    host.backing = backing;
+    host.width = width;
+    host.height = height;
+}
+
+// Shows every rectangle drawn since the last call on the window, in one clipped copy.
+void PresentDrawn() {
+    if (host.drawnCount == 0 || host.backing == 0) {
+        host.drawnCount = 0;
+        return;
+    }
+    ::Display* display = x11::X().display;
+    int left = host.width, top = host.height, right = 0, bottom = 0;
+    for (int i = 0; i < host.drawnCount; ++i) {
+        const XRectangle& r = host.drawn[i];
+        left = r.x < left ? r.x : left;
+        top = r.y < top ? r.y : top;
+        right = r.x + r.width > right ? r.x + r.width : right;
+        bottom = r.y + r.height > bottom ? r.y + r.height : bottom;
+    }
+    XSetClipRectangles(display, host.presentGC, 0, 0, host.drawn, host.drawnCount, Unsorted);
+    if (right > left && bottom > top) {
+        XCopyArea(display, host.backing, host.window, host.presentGC, left, top,
+                  static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), left,
+                  top);
+    }
+    host.drawnCount = 0;
+}
+
+void ShowExposed(const XExposeEvent& event) {
+    if (host.backing != 0) {
+        XCopyArea(x11::X().display, host.backing, host.window, x11::CopyGC(), event.x, event.y,
+                  static_cast<unsigned>(event.width), static_cast<unsigned>(event.height), event.x,
+                  event.y);
+    }
+}
+
+void Resized(int width, int height) {
+    if (width == host.width && height == host.height) {
+        return;
+    }
+    ResizeBacking(width, height);
+    ResizeSaverWindow(width, height);
+}
+
+platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
+
+void Dispatch(const XEvent& event) {
+    const platform::Window window = SaverHandle();
+    switch (event.type) {
+    case Expose:
+        ShowExposed(event.xexpose);
+        break;
+    case ConfigureNotify:
+        Resized(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == host.window) {
+            host.own = false;  // nothing left to destroy
+            platform::DestroySaverWindow(window);
+        }
+        break;
+    case KeyPress:
+        SaverKeyPressed(window);
+        break;
+    case ButtonPress:
+        // Left, middle and right; the wheel and extra buttons do not end the saver.
+        if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
+            SaverButtonPressed(window);
+        }
+        break;
+    case MotionNotify:
+        SaverCursorMoved(window);
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Focus moves caused by our own grabs are no change of activation.
+        if (event.xfocus.mode == NotifyNormal) {
+            SaverActivationChanged(window, event.type == FocusIn ? 1u : 0u);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Fires every timer that is due, once each, however late: expiries do not pile up.
+void FireTimers() {
+    const std::int64_t now = NowMs();
+    for (Timer& timer : host.timers) {
+        if (!timer.active || timer.dueMs > now || host.quit) {
+            continue;
+        }
+        timer.dueMs += timer.intervalMs;
+        if (timer.dueMs <= now) {
+            timer.dueMs = now + timer.intervalMs;
+        }
+        TickSaverWindow(SaverHandle());
+    }
+}
+
+int PollTimeout() {
+    std::int64_t due = -1;
+    for (const Timer& timer : host.timers) {
+        if (timer.active && (due < 0 || timer.dueMs < due)) {
+            due = timer.dueMs;
+        }
+    }
+    if (due < 0) {
+        return -1;
+    }
+    const std::int64_t wait = due - NowMs();
+    return wait < 0 ? 0 : static_cast<int>(wait);
+}
+
+void RunLoop() {
+    ::Display* display = x11::X().display;
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    while (!host.quit) {
+        while (!host.quit && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            Dispatch(event);
+        }
+        // Close requests are queued by the handlers and handled here, never inside them.
+        while (!host.quit && host.closeRequests > 0) {
+            --host.closeRequests;
+            SaverCloseRequested(SaverHandle());
+        }
+        if (host.quit) {
+            break;
+        }
+        FireTimers();
+        XFlush(display);
+        if (host.quit || XPending(display) > 0) {
+            continue;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        if (poll(fds, signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
+            continue;  // interrupted: look again
+        }
+        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+            break;  // the display went away
+        }
+        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
+            signalfd_siginfo info;
+            if (read(signalFd, &info, sizeof info) > 0) {
+                platform::DestroySaverWindow(SaverHandle());
+            }
+        }
+    }
+}
+
+bool CreateOwnWindow() {
+    x11::Connection& c = x11::X();
+    const int width = DisplayWidth(c.display, c.screen);
+    const int height = DisplayHeight(c.display, c.screen);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // top-most, borderless, untouched by a manager
+    attributes.background_pixel = x11::PixelOf(0, 0, 0);
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
+                            PointerMotionMask | FocusChangeMask;
+    host.window = XCreateWindow(c.display, c.root, 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, c.depth, InputOutput, c.visual,
+                                CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    if (host.window == 0) {
+        return false;
+    }
+    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
+    XStoreName(c.display, host.window, kSaverWindowName);
+    const Atom utf8 = XInternAtom(c.display, "UTF8_STRING", False);
+    XChangeProperty(c.display, host.window, XInternAtom(c.display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
+                    sizeof kSaverWindowName - 1);
+    char className[sizeof kSaverWindowName];
+    for (std::size_t i = 0; i < sizeof className; ++i) {
+        className[i] = kSaverWindowName[i];
+    }
+    XClassHint hint{className, className};
+    XSetClassHint(c.display, host.window, &hint);
+    host.own = true;
+    return true;
+}
+
+bool UseHostWindow() {
+    x11::Connection& c = x11::X();
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(c.display, host.hostWindow, &attributes) == 0) {
+        return false;
+    }
+    host.window = host.hostWindow;
+    host.own = false;
+    // Draw in the host window's own visual and depth, which need not be the screen's default.
+    x11::UseDrawingVisual(attributes.visual, attributes.depth, attributes.colormap);
+    // Only what the window needs; input belongs to the host. Our selection is ours alone.
+    XSelectInput(c.display, host.window, ExposureMask | StructureNotifyMask);
+    host.width = 0;
+    host.height = 0;
+    ResizeBacking(attributes.width, attributes.height);
+    return true;
+}
+
+void GrabInput() {
+    ::Display* display = x11::X().display;
+    XSetInputFocus(display, host.window, RevertToParent, CurrentTime);
+    // Another client may still hold a grab for a moment after starting us.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (XGrabKeyboard(display, host.window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+            GrabSuccess) {
+            break;
+        }
+        usleep(25000);
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (XGrabPointer(display, host.window, True, ButtonPressMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
+            break;
+        }
+        usleep(25000);
+    }
+}
+
+void ReleaseWindowResources() {
+    ::Display* display = x11::X().display;
+    if (host.backing != 0) {
+        XFreePixmap(display, host.backing);
+    }
+    if (host.presentGC != nullptr) {
+        XFreeGC(display, host.presentGC);
+    }
+    if (host.invisibleCursor != 0) {
+        XFreeCursor(display, host.invisibleCursor);
+    }
+    host.backing = 0;
+    host.presentGC = nullptr;
+    host.invisibleCursor = 0;
+    host.width = host.height = 0;
+}
+
+}  // namespace
+
+namespace x11 {
+
+void HostInWindow(std::uint32_t window) { host.hostWindow = window; }
+
+bool WindowExists(std::uint32_t window) {
+    Connection& c = X();
+    XWindowAttributes attributes{};
+    return c.display != nullptr && window != 0 &&
+           XGetWindowAttributes(c.display, window, &attributes) != 0;
+}
+
+bool CatchEndSignals() {
+    if (signalFd >= 0) {
+        return true;
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return false;
+    }
+    signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    return signalFd >= 0;
+}
+
+Drawable DrawableOf(platform::DrawContext context) {
+    if (static_cast<std::uintptr_t>(context) == kWindowContext) {
+        return host.backing;
+    }
+    const BitmapObject* bitmap = SelectedBitmap(context);
+    return bitmap != nullptr ? bitmap->pixmap : 0;
+}
+
+void NoteWindowDrawn(int x, int y, int width, int height) {
+    if (host.drawnCount == kMaxDrawn) {
+        PresentDrawn();
+    }
+    host.drawn[host.drawnCount++] =
+        XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+                   static_cast<unsigned short>(height)};
+}
+
+}  // namespace x11
+
+namespace platform {
+
+std::int32_t RunSaverWindow() {
+    x11::Connection& c = x11::X();
+    if (c.display == nullptr) {
+        return 0;  // no display: nothing could ever end the loop
+    }
+    x11::CatchEndSignals();
+    host.quit = false;
+    host.quitCode = 0;
+    host.closeRequests = 0;
+    host.drawnCount = 0;
+    const bool made = host.hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
+    if (!made) {
+        return 0;
+    }
+    XGCValues values{};
+    values.graphics_exposures = False;
+    host.presentGC = XCreateGC(c.display, host.window, GCGraphicsExposures, &values);
+    if (host.own) {
+        ResizeBacking(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
+    }
+    host.alive = true;
+    CreateTextCanvas();  // before the first frame
+    StartSaverWindow(SaverHandle());
+    if (host.own) {
+        XMapRaised(c.display, host.window);
+        GrabInput();
+    }
+    // What showing the window maximized delivers on Windows: its size, once.
+    ResizeSaverWindow(host.width, host.height);
+    RunLoop();
+    if (host.alive) {
+        DestroySaverWindow(SaverHandle());  // the display went away under us
+    }
+    ReleaseTextCanvas();
+    XSync(c.display, False);
+    return host.quitCode;
+}
+
+bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
+    // As on Windows, intervals below 10 ms run at 10 ms.
+    const std::uint32_t interval = intervalMs < 10 ? 10 : intervalMs;
+    Timer* free = nullptr;
+    for (Timer& timer : host.timers) {
+        if (timer.active && timer.id == id) {
+            free = &timer;
+            break;
+        }
+        if (!timer.active && free == nullptr) {
+            free = &timer;
+        }
+    }
+    if (free == nullptr) {
+        return false;
+    }
+    *free = Timer{id, interval, NowMs() + interval, true};
+    return true;
+}
+
+void StopWindowTimer(Window, std::uint32_t id) {
+    for (Timer& timer : host.timers) {
+        if (timer.active && timer.id == id) {
+            timer.active = false;
+        }
+    }
+}
+
+void PostCloseRequest(Window) { ++host.closeRequests; }
+
+void DestroySaverWindow(Window window) {
+    if (!host.alive) {
+        return;
+    }
+    host.alive = false;
+    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
+    ::Display* display = x11::X().display;
+    if (host.own) {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        XDestroyWindow(display, host.window);
+    } else {
+        XSelectInput(display, host.window, NoEventMask);
+    }
+    ReleaseWindowResources();
+    for (Timer& timer : host.timers) {
+        timer.active = false;
+    }
+}
+
+void PostQuit(std::int32_t code) {
+    host.quit = true;
+    host.quitCode = code;
+}
+
+void HideCursor() {
+    // A host's window keeps the host's cursor; our own window gets an invisible one.
+    x11::Connection& c = x11::X();
+    if (!host.own || c.display == nullptr) {
+        return;
+    }
+    if (host.invisibleCursor == 0) {
+        static const char empty[32 * 32 / 8] = {};
+        const Pixmap mask = XCreateBitmapFromData(c.display, host.window, empty, 32, 32);
+        XColor black{};
+        host.invisibleCursor = XCreatePixmapCursor(c.display, mask, mask, &black, &black, 0, 0);
+        XFreePixmap(c.display, mask);
+    }
+    XDefineCursor(c.display, host.window, host.invisibleCursor);
+}
+
+DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::kWindowContext); }
+
+void ReleaseWindowContext(Window, DrawContext) {
+    // The frame's requests go out together.
+    PresentDrawn();
+    if (x11::X().display != nullptr) {
+        XFlush(x11::X().display);
+    }
+}
+
+}  // namespace platform
