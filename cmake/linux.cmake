@@ -2,6 +2,20 @@
 # the registry; its backend tests and end-to-end tests on Xvfb.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11 pangocairo cairo)
+pkg_check_modules(GLYPHRAIN_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# Dialog 101 as the GTK dialog lays it out, read from the resource script.
+set(GLYPHRAIN_DIALOG_TEMPLATE ${CMAKE_BINARY_DIR}/generated/dialog_template.inc)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_DIALOG_TEMPLATE}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/dialog_template.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.rc
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h ${GLYPHRAIN_DIALOG_TEMPLATE}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/dialog_template.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.rc
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h
+  COMMENT "Reading dialog 101 from the resource script")
 
 # The glyph sheet as bitmap resource 104 holds it: the bitmap file without its 14-byte header.
 set(GLYPHRAIN_SHEET_SOURCE ${CMAKE_BINARY_DIR}/generated/glyphsheet_resource.cpp)
@@ -16,9 +30,9 @@ add_custom_command(
 
 # Every source of the Linux backend.
 set(GLYPHRAIN_LINUX_SOURCES
-  platform/linux/linux_dialog.cpp
+  platform/linux/cairo_preview.cpp
+  platform/linux/gtk_dialog.cpp
   platform/linux/linux_options.cpp
-  platform/linux/linux_preview.cpp
   platform/linux/pango_text_canvas.cpp
   platform/linux/regfile_format.cpp
   platform/linux/regfile_registry.cpp
@@ -28,10 +42,14 @@ set(GLYPHRAIN_LINUX_SOURCES
   platform/linux/x11_system.cpp
   platform/linux/x11_window.cpp
   ${GLYPHRAIN_SHEET_SOURCE}
+  ${GLYPHRAIN_DIALOG_TEMPLATE}
 )
 add_library(glyphrain_linux OBJECT ${GLYPHRAIN_LINUX_SOURCES})
-target_link_libraries(glyphrain_linux PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11)
+target_link_libraries(glyphrain_linux PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11
+                                             PkgConfig::GLYPHRAIN_GTK)
+target_include_directories(glyphrain_linux PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
 add_executable(glyphrain platform/linux/linux_main.cpp)
-target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
-install(TARGETS glyphrain RUNTIME DESTINATION bin)
+target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11
+                                        PkgConfig::GLYPHRAIN_GTK)
+include(cmake/linux_package.cmake)

@@ -232,10 +232,10 @@ PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y) {
     return Packed(pixel);
 }
 
-bool ReadCanvasRows(DrawContext, Bitmap canvas, std::int32_t width, std::int32_t rows,
-                    PackedColour* out) {
+bool ReadCanvasRows(DrawContext, Bitmap canvas, std::int32_t rows, PackedColour* out) {
+    constexpr std::int32_t width = 256;  // the canvas's width, which out's rows have
     const x11::BitmapObject* bitmap = x11::FindBitmap(canvas);
-    if (bitmap == nullptr || bitmap->surface == nullptr || width < 0 || rows < 0 ||
+    if (bitmap == nullptr || bitmap->surface == nullptr || rows < 0 ||
         width > bitmap->width || rows > bitmap->height) {
         return false;
     }
