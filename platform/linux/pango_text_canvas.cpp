@@ -235,8 +235,8 @@ PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y) {
 bool ReadCanvasRows(DrawContext, Bitmap canvas, std::int32_t rows, PackedColour* out) {
     constexpr std::int32_t width = 256;  // the canvas's width, which out's rows have
     const x11::BitmapObject* bitmap = x11::FindBitmap(canvas);
-    if (bitmap == nullptr || bitmap->surface == nullptr || rows < 0 ||
-        width > bitmap->width || rows > bitmap->height) {
+    if (bitmap == nullptr || bitmap->surface == nullptr || rows < 0 || width > bitmap->width ||
+        rows > bitmap->height) {
         return false;
     }
     cairo_surface_flush(bitmap->surface);
