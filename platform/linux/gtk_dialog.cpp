@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,8 @@
 // Last: Xlib's macros (None, Bool ...) would clash with the names above.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+
+#include "platform/linux/x11_shared.h"
 
 namespace {
 
@@ -612,6 +615,23 @@ void BuildDialog() {
     g_signal_connect(window, "destroy", G_CALLBACK(Destroyed), nullptr);
 }
 
+// GTK on the display the program has opened, which -display may have named. The host's window
+// is an X11 one; on a Wayland desktop this runs through XWayland.
+bool OpenGtk() {
+    gdk_set_allowed_backends("x11");
+    ::Display* display = x11::X().display;
+    if (display == nullptr) {
+        return gtk_init_check(nullptr, nullptr);
+    }
+    std::string name = DisplayString(display);
+    char program[] = "glyphrain";
+    char option[] = "--display";
+    char* arguments[] = {program, option, name.data(), nullptr};
+    int count = 3;
+    char** argv = arguments;
+    return gtk_init_check(&count, &argv);
+}
+
 // The host's window owns the dialog when it names one; otherwise the dialog stands alone.
 void SetOwner(std::uint32_t hostWindow) {
     if (hostWindow == 0) {
@@ -674,9 +694,8 @@ void ShowConfigDialog(std::uint32_t hostWindow) {
     if (state.window != nullptr) {
         return;
     }
-    // The host and the tests speak X11; on a Wayland desktop this runs through XWayland.
-    gdk_set_allowed_backends("x11");
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!OpenGtk()) {
+        std::fputs("glyphrain: cannot open the X display for the settings dialog\n", stderr);
         return;
     }
     state.ended = false;

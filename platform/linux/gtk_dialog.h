@@ -7,8 +7,9 @@
 
 namespace gtkui {
 
-// The preview surface's context; frame contexts are the addresses of FrameContext records.
-constexpr platform::DrawContext kSurfaceContext{1};
+// The preview surface's context, apart from the X11 backend's contexts; frame contexts are the
+// addresses of FrameContext records.
+constexpr platform::DrawContext kSurfaceContext{0x500};
 
 // A drawing context on the preview frame: a Cairo context while the frame paints itself, or
 // none outside painting, when a copy into it asks the frame to paint itself again.

@@ -6,6 +6,7 @@
 #include "app/entry.h"
 #include "app/saver.h"
 #include "app/startup.h"
+#include "config/overrides.h"
 #include "config/persistence.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/x11_shared.h"
@@ -35,6 +36,7 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
     instanceHandle = kModule;
     FixCellGrid();
     LoadSettings();
+    ApplySettingOverrides();
     ReadCommandLine(plan.windowsCommandLine.c_str());
     return RunSaver();
 }
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     default:
         break;
     }
+    settingOverrides = plan.overrides;
     const bool display =
         x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
     std::int32_t code;

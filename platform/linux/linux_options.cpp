@@ -40,6 +40,48 @@ bool ApplyDisplay(LaunchPlan& plan, const char* value, std::string*) {
     return true;
 }
 
+// An option that sets a numeric setting for one run, and the setting.
+struct NumberOption {
+    const char* name;
+    const NumericSetting* setting;
+};
+
+inline constexpr NumberOption kSpeedOption{"speed", &kGlyphrainSpeedSetting};
+inline constexpr NumberOption kDensityOption{"density", &kDensitySetting};
+inline constexpr NumberOption kMessageSpeedOption{"message-speed", &kMessageSpeedSetting};
+inline constexpr NumberOption kFontSizeOption{"font-size", &kFontSizeSetting};
+
+// A whole number in the setting's range, in decimal digits only.
+template <const NumberOption& option>
+bool ApplyNumber(LaunchPlan& plan, const char* value, std::string* error) {
+    std::int64_t number = 0;
+    const char* p = value;
+    for (; *p >= '0' && *p <= '9' && number <= 0x7FFFFFFF; ++p) {
+        number = number * 10 + (*p - '0');
+    }
+    if (*value == '\0' || *p != '\0' || number > 0x7FFFFFFF ||
+        !OverrideSetting(plan.overrides, *option.setting, static_cast<std::int32_t>(number))) {
+        *error = std::string("-") + option.name + " needs a whole number from " +
+                 std::to_string(option.setting->minimum) + " to " +
+                 std::to_string(option.setting->maximum) + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
+template <const NumericSetting& setting, std::int32_t value>
+bool ApplyFlag(LaunchPlan& plan, const char*, std::string*) {
+    return OverrideSetting(plan.overrides, setting, value);
+}
+
+bool ApplyMessage(LaunchPlan& plan, const char* value, std::string* error) {
+    if (!OverrideMessage(plan.overrides, value)) {
+        *error = "-message is given more than 16 times";
+        return false;
+    }
+    return true;
+}
+
 bool ApplySettings(LaunchPlan& plan, const char*, std::string*) {
     plan.mode = LaunchMode::Settings;
     return true;
@@ -55,7 +97,20 @@ constexpr OptionSpec kOptions[] = {
      "draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it"},
     {"window-id", "ID", ApplyWindowId, "draw into the window ID (decimal or 0x hexadecimal)"},
     {"display", "NAME", ApplyDisplay, "the X display to use instead of $DISPLAY"},
-    {"settings", nullptr, ApplySettings, "tell where the settings are kept"},
+    {"speed", "N", ApplyNumber<kSpeedOption>,
+     "for this run: the time between frames, N x 10 ms (1 to 10)"},
+    {"density", "N", ApplyNumber<kDensityOption>, "for this run: the rain's density (5 to 50)"},
+    {"message-speed", "N", ApplyNumber<kMessageSpeedOption>,
+     "for this run: how fast messages come and go (50 to 500)"},
+    {"font-size", "POINTS", ApplyNumber<kFontSizeOption>,
+     "for this run: the messages' font size (8 to 30)"},
+    {"bold", nullptr, ApplyFlag<kFontBoldSetting, 1>, "for this run: messages in bold"},
+    {"no-bold", nullptr, ApplyFlag<kFontBoldSetting, 0>, "for this run: messages not in bold"},
+    {"random", nullptr, ApplyFlag<kRandomizeSetting, 1>, "for this run: messages in random order"},
+    {"no-random", nullptr, ApplyFlag<kRandomizeSetting, 0>, "for this run: messages in list order"},
+    {"message", "TEXT", ApplyMessage,
+     "for this run: show TEXT instead of the stored messages (up to 16 times)"},
+    {"settings", nullptr, ApplySettings, "open the settings dialog"},
     {"help", nullptr, ApplyHelp, "show this help (also -h, --help)"},
 };
 
@@ -227,7 +282,7 @@ std::string HelpText() {
         "\n"
         "Windows switches, with the same meaning as for glyphrain.scr:\n"
         "  /s                   run the saver full screen (the default)\n"
-        "  /c[:N], -settings    the settings (the dialog comes with the next version)\n"
+        "  /c[:N], -settings    the settings dialog\n"
         "  /p N                 the miniature preview: does nothing\n"
         "  /a                   change the saver password: nothing to change here\n"
         "  Any other switch opens the settings, as on Windows.\n"
@@ -236,6 +291,9 @@ std::string HelpText() {
         "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
         "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
         "                       (~/.config/glyphrain/settings.reg when unset)\n"
+        "\n"
+        "The options marked \"for this run\" change the saver's settings for one run only;\n"
+        "nothing is saved.\n"
         "\n"
         "Exit status: 0, or 2 for a bad option.\n";
     return text;

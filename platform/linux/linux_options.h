@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/overrides.h"
+
 namespace linuxcli {
 
 enum class LaunchMode {
@@ -22,6 +24,7 @@ struct LaunchPlan {
     std::uint32_t windowId = 0;             // -window-id, or XSCREENSAVER_WINDOW
     std::string displayName;                // -display; empty: $DISPLAY
     std::string message;                    // the error, for LaunchMode::Error
+    SettingOverrides overrides;             // settings given for this saver run
 };
 
 // Parses argv[1..argc-1] and the host's XSCREENSAVER_WINDOW (null when unset).
