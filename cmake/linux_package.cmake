@@ -69,3 +69,16 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
+
+# End to end on Xvfb: the dialog driven as a user, and the package installed and run by Debian's
+# XScreenSaver (as root; skipped with a message otherwise, except in CI, where it must run).
+foreach(suite dialog package)
+  add_test(NAME linux_e2e_${suite}
+           COMMAND ${Python3_EXECUTABLE} -B -m unittest -v test_${suite}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux)
+  set_tests_properties(linux_e2e_${suite} PROPERTIES
+    ENVIRONMENT "GLYPHRAIN_BINARY=$<TARGET_FILE:glyphrain>;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};GLYPHRAIN_VERSION=${PROJECT_VERSION}"
+    SKIP_REGULAR_EXPRESSION "OK \\(skipped="
+    TIMEOUT 900)
+endforeach()
+set_tests_properties(linux_e2e_package PROPERTIES RUN_SERIAL ON)

@@ -114,7 +114,7 @@ class _ClientMessage(ctypes.Structure):
                 ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
 
 
-def send_delete_window(display_name, window):
+def _xlib():
     xlib = ctypes.CDLL("libX11.so.6")
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -123,6 +123,37 @@ def send_delete_window(display_name, window):
     xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                 ctypes.c_void_p]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+    xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+    for name in ("XMapWindow", "XDestroyWindow"):
+        getattr(xlib, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    return xlib
+
+
+class PlainWindow:
+    """A top-level window without children, as a screen-saver host makes one for a hack."""
+
+    def __init__(self, display_name, width, height):
+        self.xlib = _xlib()
+        self.display = self.xlib.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open " + display_name)
+        root = self.xlib.XDefaultRootWindow(self.display)
+        self.id = self.xlib.XCreateSimpleWindow(self.display, root, 0, 0, width, height, 0, 0, 0)
+        self.xlib.XMapWindow(self.display, self.id)
+        self.xlib.XSync(self.display, 0)
+
+    def close(self):
+        self.xlib.XDestroyWindow(self.display, self.id)
+        self.xlib.XCloseDisplay(self.display)
+
+
+def send_delete_window(display_name, window):
+    xlib = _xlib()
     display = xlib.XOpenDisplay(display_name.encode())
     if not display:
         raise RuntimeError("cannot open " + display_name)
