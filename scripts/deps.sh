@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
+  libx11-dev libpango1.0-dev libcairo2-dev libgtk-3-dev fontconfig xscreensaver dpkg-dev
 )
 
 missing=()

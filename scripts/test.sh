@@ -8,14 +8,14 @@ bash scripts/deps.sh
 
 jobs=$(nproc)
 status=0
-for preset in native native-asan win32; do
+for preset in native native-asan win32 linux; do
   echo "==== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
 cleanup() { scripts/wine-run --home build/win32/wine --stop; }
 trap cleanup EXIT
-for preset in native native-asan win32; do
+for preset in native native-asan win32 linux; do
   echo "==== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
