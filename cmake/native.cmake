@@ -25,6 +25,7 @@ add_executable(glyphrain_unit_tests
   tests/unit/app_startup_test.cpp
   tests/unit/config_dialog_test.cpp
   tests/unit/config_mode_test.cpp
+  tests/unit/config_overrides_test.cpp
   tests/unit/config_persistence_test.cpp
   tests/unit/message_canvas_test.cpp
   tests/unit/message_cycle_test.cpp

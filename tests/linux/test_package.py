@@ -44,7 +44,6 @@ unfade:		False
 timeout:	0:30:00
 cycle:		0:30:00
 """
-CELL = 14
 
 
 def root_or_skip():
@@ -67,26 +66,6 @@ def installed():
     out = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "glyphrain"], capture_output=True,
                          text=True)
     return "install ok installed" in out.stdout
-
-
-def lit_cells(picture, columns, rows):
-    """The cells (column, row) holding a near-white glyph: the sheet's highlight band."""
-    lit = set()
-    for row in range(rows):
-        for column in range(columns):
-            for y in range(row * CELL, row * CELL + CELL, 2):
-                hits = [picture.pixel(x, y) for x in range(column * CELL, column * CELL + CELL, 2)]
-                if any(r > 140 and g > 200 for r, g, _ in hits):
-                    lit.add((column, row))
-                    break
-    return lit
-
-
-def green_share(picture):
-    """The share of sampled pixels whose colour is a green of the rain."""
-    samples = [picture.pixel(x, y) for y in range(0, picture.height, 7)
-               for x in range(0, picture.width, 7)]
-    return sum(1 for r, g, b in samples if g > 40 and g > r + 20 and g > b + 20) / len(samples)
 
 
 def processes(program):
@@ -220,7 +199,7 @@ class PackageTest(unittest.TestCase):
             f.write(XSCREENSAVER_PREFERENCES)
         env = ["DISPLAY=" + display.name]
         daemon = subprocess.Popen(as_user + env + ["xscreensaver", "-no-splash"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wait_until(lambda: subprocess.run(as_user + env + ["xscreensaver-command", "-time"],
                                               capture_output=True).returncode == 0,
@@ -231,20 +210,10 @@ class PackageTest(unittest.TestCase):
             window = environment_of(hack).get("XSCREENSAVER_WINDOW", "")
             self.assertTrue(window, "the daemon gave the hack no window")
             window = str(int(window, 0))
-            # The rain in the daemon's window, and the message: a text's worth of bright cells
-            # that stay lit from one picture to the next, where the rain's sweeping highlights
-            # move on (the rain alone keeps a few tens at most).
+            # The rain in the daemon's window, and the message in it.
             time.sleep(1.5)
-            best, before = 0, set()
-            for _ in range(30):
-                picture = display.picture(window)
-                self.assertGreater(green_share(picture), 0.05, "no rain in the daemon's window")
-                lit = lit_cells(picture, 72, 54)
-                best = max(best, len(lit & before))
-                if best >= 100:
-                    break
-                before = lit
-            self.assertGreaterEqual(best, 100, "the message never showed in the rain")
+            self.assertTrue(xs.message_shows(display, window, 72, 54),
+                            "the message never showed in the rain")
             self.assertEqual(processes(HACK), [hack])
 
             subprocess.run(as_user + env + ["xscreensaver-command", "-deactivate"], check=True,
@@ -258,7 +227,6 @@ class PackageTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 daemon.kill()
                 daemon.wait()
-            daemon.stderr.close()
         self.assertEqual(processes(HACK), [])
         self.assertEqual(processes("/usr/bin/xscreensaver"), [])
         self.assertEqual(processes("/usr/libexec/xscreensaver/xscreensaver-gfx"), [])
@@ -275,7 +243,7 @@ class PackageTest(unittest.TestCase):
             try:
                 time.sleep(2)
                 self.assertIsNone(hack.poll(), "the hack ended by itself")
-                self.assertGreater(green_share(display.picture(str(holder.id))), 0.05,
+                self.assertGreater(xs.green_share(display.picture(str(holder.id))), 0.05,
                                    "no rain in the host's window")
                 os.kill(hack.pid, signal.SIGTERM)
                 self.assertEqual(xs.wait_for_exit(hack), 0)

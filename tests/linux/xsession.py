@@ -105,6 +105,47 @@ class Picture:
         return [[self.pixel(x, y) for x in range(x0, x0 + width)] for y in range(y0, y0 + height)]
 
 
+# ---- the saver's picture ----
+
+CELL = 14
+
+
+def lit_cells(picture, columns, rows):
+    """The cells (column, row) holding a near-white glyph: the sheet's highlight band."""
+    lit = set()
+    for row in range(rows):
+        for column in range(columns):
+            for y in range(row * CELL, row * CELL + CELL, 2):
+                hits = [picture.pixel(x, y) for x in range(column * CELL, column * CELL + CELL, 2)]
+                if any(r > 140 and g > 200 for r, g, _ in hits):
+                    lit.add((column, row))
+                    break
+    return lit
+
+
+def green_share(picture):
+    """The share of sampled pixels whose colour is a green of the rain."""
+    samples = [picture.pixel(x, y) for y in range(0, picture.height, 7)
+               for x in range(0, picture.width, 7)]
+    return sum(1 for r, g, b in samples if g > 40 and g > r + 20 and g > b + 20) / len(samples)
+
+
+def message_shows(display, window, columns, rows, tries=30):
+    """True when a message shows: a text's worth of bright cells that stay lit from one picture
+    to the next, where the rain's sweeping highlights move on (the rain alone keeps a few tens
+    at most). Each picture must show rain."""
+    before = set()
+    for _ in range(tries):
+        picture = display.picture(window)
+        if green_share(picture) < 0.05:
+            raise AssertionError("no rain in the window")
+        lit = lit_cells(picture, columns, rows)
+        if len(lit & before) >= 100:
+            return True
+        before = lit
+    return False
+
+
 # ---- the close box, through Xlib ----
 
 class _ClientMessage(ctypes.Structure):
