@@ -31,7 +31,7 @@ leftovers() {
         [ -n "$command" ] && echo "${dir#/proc/}: $command"
         break
       fi
-    done <"$dir/environ" 2>/dev/null || true
+    done 2>/dev/null <"$dir/environ" || true
   done
 }
 
@@ -56,6 +56,8 @@ for preset in native native-asan win32; do
 done
 # CTest gives each test a process of its own; one process running them all, in a new order
 # each time, shows any test that depends on what another left behind.
-echo "==== unit tests in one process, shuffled"
-build/native-asan/glyphrain_unit_tests --gtest_shuffle --gtest_brief=1 || status=1
+seed=$((RANDOM % 99999 + 1))
+echo "==== unit tests in one process, shuffled (seed $seed)"
+build/native-asan/glyphrain_unit_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 ||
+  status=1
 exit $status
