@@ -20,6 +20,7 @@ add_executable(draw_resources tools/draw_resources.cpp tools/glyph_art.cpp)
 target_include_directories(draw_resources PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_executable(glyphrain_unit_tests
+  tests/unit/app_core_reset_test.cpp
   tests/unit/app_entry_test.cpp
   tests/unit/app_saver_window_test.cpp
   tests/unit/app_startup_test.cpp
@@ -57,7 +58,8 @@ endif()
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
-    add_executable(glyphrain_bench bench/render_bench.cpp bench/rasterize_bench.cpp)
+    add_executable(glyphrain_bench bench/render_bench.cpp bench/rasterize_bench.cpp
+                                   bench/reset_bench.cpp)
     target_link_libraries(glyphrain_bench PRIVATE glyphrain_fake glyphrain_core
                                                   benchmark::benchmark_main)
   endif()

@@ -1,5 +1,5 @@
 // Decisions of the configuration dialog, kept apart from its controls: what a command asks
-// for, when a preview follows, what OK stores, and the trackbar ranges.
+// for, when a preview follows, what OK stores, and the trackbars.
 #pragma once
 
 #include <cstdint>

@@ -150,9 +150,16 @@ std::uint32_t CheckBoxState(Window, std::int32_t controlId) {
 
 void AddListItem(Window, std::int32_t controlId, const char* text) {
     fake::Record("AddListItem(" + fake::Id(controlId) + "," + text + ")");
-    std::vector<std::string>& items = fake::Dialog().lists[controlId].items;
+    fake::DialogList& list = fake::Dialog().lists[controlId];
     const std::string item = text;
-    items.insert(std::upper_bound(items.begin(), items.end(), item, fake::LessIgnoringCase), item);
+    const auto at =
+        std::upper_bound(list.items.begin(), list.items.end(), item, fake::LessIgnoringCase);
+    const auto index = static_cast<std::int32_t>(at - list.items.begin());
+    list.items.insert(at, item);
+    // The selected item stays selected when one is inserted before it.
+    if (list.selected >= index) {
+        ++list.selected;
+    }
 }
 
 void DeleteListItem(Window, std::int32_t controlId, std::int32_t index) {

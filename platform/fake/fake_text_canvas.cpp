@@ -95,10 +95,17 @@ void DeleteFont(Font font) {
 void FillWhite(DrawContext, Rect area) {
     fake::Record("FillWhite(" + std::to_string(area.right) + "," + std::to_string(area.bottom) +
                  ")");
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        for (std::int32_t x = area.left; x < area.right; ++x) {
-            fake::SetCanvasPixel(x, y, 0xFFFFFF);
-        }
+    const std::int32_t left = std::max(area.left, 0);
+    const std::int32_t right = std::min(area.right, fake::kCanvasWidth);
+    const std::int32_t top = std::max(area.top, 0);
+    const std::int32_t bottom = std::min(area.bottom, fake::kCanvasHeight);
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    fake::Materialize();
+    for (std::int32_t y = top; y < bottom; ++y) {
+        std::fill_n(fake::TextCanvas().pixels.begin() + y * fake::kCanvasWidth + left, right - left,
+                    0xFFFFFFu);
     }
 }
 
