@@ -35,3 +35,19 @@ target_link_libraries(glyphrain_linux PUBLIC glyphrain_core PkgConfig::GLYPHRAIN
 add_executable(glyphrain platform/linux/linux_main.cpp)
 target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
 install(TARGETS glyphrain RUNTIME DESTINATION bin)
+
+# Backend tests on a private Xvfb: the X11 drawing, the text canvas, the settings file and the
+# command line.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_executable(glyphrain_linux_tests
+  tests/linux/linux_options_test.cpp
+  tests/linux/regfile_test.cpp
+  tests/linux/x11_backend_test.cpp
+  tests/linux/xvfb_environment.cpp
+)
+target_link_libraries(glyphrain_linux_tests PRIVATE glyphrain_linux glyphrain_core
+                      PkgConfig::GLYPHRAIN_X11 GTest::gtest_main)
+target_compile_definitions(glyphrain_linux_tests PRIVATE
+  GLYPHRAIN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)

@@ -735,6 +735,8 @@ void Set(Document& document, const std::string& keyPath, Value value) {
     for (auto it = section.items.rbegin(); it != section.items.rend(); ++it) {
         if ((it->kind == Item::Kind::Value || it->kind == Item::Kind::Deletion) &&
             EqualNoCase(it->value.name, value.name)) {
+            // The registry keeps a value's name as first written when it is overwritten.
+            value.name = it->value.name;
             it->kind = Item::Kind::Value;
             it->text.clear();
             it->value = std::move(value);
