@@ -51,3 +51,18 @@ target_link_libraries(glyphrain_linux_tests PRIVATE glyphrain_linux glyphrain_co
 target_compile_definitions(glyphrain_linux_tests PRIVATE
   GLYPHRAIN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)
+
+# End-to-end: the real glyphrain on a private Xvfb, started as a user and as a host start it.
+add_executable(x11_probe tests/linux/x11_probe.cpp)
+target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
+add_executable(message_mask tests/linux/message_mask.cpp)
+target_link_libraries(message_mask PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
+find_program(PYTHON3 python3 REQUIRED)
+foreach(suite saver hosted modes message)
+  add_test(NAME linux_e2e_${suite}
+           COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
+  set_tests_properties(linux_e2e_${suite} PROPERTIES
+    ENVIRONMENT "GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
+    TIMEOUT 300)
+endforeach()

@@ -149,8 +149,10 @@ void Dispatch(const XEvent& event) {
         break;
     case FocusIn:
     case FocusOut:
-        // Focus moves caused by our own grabs are no change of activation.
-        if (event.xfocus.mode == NotifyNormal) {
+        // Only the window's own focus changing is a change of activation: not the moves our
+        // grabs make, nor the pointer's window being told that focus left the pointer root.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+            event.xfocus.detail != NotifyInferior) {
             SaverActivationChanged(window, event.type == FocusIn ? 1u : 0u);
         }
         break;
