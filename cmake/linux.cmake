@@ -63,6 +63,6 @@ foreach(suite saver hosted modes message)
            COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
   set_tests_properties(linux_e2e_${suite} PROPERTIES
-    ENVIRONMENT "GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
     TIMEOUT 300)
 endforeach()

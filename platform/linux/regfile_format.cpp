@@ -604,10 +604,11 @@ Document Parse(const std::uint8_t* bytes, std::size_t size) {
         } else {
             item.kind = deletion ? Item::Kind::Deletion : Item::Kind::Value;
         }
+        // A value before any key belongs to none; it is dropped (a continued one could
+        // swallow the key line behind it when written back).
         if (current != nullptr) {
             current->items.push_back(std::move(item));
         } else {
-            document.preamble.push_back(rawText);
             document.damaged = true;
         }
     }
