@@ -66,3 +66,10 @@ foreach(suite saver hosted modes message)
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
     TIMEOUT 300)
 endforeach()
+
+# The per-frame benchmark of the real backend (bench/linux_vs_xmatrix.sh runs it).
+if(GLYPHRAIN_BENCH)
+  add_executable(linux_frame_bench bench/linux_frame_bench.cpp)
+  target_link_libraries(linux_frame_bench PRIVATE glyphrain_linux glyphrain_core
+                        PkgConfig::GLYPHRAIN_X11)
+endif()

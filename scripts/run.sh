@@ -61,6 +61,7 @@ if [ $windows -eq 0 ]; then
   export DISPLAY=":$(cat "$out/display")"
   saver=
   trap '[ -n "$saver" ] && kill "$saver" 2>/dev/null; kill $xvfb 2>/dev/null; wait 2>/dev/null || true' EXIT
+  trap 'exit 1' INT TERM
   case "${args[*]:-}" in
     "" | /s | /S | -s | -S)
       "$program" "${args[@]}" &

@@ -2,6 +2,7 @@
 // once for the test binary and stopped at its end.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ public:
         ASSERT_GE(server_, 0);
         if (server_ == 0) {
             close(pipeFds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // no server outlives a crashed test
             const std::string fd = std::to_string(pipeFds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
