@@ -52,4 +52,44 @@ target_include_directories(glyphrain_linux PRIVATE ${CMAKE_BINARY_DIR}/generated
 add_executable(glyphrain platform/linux/linux_main.cpp)
 target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11
                                         PkgConfig::GLYPHRAIN_GTK)
+
+# Backend tests on a private Xvfb: the X11 drawing, the text canvas, the settings file and the
+# command line.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_executable(glyphrain_linux_tests
+  tests/linux/linux_options_test.cpp
+  tests/linux/regfile_test.cpp
+  tests/linux/x11_backend_test.cpp
+  tests/linux/xvfb_environment.cpp
+)
+target_link_libraries(glyphrain_linux_tests PRIVATE glyphrain_linux glyphrain_core
+                      PkgConfig::GLYPHRAIN_X11 GTest::gtest_main)
+target_compile_definitions(glyphrain_linux_tests PRIVATE
+  GLYPHRAIN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)
+
+# End-to-end: the real glyphrain on a private Xvfb, started as a user and as a host start it.
+add_executable(x11_probe tests/linux/x11_probe.cpp)
+target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
+add_executable(message_mask tests/linux/message_mask.cpp)
+target_link_libraries(message_mask PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
+find_program(PYTHON3 python3 REQUIRED)
+foreach(suite saver hosted modes message)
+  add_test(NAME linux_e2e_${suite}
+           COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
+  set_tests_properties(linux_e2e_${suite} PROPERTIES
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
+    TIMEOUT 300)
+endforeach()
+
+# The per-frame benchmark of the real backend (bench/linux_vs_xmatrix.sh runs it).
+if(GLYPHRAIN_BENCH)
+  add_executable(linux_frame_bench bench/linux_frame_bench.cpp)
+  target_link_libraries(linux_frame_bench PRIVATE glyphrain_linux glyphrain_core
+                        PkgConfig::GLYPHRAIN_X11)
+endif()
+
+# Installing, the Debian package and their end-to-end tests.
 include(cmake/linux_package.cmake)

@@ -75,8 +75,8 @@ include(CPack)
 # in CI, where it must run).
 foreach(suite dialog run_options package)
   add_test(NAME linux_e2e_${suite}
-           COMMAND ${Python3_EXECUTABLE} -B -m unittest -v test_${suite}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux)
+           COMMAND ${Python3_EXECUTABLE} -B -m unittest -v test_linux_${suite}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
   set_tests_properties(linux_e2e_${suite} PROPERTIES
     ENVIRONMENT "GLYPHRAIN_BINARY=$<TARGET_FILE:glyphrain>;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};GLYPHRAIN_VERSION=${PROJECT_VERSION}"
     SKIP_REGULAR_EXPRESSION "OK \\(skipped="

@@ -604,10 +604,11 @@ Document Parse(const std::uint8_t* bytes, std::size_t size) {
         } else {
             item.kind = deletion ? Item::Kind::Deletion : Item::Kind::Value;
         }
+        // A value before any key belongs to none; it is dropped (a continued one could
+        // swallow the key line behind it when written back).
         if (current != nullptr) {
             current->items.push_back(std::move(item));
         } else {
-            document.preamble.push_back(rawText);
             document.damaged = true;
         }
     }
@@ -735,6 +736,8 @@ void Set(Document& document, const std::string& keyPath, Value value) {
     for (auto it = section.items.rbegin(); it != section.items.rend(); ++it) {
         if ((it->kind == Item::Kind::Value || it->kind == Item::Kind::Deletion) &&
             EqualNoCase(it->value.name, value.name)) {
+            // The registry keeps a value's name as first written when it is overwritten.
+            value.name = it->value.name;
             it->kind = Item::Kind::Value;
             it->text.clear();
             it->value = std::move(value);

@@ -149,8 +149,10 @@ void Dispatch(const XEvent& event) {
         break;
     case FocusIn:
     case FocusOut:
-        // Focus moves caused by our own grabs are no change of activation.
-        if (event.xfocus.mode == NotifyNormal) {
+        // Only the window's own focus changing is a change of activation: not the moves our
+        // grabs make, nor the pointer's window being told that focus left the pointer root.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+            event.xfocus.detail != NotifyInferior) {
             SaverActivationChanged(window, event.type == FocusIn ? 1u : 0u);
         }
         break;
@@ -325,6 +327,39 @@ bool WindowExists(std::uint32_t window) {
            XGetWindowAttributes(c.display, window, &attributes) != 0;
 }
 
+bool AttachSaverWindow(std::uint32_t hostWindow) {
+    Connection& c = X();
+    if (c.display == nullptr || host.alive) {
+        return false;
+    }
+    host.hostWindow = hostWindow;
+    host.quit = false;
+    host.quitCode = 0;
+    host.closeRequests = 0;
+    host.drawnCount = 0;
+    const bool made = hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
+    if (!made) {
+        return false;
+    }
+    XGCValues values{};
+    values.graphics_exposures = False;
+    host.presentGC = XCreateGC(c.display, host.window, GCGraphicsExposures, &values);
+    if (host.own) {
+        ResizeBacking(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
+    }
+    host.alive = true;
+    return true;
+}
+
+void DispatchPendingEvents() {
+    ::Display* display = X().display;
+    while (display != nullptr && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Dispatch(event);
+    }
+}
+
 bool CatchEndSignals() {
     if (signalFd >= 0) {
         return true;
@@ -362,30 +397,14 @@ void NoteWindowDrawn(int x, int y, int width, int height) {
 namespace platform {
 
 std::int32_t RunSaverWindow() {
-    x11::Connection& c = x11::X();
-    if (c.display == nullptr) {
-        return 0;  // no display: nothing could ever end the loop
+    if (!x11::AttachSaverWindow(host.hostWindow)) {
+        return 0;  // no display or no window: nothing could ever end the loop
     }
     x11::CatchEndSignals();
-    host.quit = false;
-    host.quitCode = 0;
-    host.closeRequests = 0;
-    host.drawnCount = 0;
-    const bool made = host.hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
-    if (!made) {
-        return 0;
-    }
-    XGCValues values{};
-    values.graphics_exposures = False;
-    host.presentGC = XCreateGC(c.display, host.window, GCGraphicsExposures, &values);
-    if (host.own) {
-        ResizeBacking(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
-    }
-    host.alive = true;
     CreateTextCanvas();  // before the first frame
     StartSaverWindow(SaverHandle());
     if (host.own) {
-        XMapRaised(c.display, host.window);
+        XMapRaised(x11::X().display, host.window);
         GrabInput();
     }
     // What showing the window maximized delivers on Windows: its size, once.
@@ -395,7 +414,7 @@ std::int32_t RunSaverWindow() {
         DestroySaverWindow(SaverHandle());  // the display went away under us
     }
     ReleaseTextCanvas();
-    XSync(c.display, False);
+    XSync(x11::X().display, False);
     return host.quitCode;
 }
 

@@ -9,6 +9,14 @@ namespace x11 {
 // input ends it and it never destroys the window. 0: its own full-screen window.
 void HostInWindow(std::uint32_t window);
 
+// Makes the saver's window ready to draw on, as saver mode does before its creation handler: the
+// given window (0: a new full-screen one of our own) with its backing picture. False when there
+// is no display or window, or one is attached already. DestroySaverWindow detaches it.
+bool AttachSaverWindow(std::uint32_t hostWindow);
+
+// Handles every event that has arrived for the attached window (exposure, size, input).
+void DispatchPendingEvents();
+
 // True when the window exists on the display.
 bool WindowExists(std::uint32_t window);
 
