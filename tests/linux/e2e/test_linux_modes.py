@@ -15,18 +15,15 @@ class ModesTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
 
+    # The switches that open the settings dialog (/c, /c:N, other letters, -settings) are driven
+    # in test_linux_dialog.
     def test_each_start_exits_as_it_must(self):
-        path = "%s/glyphrain/settings.reg" % self.display.config
         cases = [
             # arguments, exit code, text expected on stdout, on stderr
             (["/p", "0"], 0, b"", b""),
             (["/p"], 0, b"", b""),
             (["/a"], 0, b"", b""),
             (["-A:77"], 0, b"", b""),
-            (["/c"], 0, b"comes with the next version", b""),
-            (["/c:1234"], 0, path.encode(), b""),
-            (["/x"], 0, b"comes with the next version", b""),
-            (["-settings"], 0, path.encode(), b""),
             (["--help"], 0, b"-window-id ID", b""),
             (["-bogus"], 2, b"", b"unknown option '-bogus'"),
             (["-window-id"], 2, b"", b"needs a value"),
