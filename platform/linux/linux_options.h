@@ -12,7 +12,7 @@ namespace linuxcli {
 enum class LaunchMode {
     Windows,   // the Windows switch grammar and dispatch, with windowsCommandLine
     Hosted,    // the saver drawn into a window a screen-saver host gives
-    Settings,  // where the settings are kept (the dialog comes with the next version)
+    Settings,  // the settings dialog
     Help,
     Error,  // message holds what was wrong; exit code 2
 };
