@@ -4,7 +4,8 @@
 # runs for a few seconds in a virtual display and writes what was on the screen to a PNG and a
 # short animated GIF. With --windows the same for glyphrain.scr under Wine.
 #
-#   scripts/run.sh                 the native saver (any option is passed on: -root, /c, --help)
+#   scripts/run.sh                 the native saver (any option is passed on: -root, --help)
+#   scripts/run.sh -settings       the settings dialog (also /c), pictured without a display
 #   scripts/run.sh --windows       glyphrain.scr as Windows runs a saver (/s)
 #   scripts/run.sh --windows /c    any other switch: /c configures, /p 0 answers a preview request
 set -eu
@@ -81,6 +82,18 @@ if [ $windows -eq 0 ]; then
       wait "$saver" || true
       saver=
       echo "The saver on the root window: $out/glyphrain.png (animation: $out/glyphrain.gif)"
+      ;;
+    -settings | --settings | [/-][cC]*)
+      "$program" "${args[@]}" &
+      saver=$!
+      title='^Another Glyphrain Screen Saver v1.0 '
+      wait_for_title "$title" || { echo "The settings dialog did not show." >&2; exit 1; }
+      sleep 1
+      xwd -root -silent | convert xwd:- "$out/dialog.png"
+      xdotool search --name "$title" windowfocus --sync key Escape >/dev/null 2>&1 || true
+      wait "$saver" || true
+      saver=
+      echo "The settings dialog: $out/dialog.png"
       ;;
     *)
       "$program" "${args[@]}"
