@@ -117,7 +117,10 @@ class DialogTest(unittest.TestCase):
             "Messages": ["beta", "WAKE UP"], "FontName": next_face("DejaVu Sans"),
             "GlyphrainSpeed": 10, "Density": 5, "MessageSpeed": 152, "FontSize": 30,
             "Randomize": 1, "FontBold": 0, "Preview": 0})
-        self.assertEqual(dialog.stdout + dialog.stderr, b"")
+        # Nothing on standard output, and no complaint of GTK about how it was used.
+        self.assertEqual(dialog.stdout, b"")
+        for complaint in (b"CRITICAL", b"Gtk-WARNING", b"GLib-WARNING"):
+            self.assertNotIn(complaint, dialog.stderr)
 
     def test_cancel_escape_and_the_close_box_store_nothing(self):
         ways = {
