@@ -15,7 +15,6 @@
 
 #include "app/saver_window.h"
 #include "app/texts.h"
-#include "message/text_canvas.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/saver_host.h"
 
@@ -437,7 +436,6 @@ std::int32_t RunSaverWindow() {
         return 0;  // no display or no window: nothing could ever end the loop
     }
     x11::CatchEndSignals();
-    CreateTextCanvas();  // before the first frame
     StartSaverWindow(SaverHandle());
     if (host.own) {
         XMapRaised(x11::X().display, host.window);
@@ -449,7 +447,6 @@ std::int32_t RunSaverWindow() {
     if (host.alive) {
         DestroySaverWindow(SaverHandle());  // the display went away under us
     }
-    ReleaseTextCanvas();
     XSync(x11::X().display, False);
     return host.quitCode;
 }
