@@ -55,25 +55,17 @@ stop_all() {
 start_subject() {
   case "$1" in
     glyphrain-*) XDG_CONFIG_HOME="$work/${1#glyphrain-}" "$root/build/linux/glyphrain" -root & ;;
-    xmatrix-*) "$xmatrix" -root -delay "${1#xmatrix-}" & ;;
+    # The rain alone, as glyphrain shows it: no phone trace, no knock-knock texts.
+    xmatrix-*) "$xmatrix" -root -no-trace -no-knock-knock -delay "${1#xmatrix-}" & ;;
   esac
   client=$!
 }
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
-# Frames per second. glyphrain sends each frame in one burst, which DAMAGE reports as one change
-# of the screen; xmatrix draws nearly all the time, so its frames are counted as its waits
-# between frames (pselect).
-frame_rate() {
-  case "$1" in
-    xmatrix-*)
-      timeout 4 strace -c -e trace=pselect6 -p "$client" 2>"$work/strace" >/dev/null || true
-      awk '$NF == "pselect6" {print $(NF-1) / 4}' "$work/strace"
-      ;;
-    *) "$work/frame_counter" 4 ;;
-  esac
-}
+# Screen updates per second, the same black-box measure for both: DAMAGE's reports of the root
+# window changing, a quiet gap apart.
+frame_rate() { "$work/frame_counter" 4; }
 
 measure_rate() {
   start_server
@@ -103,15 +95,20 @@ measure_cost() {
 target=$(measure_rate glyphrain-plain)
 echo "glyphrain frame rate: $target per second"
 
-# xmatrix's frame is its delay plus its drawing: adjust the delay until the rates agree.
-delay=$(awk -v t="$target" 'BEGIN {printf "%d", 1e6 / t}')
-for _ in 1 2 3 4; do
-  rate=$(measure_rate "xmatrix-$delay")
-  delay=$(awk -v d="$delay" -v r="$rate" -v t="$target" \
-    'BEGIN {n = d + (1e6 / t - 1e6 / r); if (n < 1000) n = 1000; printf "%d", n}')
+# xmatrix paces itself (its delay, less its drawing, in sleeps of at most 1/30 s): the delay whose
+# measured rate comes nearest.
+best=
+for candidate in 35000 40000 45000 50000 55000 60000 70000; do
+  rate=$(measure_rate "xmatrix-$candidate")
+  miss=$(awk -v r="$rate" -v t="$target" 'BEGIN {d = r - t; print (d < 0 ? -d : d)}')
+  if [ -z "$best" ] || awk -v m="$miss" -v b="$best_miss" 'BEGIN {exit !(m < b)}'; then
+    best=$candidate
+    best_miss=$miss
+    best_rate=$rate
+  fi
 done
-rate=$(measure_rate "xmatrix-$delay")
-echo "xmatrix frame rate: $rate per second with -delay $delay"
+delay=$best
+echo "xmatrix frame rate: $best_rate per second with -delay $delay"
 
 declare -A client_sum server_sum peak_max
 subjects=(glyphrain-plain glyphrain-message "xmatrix-$delay")

@@ -69,8 +69,11 @@ int main(int argc, char** argv) {
     } else {
         const char* commandLine =
             plan.mode == linuxcli::LaunchMode::Settings ? "/c" : plan.windowsCommandLine.c_str();
-        if (!display && ParseCommandLine(commandLine).switchLetter == 's') {
-            return Fail("cannot open the X display");
+        if (ParseCommandLine(commandLine).switchLetter == 's') {
+            if (!display) {
+                return Fail("cannot open the X display");
+            }
+            x11::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
         }
         code = SaverMain(kModule, commandLine);
     }

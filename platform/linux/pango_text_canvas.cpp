@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::int32_t kDefaultDotsPerInch = 96;
+constexpr std::int32_t kCanvasWidth = 256;    // the block read's row length
 constexpr std::int32_t kMaxPixelSize = 1000;  // larger fonts only cost time: the canvas is 768
 constexpr std::size_t kTextCapacity = 4096;   // in UTF-8 bytes, after conversion
 
@@ -233,21 +234,22 @@ PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y) {
 }
 
 bool ReadCanvasRows(DrawContext, Bitmap canvas, std::int32_t rows, PackedColour* out) {
-    constexpr std::int32_t width = 256;  // the canvas's width, which out's rows have
     const x11::BitmapObject* bitmap = x11::FindBitmap(canvas);
-    if (bitmap == nullptr || bitmap->surface == nullptr || rows < 0 || width > bitmap->width ||
-        rows > bitmap->height) {
+    if (bitmap == nullptr || bitmap->surface == nullptr || bitmap->width != kCanvasWidth ||
+        rows < 0 || rows > bitmap->height) {
         return false;
     }
+    // Straight from the surface's memory, a row of the canvas at a time.
     cairo_surface_flush(bitmap->surface);
     const unsigned char* data = cairo_image_surface_get_data(bitmap->surface);
     const int stride = cairo_image_surface_get_stride(bitmap->surface);
     for (std::int32_t y = 0; y < rows; ++y) {
         const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (std::int32_t x = 0; x < width; ++x) {
+        PackedColour* to = out + static_cast<std::ptrdiff_t>(y) * kCanvasWidth;
+        for (std::int32_t x = 0; x < kCanvasWidth; ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, row + x * 4, sizeof pixel);
-            out[y * width + x] = Packed(pixel);
+            to[x] = Packed(pixel);
         }
     }
     return true;

@@ -1,5 +1,5 @@
-// X11 backend of platform/frame.h: blanking and block copies of a frame of rain. Both draw into
-// the window's backing picture (x11_window.cpp), which the frame's end shows in one copy.
+// X11 backend of platform/frame.h: blanking and block copies of a frame of rain, straight onto
+// the window, with a note of what each cell shows for repainting it (x11_window.cpp).
 #include "platform/frame.h"
 #include "platform/linux/x11_shared.h"
 
@@ -16,11 +16,16 @@ void BlankCell(DrawContext context, Rect cell) {
     if (display == nullptr || target == 0 || width <= 0 || height <= 0) {
         return;
     }
+    const bool window = static_cast<std::uintptr_t>(context) == x11::kWindowContext;
+    if (window) {
+        x11::NoteWindowCell(cell.left, cell.top, width, height, 0, 0, 0);
+        if (x11::QueueBlank(cell.left, cell.top, width, height)) {
+            return;  // sent with the frame's other fills in one request
+        }
+        x11::BeforeDrawing(cell.left, cell.top, width, height);
+    }
     XFillRectangle(display, target, x11::BlackGC(), cell.left, cell.top,
                    static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (static_cast<std::uintptr_t>(context) == x11::kWindowContext) {
-        x11::NoteWindowDrawn(cell.left, cell.top, width, height);
-    }
 }
 
 void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t width,
@@ -31,11 +36,12 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
     if (display == nullptr || to == 0 || from == 0 || width <= 0 || height <= 0) {
         return;  // a context without a bitmap has nothing to copy, as on Windows
     }
+    if (static_cast<std::uintptr_t>(dest) == x11::kWindowContext) {
+        x11::BeforeDrawing(dx, dy, width, height);
+        x11::NoteWindowCell(dx, dy, width, height, from, sx, sy);
+    }
     XCopyArea(display, from, to, x11::CopyGC(), sx, sy, static_cast<unsigned>(width),
               static_cast<unsigned>(height), dx, dy);
-    if (static_cast<std::uintptr_t>(dest) == x11::kWindowContext) {
-        x11::NoteWindowDrawn(dx, dy, width, height);
-    }
 }
 
 }  // namespace platform

@@ -93,13 +93,24 @@ unsigned long PixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // ---- the saver window's picture (x11_window.cpp) ----
 
-// The drawable that drawing on the context reaches: the window's backing picture for the
-// window context, the pixmap selected into a memory context; 0 for anything else.
+// The drawable that drawing on the context reaches: the saver's window for the window context,
+// the pixmap selected into a memory context; 0 for anything else.
 Drawable DrawableOf(platform::DrawContext context);
 
-// Records that a rectangle of the window's backing picture changed; the frame's end shows all
-// of them on the window in one copy.
-void NoteWindowDrawn(int x, int y, int width, int height);
+// Records what a cell of the window now shows, a block at (sx, sy) of source or black (source
+// 0), so that an exposure can paint it again without the window being drawn twice per frame.
+void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy);
+
+// Queues a whole cell's black fill for the frame's one fill request; false when it must be
+// drawn at once (not a whole cell of the window).
+bool QueueBlank(int x, int y, int width, int height);
+
+// Sends the queued fills when drawing is about to cover a cell that waits for one (or anything
+// that is not a whole cell), so the window gets everything in the order it was asked for.
+void BeforeDrawing(int x, int y, int width, int height);
+
+// Sends the queued fills now.
+void FlushBlanks();
 
 // A graphics context for plain copies, and one that fills with black, at the drawing depth.
 GC CopyGC();

@@ -1,6 +1,6 @@
 // X11 backend of platform/saver_host.h: the saver's own full-screen window or a host's window,
 // the event loop (a thin adapter over the core's window handlers), timers, the close queue, the
-// cursor, and the window's backing picture that survives being covered.
+// cursor, and the record of what each cell shows, which repaints the window when it is exposed.
 #include "platform/linux/x11_window.h"
 
 #include <X11/Xatom.h>
@@ -11,17 +11,25 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "app/saver_window.h"
 #include "app/texts.h"
-#include "message/text_canvas.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/saver_host.h"
 
 namespace {
 
 constexpr int kMaxTimers = 4;
-// Rectangles drawn in one frame before they are shown; a frame with more shows them early.
-constexpr int kMaxDrawn = 16384;
+constexpr int kCell = 14;
+
+// What a cell of the window shows: a block of a source drawable, or black (source 0).
+struct CellPicture {
+    Drawable source = 0;
+    short sx = 0;
+    short sy = 0;
+    bool blankPending = false;  // its black fill waits in the frame's one fill request
+};
 
 struct Timer {
     std::uint32_t id = 0;
@@ -35,12 +43,14 @@ struct SaverHost {
     ::Window window = 0;
     bool own = false;
     bool alive = false;
-    Pixmap backing = 0;
     int width = 0;
     int height = 0;
-    GC presentGC = nullptr;
-    XRectangle drawn[kMaxDrawn];
-    int drawnCount = 0;
+    // The window's cells, column by column; sized when the window is attached or resized, so
+    // that drawing a frame only stores into it.
+    std::vector<CellPicture> cells;
+    int cellColumns = 0;
+    int cellRows = 0;
+    std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
     Timer timers[kMaxTimers];
     int closeRequests = 0;
     bool quit = false;
@@ -57,56 +67,48 @@ std::int64_t NowMs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A new backing picture of the window's size, keeping what the old one showed.
-void ResizeBacking(int width, int height) {
-    x11::Connection& c = x11::X();
+// Sizes the cell record for the window, keeping what the cells that stay showed.
+void ResizeCells(int width, int height) {
     if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
         return;
     }
-    const Pixmap backing =
-        XCreatePixmap(c.display, host.window, static_cast<unsigned>(width),
-                      static_cast<unsigned>(height), static_cast<unsigned>(c.depth));
-    XFillRectangle(c.display, backing, x11::BlackGC(), 0, 0, static_cast<unsigned>(width),
-                   static_cast<unsigned>(height));
-    if (host.backing != 0) {
-        XCopyArea(c.display, host.backing, backing, x11::CopyGC(), 0, 0,
-                  static_cast<unsigned>(host.width), static_cast<unsigned>(host.height), 0, 0);
-        XFreePixmap(c.display, host.backing);
+    const int columns = (width + kCell - 1) / kCell;
+    const int rows = (height + kCell - 1) / kCell;
+    std::vector<CellPicture> cells(static_cast<std::size_t>(columns) *
+                                   static_cast<std::size_t>(rows));
+    for (int c = 0; c < columns && c < host.cellColumns; ++c) {
+        for (int r = 0; r < rows && r < host.cellRows; ++r) {
+            cells[static_cast<std::size_t>(c) * rows + r] =
+                host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
+        }
     }
-    host.backing = backing;
+    x11::FlushBlanks();
+    host.cells.swap(cells);
+    host.blanks.reserve(host.cells.size());
+    host.cellColumns = columns;
+    host.cellRows = rows;
     host.width = width;
     host.height = height;
 }
 
-// Shows every rectangle drawn since the last call on the window, in one clipped copy.
-void PresentDrawn() {
-    if (host.drawnCount == 0 || host.backing == 0) {
-        host.drawnCount = 0;
-        return;
-    }
-    ::Display* display = x11::X().display;
-    int left = host.width, top = host.height, right = 0, bottom = 0;
-    for (int i = 0; i < host.drawnCount; ++i) {
-        const XRectangle& r = host.drawn[i];
-        left = r.x < left ? r.x : left;
-        top = r.y < top ? r.y : top;
-        right = r.x + r.width > right ? r.x + r.width : right;
-        bottom = r.y + r.height > bottom ? r.y + r.height : bottom;
-    }
-    XSetClipRectangles(display, host.presentGC, 0, 0, host.drawn, host.drawnCount, Unsorted);
-    if (right > left && bottom > top) {
-        XCopyArea(display, host.backing, host.window, host.presentGC, left, top,
-                  static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), left,
-                  top);
-    }
-    host.drawnCount = 0;
-}
-
+// Paints an exposed part of the window again: black, then every cell in it as it last was.
 void ShowExposed(const XExposeEvent& event) {
-    if (host.backing != 0) {
-        XCopyArea(x11::X().display, host.backing, host.window, x11::CopyGC(), event.x, event.y,
-                  static_cast<unsigned>(event.width), static_cast<unsigned>(event.height), event.x,
-                  event.y);
+    x11::FlushBlanks();
+    ::Display* display = x11::X().display;
+    XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
+                   static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
+    const int firstColumn = event.x / kCell;
+    const int firstRow = event.y / kCell;
+    const int lastColumn = (event.x + event.width - 1) / kCell;
+    const int lastRow = (event.y + event.height - 1) / kCell;
+    for (int c = firstColumn; c <= lastColumn && c < host.cellColumns; ++c) {
+        for (int r = firstRow; r <= lastRow && r < host.cellRows; ++r) {
+            const CellPicture& cell = host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
+            if (cell.source != 0) {
+                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy, kCell,
+                          kCell, c * kCell, r * kCell);
+            }
+        }
     }
 }
 
@@ -114,7 +116,7 @@ void Resized(int width, int height) {
     if (width == host.width && height == host.height) {
         return;
     }
-    ResizeBacking(width, height);
+    ResizeCells(width, height);
     ResizeSaverWindow(width, height);
 }
 
@@ -273,7 +275,7 @@ bool UseHostWindow() {
     XSelectInput(c.display, host.window, ExposureMask | StructureNotifyMask);
     host.width = 0;
     host.height = 0;
-    ResizeBacking(attributes.width, attributes.height);
+    ResizeCells(attributes.width, attributes.height);
     return true;
 }
 
@@ -298,19 +300,13 @@ void GrabInput() {
 }
 
 void ReleaseWindowResources() {
-    ::Display* display = x11::X().display;
-    if (host.backing != 0) {
-        XFreePixmap(display, host.backing);
-    }
-    if (host.presentGC != nullptr) {
-        XFreeGC(display, host.presentGC);
-    }
     if (host.invisibleCursor != 0) {
-        XFreeCursor(display, host.invisibleCursor);
+        XFreeCursor(x11::X().display, host.invisibleCursor);
     }
-    host.backing = 0;
-    host.presentGC = nullptr;
     host.invisibleCursor = 0;
+    host.cells.clear();
+    host.blanks.clear();
+    host.cellColumns = host.cellRows = 0;
     host.width = host.height = 0;
 }
 
@@ -336,16 +332,13 @@ bool AttachSaverWindow(std::uint32_t hostWindow) {
     host.quit = false;
     host.quitCode = 0;
     host.closeRequests = 0;
-    host.drawnCount = 0;
     const bool made = hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
     if (!made) {
         return false;
     }
-    XGCValues values{};
-    values.graphics_exposures = False;
-    host.presentGC = XCreateGC(c.display, host.window, GCGraphicsExposures, &values);
     if (host.own) {
-        ResizeBacking(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
+        host.width = host.height = 0;
+        ResizeCells(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
     }
     host.alive = true;
     return true;
@@ -377,19 +370,61 @@ bool CatchEndSignals() {
 
 Drawable DrawableOf(platform::DrawContext context) {
     if (static_cast<std::uintptr_t>(context) == kWindowContext) {
-        return host.backing;
+        return host.alive ? host.window : 0;
     }
     const BitmapObject* bitmap = SelectedBitmap(context);
     return bitmap != nullptr ? bitmap->pixmap : 0;
 }
 
-void NoteWindowDrawn(int x, int y, int width, int height) {
-    if (host.drawnCount == kMaxDrawn) {
-        PresentDrawn();
+CellPicture* WholeCell(int x, int y, int width, int height) {
+    if (width != kCell || height != kCell || x < 0 || y < 0 || x % kCell != 0 || y % kCell != 0 ||
+        x / kCell >= host.cellColumns || y / kCell >= host.cellRows) {
+        return nullptr;
     }
-    host.drawn[host.drawnCount++] =
-        XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
-                   static_cast<unsigned short>(height)};
+    return &host.cells[static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell];
+}
+
+void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy) {
+    // The core draws the window only in whole cells; anything else is not kept.
+    if (CellPicture* cell = WholeCell(x, y, width, height)) {
+        cell->source = source;
+        cell->sx = static_cast<short>(sx);
+        cell->sy = static_cast<short>(sy);
+    }
+}
+
+bool QueueBlank(int x, int y, int width, int height) {
+    CellPicture* cell = WholeCell(x, y, width, height);
+    if (cell == nullptr || host.blanks.size() == host.blanks.capacity()) {
+        return false;
+    }
+    if (!cell->blankPending) {
+        cell->blankPending = true;
+        host.blanks.push_back(XRectangle{static_cast<short>(x), static_cast<short>(y),
+                                         static_cast<unsigned short>(width),
+                                         static_cast<unsigned short>(height)});
+    }
+    return true;
+}
+
+void BeforeDrawing(int x, int y, int width, int height) {
+    const CellPicture* cell = WholeCell(x, y, width, height);
+    if (cell == nullptr || cell->blankPending) {
+        FlushBlanks();  // a fill waiting under this drawing must come first
+    }
+}
+
+void FlushBlanks() {
+    if (host.blanks.empty()) {
+        return;
+    }
+    XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
+                    static_cast<int>(host.blanks.size()));
+    for (const XRectangle& r : host.blanks) {
+        host.cells[static_cast<std::size_t>(r.x / kCell) * host.cellRows + r.y / kCell]
+            .blankPending = false;
+    }
+    host.blanks.clear();
 }
 
 }  // namespace x11
@@ -401,7 +436,6 @@ std::int32_t RunSaverWindow() {
         return 0;  // no display or no window: nothing could ever end the loop
     }
     x11::CatchEndSignals();
-    CreateTextCanvas();  // before the first frame
     StartSaverWindow(SaverHandle());
     if (host.own) {
         XMapRaised(x11::X().display, host.window);
@@ -413,7 +447,6 @@ std::int32_t RunSaverWindow() {
     if (host.alive) {
         DestroySaverWindow(SaverHandle());  // the display went away under us
     }
-    ReleaseTextCanvas();
     XSync(x11::X().display, False);
     return host.quitCode;
 }
@@ -493,7 +526,7 @@ DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::
 
 void ReleaseWindowContext(Window, DrawContext) {
     // The frame's requests go out together.
-    PresentDrawn();
+    x11::FlushBlanks();
     if (x11::X().display != nullptr) {
         XFlush(x11::X().display);
     }
