@@ -134,7 +134,7 @@ class PackageTest(unittest.TestCase):
         os.makedirs(home)
         os.chown(home, account.pw_uid, account.pw_gid)
         as_user = ["setpriv", "--reuid=%d" % account.pw_uid, "--regid=%d" % account.pw_gid,
-                   "--clear-groups", "env", "HOME=" + home, "XDG_CONFIG_HOME=",
+                   "--clear-groups", "env", "-C", home, "HOME=" + home, "XDG_CONFIG_HOME=",
                    "PATH=/usr/bin:/bin"]
         return home, as_user
 
