@@ -270,10 +270,10 @@ void LimitToFieldWidth(GtkEditable* editable, const gchar* text, gint length, gi
     Control* control = static_cast<Control*>(data);
     GtkEntry* entry = GTK_ENTRY(editable);
     const char* current = gtk_entry_get_text(entry);
+    const std::string inserted(text, length < 0 ? std::strlen(text) : length);
     gchar* picked = ItemText(GTK_COMBO_BOX(control->widget),
                              gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget)));
-    const bool fromList = picked != nullptr && current[0] == '\0' &&
-                          std::strncmp(picked, text, static_cast<std::size_t>(length)) == 0;
+    const bool fromList = picked != nullptr && current[0] == '\0' && inserted == picked;
     g_free(picked);
     if (state.quiet != 0 || fromList) {
         return;
@@ -284,7 +284,6 @@ void LimitToFieldWidth(GtkEditable* editable, const gchar* text, gint length, gi
         static_cast<std::size_t>(g_utf8_offset_to_pointer(current, *position) - current);
     const std::string before(current, at);
     const std::string after(current + at);
-    const std::string inserted(text, length < 0 ? std::strlen(text) : length);
     // The longest start of the inserted text, whole characters only, that still fits.
     std::size_t fits = inserted.size();
     PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(entry), nullptr);
