@@ -70,10 +70,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
-# End to end on Xvfb: the dialog driven as a user, the options for one run, and the package
-# installed and run by Debian's XScreenSaver (as root; skipped with a message otherwise, except
-# in CI, where it must run).
-foreach(suite dialog run_options package)
+# End to end on Xvfb: the dialog driven as a user, the options for one run, installing by hand,
+# and the package installed and run by Debian's XScreenSaver (as root; skipped with a message
+# otherwise, except in CI, where it must run).
+foreach(suite dialog run_options install package)
   add_test(NAME linux_e2e_${suite}
            COMMAND ${Python3_EXECUTABLE} -B -m unittest -v test_linux_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
