@@ -93,6 +93,17 @@ class DialogTest(unittest.TestCase):
         self.dialogs.append(dialog)
         return dialog
 
+    def wait_for_colours(self, box, expected, timeout=5):
+        """The screen once the box shows exactly the expected colours."""
+        end = time.monotonic() + timeout
+        while True:
+            screen = self.display.picture()
+            found = colours(screen, box)
+            if found == expected or time.monotonic() > end:
+                self.assertEqual(found, expected)
+                return screen
+            time.sleep(0.1)
+
     def test_every_control_as_a_user_sets_it_and_ok_saves_them(self):
         xs.write_settings(self.home, ['"FontName"="DejaVu Sans"',
                                       xs.multi_string(["beta", "Alpha"])])
@@ -164,9 +175,7 @@ class DialogTest(unittest.TestCase):
         dialog.type_message("WAKE UP")
         self.assertEqual(colours(self.display.picture(), picture), {BLACK})
         dialog.click(PREVIEW)
-        time.sleep(0.3)
-        screen = self.display.picture()
-        self.assertEqual(colours(screen, picture), {BLACK, WHITE})
+        screen = self.wait_for_colours(picture, {BLACK, WHITE})
         # Nothing of the picture lies outside its 73 x 55 pixels.
         x, y, w, h = picture
         around = [(x - 1, y + h // 2), (x + w, y + h // 2), (x + w // 2, y - 1),
@@ -176,7 +185,7 @@ class DialogTest(unittest.TestCase):
         dialog.click(ALWAYS_PREVIEW)
         dialog.click(PREVIEW)
         dialog.type_message("")
-        self.assertEqual(colours(self.display.picture(), picture), {BLACK})
+        self.wait_for_colours(picture, {BLACK})
         self.display.key("Escape")
         self.assertEqual(dialog.wait(), 0)
 
