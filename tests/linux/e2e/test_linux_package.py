@@ -31,12 +31,12 @@ EXPECTED_FILES = [
     "/usr/share/applications/glyphrain-settings.desktop",
     "/usr/share/man/man6/glyphrain.6.gz",
 ]
-# What XScreenSaver's settings write for a chosen hack: its name and the option description's
-# command, here with nothing else set.
+# Glyphrain chosen in XScreenSaver's preferences: its entry in the list (the name shown, then the
+# option description's command, here with nothing else set) and the mode that runs it alone.
 XSCREENSAVER_PREFERENCES = """\
 mode:		one
 selected:	0
-programs:	glyphrain -root \\n
+programs:	"Glyphrain"  glyphrain -root \\n
 lock:		False
 splash:		False
 fade:		False
