@@ -1,0 +1,50 @@
+# What ships: glyphrain.scr built apart by the win32 thread-model compilers, its installer and
+# the release folder dist/ (cmake --build --preset win32 --target release).
+include(ExternalProject)
+
+set(GLYPHRAIN_SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
+set(GLYPHRAIN_SHIPPED_SCR ${GLYPHRAIN_SHIP_DIR}/glyphrain.scr)
+ExternalProject_Add(glyphrain
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${GLYPHRAIN_SHIP_DIR}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686-win32.cmake
+             -DCMAKE_BUILD_TYPE=MinSizeRel
+             -DGLYPHRAIN_SHIP_ONLY=ON
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${GLYPHRAIN_SHIP_DIR} --target glyphrain
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${GLYPHRAIN_SHIPPED_SCR}
+  INSTALL_COMMAND ""
+  USES_TERMINAL_BUILD ON)
+
+find_program(MAKENSIS makensis)
+if(NOT MAKENSIS)
+  message(FATAL_ERROR "makensis not found: install the Debian package nsis (scripts/deps.sh does)")
+endif()
+set(GLYPHRAIN_INSTALLER ${CMAKE_BINARY_DIR}/GlyphrainSetup-${PROJECT_VERSION}.exe)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_INSTALLER}
+  COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
+          -DVERSION=${PROJECT_VERSION}
+          -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+          -DVERSION_MINOR=${PROJECT_VERSION_MINOR}
+          -DSCR_FILE=${GLYPHRAIN_SHIPPED_SCR}
+          -DICON_FILE=${CMAKE_SOURCE_DIR}/resources/glyphrain.ico
+          -DOUT_FILE=${GLYPHRAIN_INSTALLER}
+          ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi
+  DEPENDS ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi ${GLYPHRAIN_SHIPPED_SCR}
+          ${CMAKE_SOURCE_DIR}/resources/glyphrain.ico glyphrain
+  COMMENT "Building the installer GlyphrainSetup-${PROJECT_VERSION}.exe"
+  VERBATIM)
+add_custom_target(installer ALL DEPENDS ${GLYPHRAIN_INSTALLER})
+
+add_custom_target(release
+  COMMAND ${CMAKE_COMMAND}
+          -DSCR=${GLYPHRAIN_SHIPPED_SCR}
+          -DINSTALLER=${GLYPHRAIN_INSTALLER}
+          -DVERSION=${PROJECT_VERSION}
+          -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DDIST=${CMAKE_SOURCE_DIR}/dist
+          -P ${CMAKE_SOURCE_DIR}/cmake/release.cmake
+  DEPENDS installer glyphrain
+  COMMENT "Writing the release to dist/"
+  VERBATIM)
