@@ -48,3 +48,21 @@ add_custom_target(release
   DEPENDS installer glyphrain
   COMMENT "Writing the release to dist/"
   VERBATIM)
+
+find_program(PYTHON3 python3 REQUIRED)
+
+# The shipped file's import table against the committed list of what old Windows exports.
+add_test(NAME release_imports
+         COMMAND ${PYTHON3} -m unittest -v test_imports
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release)
+set_tests_properties(release_imports PROPERTIES
+  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_OBJDUMP=${CMAKE_OBJDUMP}")
+
+# The installer under Wine, in a prefix of its own (tests/e2e/test_installer.py).
+add_test(NAME e2e_installer
+         COMMAND ${PYTHON3} -m unittest -v test_installer
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
+set_tests_properties(e2e_installer PROPERTIES
+  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER};GLYPHRAIN_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine"
+  RESOURCE_LOCK wine_installer
+  TIMEOUT 600)
