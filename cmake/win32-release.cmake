@@ -66,3 +66,12 @@ set_tests_properties(e2e_installer PROPERTIES
   ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER};GLYPHRAIN_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine"
   RESOURCE_LOCK wine_installer
   TIMEOUT 600)
+
+# The shipped saver at 144 dots per inch, in a prefix and display of their own.
+add_test(NAME e2e_dpi
+         COMMAND ${PYTHON3} -m unittest -v test_dpi
+         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
+set_tests_properties(e2e_dpi PROPERTIES
+  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR}"
+  RESOURCE_LOCK wine_display
+  TIMEOUT 600)

@@ -6,6 +6,9 @@
 enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 option(GLYPHRAIN_SHIP_ONLY "Build only glyphrain.scr, as it ships" OFF)
+# windres reports no dependencies: name the files the resource script carries.
+set_source_files_properties(resources/glyphrain.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.manifest;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphsheet.bmp;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.ico;${CMAKE_CURRENT_SOURCE_DIR}/resources/invisible.cur;${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h")
 
 add_library(glyphrain_win32 OBJECT
   platform/win32/win32_dialog.cpp
