@@ -51,12 +51,13 @@ add_custom_target(release
 
 find_program(PYTHON3 python3 REQUIRED)
 
-# The shipped file's import table against the committed list of what old Windows exports.
-add_test(NAME release_imports
-         COMMAND ${PYTHON3} -m unittest -v test_imports
+# The shipped files: the saver's import table against the committed list of what old Windows
+# exports, the installer's icon and version information.
+add_test(NAME release_files
+         COMMAND ${PYTHON3} -m unittest -v test_imports test_installer_file test_release_dir
          WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release)
-set_tests_properties(release_imports PROPERTIES
-  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_OBJDUMP=${CMAKE_OBJDUMP}")
+set_tests_properties(release_files PROPERTIES
+  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER};GLYPHRAIN_OBJDUMP=${CMAKE_OBJDUMP};GLYPHRAIN_CMAKE=${CMAKE_COMMAND}")
 
 # The installer under Wine, in a prefix of its own (tests/e2e/test_installer.py).
 add_test(NAME e2e_installer
