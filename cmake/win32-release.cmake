@@ -3,13 +3,15 @@
 include(ExternalProject)
 
 set(GLYPHRAIN_SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
-set(GLYPHRAIN_SHIPPED_SCR ${GLYPHRAIN_SHIP_DIR}/glyphrain.scr)
+# Written where the build always put it, build/win32/glyphrain.scr, for every script that runs it.
+set(GLYPHRAIN_SHIPPED_SCR ${CMAKE_BINARY_DIR}/glyphrain.scr)
 ExternalProject_Add(glyphrain
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${GLYPHRAIN_SHIP_DIR}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686-win32.cmake
              -DCMAKE_BUILD_TYPE=MinSizeRel
              -DGLYPHRAIN_SHIP_ONLY=ON
+             -DGLYPHRAIN_SHIP_OUTPUT_DIR=${CMAKE_BINARY_DIR}
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${GLYPHRAIN_SHIP_DIR} --target glyphrain
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${GLYPHRAIN_SHIPPED_SCR}

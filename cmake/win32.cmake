@@ -1,8 +1,8 @@
 # Windows build: glyphrain.scr, the Windows tests and the end-to-end tests, all run under Wine.
 #
-# What ships is built apart, in build/win32/ship, by the win32 thread-model compilers
-# (GLYPHRAIN_SHIP_ONLY); this build, with the posix compilers GoogleTest needs, builds the tests
-# and runs every end-to-end test against that shipped glyphrain.scr.
+# What ships is built apart (in build/win32/ship, writing build/win32/glyphrain.scr) by the
+# win32 thread-model compilers (GLYPHRAIN_SHIP_ONLY); this build, with the posix compilers
+# GoogleTest needs, builds the tests and runs every end-to-end test against that shipped file.
 enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 option(GLYPHRAIN_SHIP_ONLY "Build only glyphrain.scr, as it ships" OFF)
