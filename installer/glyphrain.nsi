@@ -12,7 +12,8 @@
   !error "define VERSION, VERSION_MAJOR, VERSION_MINOR, SCR_FILE, ICON_FILE and OUT_FILE"
 !endif
 
-; ANSI: the installer runs on the same old systems as the saver.
+; ANSI, NSIS's form for the 95/98 family too (its Unicode installers need the NT line); every
+; text here is ASCII. Not tried on those systems: the tests run it under Wine.
 Unicode false
 SetCompressor /SOLID lzma
 
@@ -35,6 +36,7 @@ OutFile "${OUT_FILE}"
 ; Only the uninstaller lives here; the saver itself goes to the system folder.
 InstallDir "$PROGRAMFILES\${PRODUCT}"
 RequestExecutionLevel admin
+BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
 Icon "${ICON_FILE}"
