@@ -54,6 +54,26 @@ def unix_path(windows_path):
     return os.path.join(drive_c, *windows_path[3:].split("\\"))
 
 
+def find_windows(pattern):
+    found = harness.x_tool(["xdotool", "search", "--onlyvisible", "--name", pattern], SIZE,
+                           check=False)
+    return [w.decode() for w in found.stdout.split()]
+
+
+def wait_for(condition, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.3)
+    return None
+
+
+def press(window, key):
+    harness.x_tool(["xdotool", "windowfocus", "--sync", window, "key", key], SIZE, check=False)
+
+
 def shipped_bytes():
     with open(harness.SCR, "rb") as f:
         return f.read()
@@ -86,6 +106,11 @@ class Installer(unittest.TestCase):
                 return
             time.sleep(0.5)
         self.fail("the uninstaller did not finish")
+
+    @staticmethod
+    def end_every_program():
+        """Ends whatever a failed interactive run left open in this test's own prefix."""
+        subprocess.run(["wineserver", "-k"], env=harness.wine_env(SIZE), capture_output=True)
 
     def test_silent_install_puts_the_saver_in_the_system_folder_and_registers_it(self):
         self.install()
@@ -156,6 +181,50 @@ class Installer(unittest.TestCase):
         set_saver(r"C:\windows\system32\chosen.scr")
         self.uninstall()
         self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), r"C:\windows\system32\chosen.scr")
+
+
+    def test_interactive_install_offers_the_current_saver_and_uninstall_asks_for_settings(self):
+        wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7", "/f"])
+        self.addCleanup(self.end_every_program)
+        setup = harness.start([], trace=False, size=SIZE, program=INSTALLER)
+        self.addCleanup(lambda: setup.poll() is None and setup.kill())
+        window = harness.wait_for_window("Glyphrain Screen Saver Setup", timeout=40, size=SIZE)
+        self.assertIsNotNone(window, "the installer did not show")
+        # Welcome, then the components page, whose offer to make Glyphrain current is ticked.
+        press(window, "Return")
+        time.sleep(1)
+        press(window, "Return")
+        self.assertTrue(wait_for(lambda: os.path.exists(unix_path(UNINSTALLER))))
+        time.sleep(1)
+        # The finish page: untick opening the settings (no control panel here), then Finish.
+        press(window, "space")
+        press(window, "Return")
+        code, _, _ = harness.finish(setup, timeout=30)
+        self.assertEqual(code, 0)
+        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+
+        # Not through pipes: the uninstaller's copy would hold them until it ends.
+        subprocess.run([harness.WINE_RUN, "--home", harness.WINE_HOME, "--size", SIZE,
+                        UNINSTALLER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+        # The uninstaller's copy shows its confirmation page; its caption ends in a blank.
+        page = wait_for(lambda: find_windows("^Glyphrain Screen Saver Uninstall $"), 40)
+        self.assertTrue(page, "the uninstaller did not show")
+        # The page may show before it takes input: Uninstall until the question comes.
+        question = None
+        for _ in range(5):
+            press(page[0], "Return")
+            question = wait_for(lambda: find_windows("^Glyphrain Screen Saver Uninstall$"), 6)
+            if question:
+                break
+        self.assertTrue(question, "no question about the settings")
+        self.assertEqual(reg_value(SETTINGS, "Density"), "0x7")
+        press(question[0], "y")
+        self.assertTrue(wait_for(lambda: reg_values(UNINSTALL) is None))
+        self.assertIsNone(reg_values(SETTINGS))
+        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+        press(page[0], "Return")  # Close
+        self.assertTrue(wait_for(lambda: not find_windows("^Glyphrain Screen Saver Uninstall")))
 
 
 if __name__ == "__main__":
