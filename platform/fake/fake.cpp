@@ -40,6 +40,7 @@ void Reset() {
     ResetTextCanvas();
     ResetPreview();
     ResetRegistry();
+    ResetDialog();
 }
 
 }  // namespace fake

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_dialog.h"
 #include "platform/fake/fake_frame.h"
 #include "platform/fake/fake_host.h"
 #include "platform/fake/fake_preview.h"
@@ -40,5 +41,6 @@ void ResetSheet();
 void ResetTextCanvas();
 void ResetPreview();
 void ResetRegistry();
+void ResetDialog();
 
 }  // namespace fake
