@@ -91,7 +91,12 @@ class ScaledDisplay(unittest.TestCase):
 
     def test_rain_covers_the_whole_screen_in_physical_pixels(self):
         saver, window = self.start(["/s"], TITLE)
-        self.assertEqual(window_geometry(window, SIZE), (0, 0, SCREEN_W, SCREEN_H))
+        # The window starts 1 x 1 and is then shown maximized.
+        full = (0, 0, SCREEN_W, SCREEN_H)
+        deadline = time.time() + 15
+        while window_geometry(window, SIZE) != full and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(window_geometry(window, SIZE), full)
         # Rain in the last visible column and row: the grid was sized from physical pixels.
         green = lambda r, g, b: g > 40
         columns, rows = set(), set()
@@ -141,6 +146,7 @@ class ScaledDisplay(unittest.TestCase):
 
     def test_dialog_scales_and_keeps_its_controls_inside(self):
         _, window = self.start(["/c"], DIALOG_TITLE, "1024x768")
+        time.sleep(1)
         normal = window_geometry(window, "1024x768")
         _, window = self.start(["/c"], DIALOG_TITLE)
         time.sleep(1)
