@@ -155,6 +155,9 @@ class Installer(unittest.TestCase):
         saver = harness.start(["/s"], trace=False, size=SIZE, program=INSTALLED)
         try:
             self.assertIsNotNone(harness.wait_for_window("Glyphrain Viewer", size=SIZE))
+            # Rain on the screen: the saver's loop runs and takes keys.
+            green = lambda shot: any(shot[2][i + 1] > 60 for i in range(0, len(shot[2]), 3 * 5))
+            self.assertTrue(wait_for(lambda: green(harness.screenshot(SIZE))), "no rain")
             harness.x_tool(["xdotool", "key", "a"], SIZE)
             code, _, _ = harness.finish(saver, timeout=30)
             self.assertEqual(code, 0)
