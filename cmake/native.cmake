@@ -54,6 +54,16 @@ if(GLYPHRAIN_FUZZ)
   endforeach()
 endif()
 
+# The Linux settings file's parser is platform-free C++, fuzzed here beside the core.
+if(GLYPHRAIN_FUZZ)
+  add_executable(regfile_fuzz tests/fuzz/regfile_fuzz.cpp platform/linux/regfile_format.cpp)
+  target_include_directories(regfile_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(regfile_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(regfile_fuzz PRIVATE -fsanitize=fuzzer)
+  add_test(NAME regfile_fuzz COMMAND regfile_fuzz -max_total_time=4 -rss_limit_mb=1024
+                                       -print_final_stats=0)
+endif()
+
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
