@@ -82,7 +82,7 @@ struct Trackbar {
 };
 
 struct Control {
-    const ControlTemplate* spec = nullptr;
+    const ControlTemplate* source = nullptr;
     GtkWidget* widget = nullptr;
     GtkWidget* label = nullptr;  // a group box's caption
     Trackbar bar;
@@ -112,7 +112,7 @@ platform::Window Handle() { return platform::Window{reinterpret_cast<std::uintpt
 
 Control* Find(std::int32_t id) {
     for (Control& control : state.controls) {
-        if (control.spec != nullptr && control.spec->id == id) {
+        if (control.source != nullptr && control.source->id == id) {
             return &control;
         }
     }
@@ -259,7 +259,7 @@ void ListChanged(GtkComboBox* combo, gpointer id) {
 void EditChanged(GtkEditable*, gpointer data) {
     Control* control = static_cast<Control*>(data);
     if (state.quiet == 0 && gtk_combo_box_get_active(GTK_COMBO_BOX(control->widget)) < 0) {
-        Command(kEditChangeCode, control->spec->id);
+        Command(kEditChangeCode, control->source->id);
     }
 }
 
@@ -331,7 +331,7 @@ gboolean TrackbarReleased(GtkWidget*, GdkEventButton* event, gpointer data) {
     Control* control = static_cast<Control*>(data);
     if (event->button == GDK_BUTTON_PRIMARY && control->tracking) {
         control->tracking = false;
-        Scrolled(control->spec->id);
+        Scrolled(control->source->id);
     }
     return FALSE;
 }
@@ -440,7 +440,7 @@ void MeasureBaseUnits(GtkWidget* window) {
 GtkWidget* MakeCombo(Control& control) {
     GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
     GtkWidget* combo;
-    if ((control.spec->flags & kEditField) != 0) {
+    if ((control.source->flags & kEditField) != 0) {
         combo = gtk_combo_box_new_with_model_and_entry(GTK_TREE_MODEL(store));
         gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
         GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
@@ -455,7 +455,8 @@ GtkWidget* MakeCombo(Control& control) {
         gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(combo), text, "text", 0);
     }
     g_object_unref(store);
-    g_signal_connect(combo, "changed", G_CALLBACK(ListChanged), GINT_TO_POINTER(control.spec->id));
+    g_signal_connect(combo, "changed", G_CALLBACK(ListChanged),
+                     GINT_TO_POINTER(control.source->id));
     return combo;
 }
 
@@ -467,7 +468,7 @@ GtkWidget* MakeTrackbar(Control& control) {
     gtk_range_set_round_digits(GTK_RANGE(scale), 0);
     // The left end is the minimum whatever the reading direction.
     gtk_widget_set_direction(scale, GTK_TEXT_DIR_LTR);
-    gpointer id = GINT_TO_POINTER(control.spec->id);
+    gpointer id = GINT_TO_POINTER(control.source->id);
     g_signal_connect(scale, "value-changed", G_CALLBACK(TrackbarMoved), id);
     g_signal_connect(scale, "button-press-event", G_CALLBACK(TrackbarPressed), &control);
     g_signal_connect(scale, "button-release-event", G_CALLBACK(TrackbarReleased), &control);
@@ -476,13 +477,13 @@ GtkWidget* MakeTrackbar(Control& control) {
 }
 
 GtkWidget* MakeLabel(Control& control) {
-    const ControlTemplate& spec = *control.spec;
-    if (spec.id == IDC_PREVIEW_FRAME) {
+    const ControlTemplate& source = *control.source;
+    if (source.id == IDC_PREVIEW_FRAME) {
         GtkWidget* frame = gtk_drawing_area_new();
         g_signal_connect(frame, "draw", G_CALLBACK(FramePaints), nullptr);
         return frame;
     }
-    GtkWidget* label = gtk_label_new_with_mnemonic(Mnemonic(spec.text).c_str());
+    GtkWidget* label = gtk_label_new_with_mnemonic(Mnemonic(source.text).c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_label_set_yalign(GTK_LABEL(label), 0);
     // A static text wraps at word breaks; what does not fit its box is cut off.
@@ -492,12 +493,12 @@ GtkWidget* MakeLabel(Control& control) {
 }
 
 GtkWidget* MakeControl(Control& control) {
-    const ControlTemplate& spec = *control.spec;
-    gpointer id = GINT_TO_POINTER(spec.id);
-    switch (spec.kind) {
+    const ControlTemplate& source = *control.source;
+    gpointer id = GINT_TO_POINTER(source.id);
+    switch (source.kind) {
     case ControlKind::GroupBox: {
         GtkWidget* frame = gtk_frame_new(nullptr);
-        control.label = gtk_label_new_with_mnemonic(Mnemonic(spec.text).c_str());
+        control.label = gtk_label_new_with_mnemonic(Mnemonic(source.text).c_str());
         gtk_frame_set_label_widget(GTK_FRAME(frame), control.label);
         gtk_frame_set_label_align(GTK_FRAME(frame), 0.03f, 0.5f);
         return frame;
@@ -510,13 +511,13 @@ GtkWidget* MakeControl(Control& control) {
         return MakeCombo(control);
     case ControlKind::Button:
     case ControlKind::DefaultButton: {
-        GtkWidget* button = gtk_button_new_with_mnemonic(Mnemonic(spec.text).c_str());
+        GtkWidget* button = gtk_button_new_with_mnemonic(Mnemonic(source.text).c_str());
         g_signal_connect(button, "clicked", G_CALLBACK(ButtonClicked), id);
         return button;
     }
     case ControlKind::CheckBox: {
-        GtkWidget* box = gtk_check_button_new_with_mnemonic(Mnemonic(spec.text).c_str());
-        if ((spec.flags & kMultiLine) != 0) {
+        GtkWidget* box = gtk_check_button_new_with_mnemonic(Mnemonic(source.text).c_str());
+        if ((source.flags & kMultiLine) != 0) {
             gtk_label_set_line_wrap(GTK_LABEL(gtk_bin_get_child(GTK_BIN(box))), TRUE);
         }
         g_signal_connect(box, "toggled", G_CALLBACK(CheckToggled), id);
@@ -529,10 +530,10 @@ GtkWidget* MakeControl(Control& control) {
 // The control an access key moves to: the one right of a static text on its row, else, as the
 // system does, the next control in tab order.
 GtkWidget* AccessKeyTarget(int index) {
-    const ControlTemplate& label = *state.controls[index].spec;
+    const ControlTemplate& label = *state.controls[index].source;
     if (label.kind == ControlKind::Label) {
         for (const Control& other : state.controls) {
-            const ControlTemplate& o = *other.spec;
+            const ControlTemplate& o = *other.source;
             if ((o.flags & kTabStop) != 0 && o.x >= label.x + label.width && o.y <= label.y &&
                 o.y + o.height > label.y) {
                 return other.widget;
@@ -540,7 +541,7 @@ GtkWidget* AccessKeyTarget(int index) {
         }
     }
     for (int i = index + 1; i < kControlCount; ++i) {
-        if ((state.controls[i].spec->flags & kTabStop) != 0) {
+        if ((state.controls[i].source->flags & kTabStop) != 0) {
             return state.controls[i].widget;
         }
     }
@@ -550,10 +551,10 @@ GtkWidget* AccessKeyTarget(int index) {
 void ConnectAccessKeys() {
     for (int i = 0; i < kControlCount; ++i) {
         const Control& control = state.controls[i];
-        GtkWidget* label = control.spec->kind == ControlKind::GroupBox ? control.label
-                           : control.spec->kind == ControlKind::Label  ? control.widget
-                                                                       : nullptr;
-        if (label != nullptr && GTK_IS_LABEL(label) && std::strchr(control.spec->text, '&')) {
+        GtkWidget* label = control.source->kind == ControlKind::GroupBox ? control.label
+                           : control.source->kind == ControlKind::Label  ? control.widget
+                                                                         : nullptr;
+        if (label != nullptr && GTK_IS_LABEL(label) && std::strchr(control.source->text, '&')) {
             gtk_label_set_mnemonic_widget(GTK_LABEL(label), AccessKeyTarget(i));
         }
     }
@@ -563,7 +564,7 @@ void ConnectAccessKeys() {
 void SetTabOrder(GtkWidget* fixed) {
     GList* chain = nullptr;
     for (const Control& control : state.controls) {
-        if ((control.spec->flags & kTabStop) != 0) {
+        if ((control.source->flags & kTabStop) != 0) {
             chain = g_list_append(chain, control.widget);
         }
     }
@@ -590,22 +591,22 @@ void BuildDialog() {
     gtk_container_add(GTK_CONTAINER(window), fixed);
     for (int i = 0; i < kControlCount; ++i) {
         Control& control = state.controls[i];
-        control.spec = &kControls101[i];
+        control.source = &kControls101[i];
         control.widget = MakeControl(control);
-        const ControlTemplate& spec = *control.spec;
+        const ControlTemplate& source = *control.source;
         // A combo box's template height includes its dropped list; closed it is one line high.
-        const int height = spec.kind == ControlKind::ComboBox ? -1 : DialogY(spec.height);
-        gtk_widget_set_size_request(control.widget, DialogX(spec.width), height);
-        gtk_widget_set_sensitive(control.widget, (spec.flags & kDisabled) == 0);
-        gtk_fixed_put(GTK_FIXED(fixed), control.widget, DialogX(spec.x), DialogY(spec.y));
-        if (spec.kind == ControlKind::DefaultButton) {
+        const int height = source.kind == ControlKind::ComboBox ? -1 : DialogY(source.height);
+        gtk_widget_set_size_request(control.widget, DialogX(source.width), height);
+        gtk_widget_set_sensitive(control.widget, (source.flags & kDisabled) == 0);
+        gtk_fixed_put(GTK_FIXED(fixed), control.widget, DialogX(source.x), DialogY(source.y));
+        if (source.kind == ControlKind::DefaultButton) {
             gtk_widget_set_can_default(control.widget, TRUE);
         }
     }
     ConnectAccessKeys();
     SetTabOrder(fixed);
     for (const Control& control : state.controls) {
-        if (control.spec->kind == ControlKind::DefaultButton) {
+        if (control.source->kind == ControlKind::DefaultButton) {
             gtk_window_set_default(GTK_WINDOW(window), control.widget);
         }
     }
@@ -753,7 +754,7 @@ void SetTrackbarRange(Window dialog, std::int32_t controlId, std::int32_t minimu
     // Page keys and clicks beside the thumb move by a fifth of the range, as on Windows.
     const std::int32_t page = (maximum - minimum) / 5;
     gtk_range_set_increments(range, 1, page > 0 ? page : 1);
-    Rebuild(GTK_SCALE(range), control->bar, (control->spec->flags & kTicksBothSides) != 0);
+    Rebuild(GTK_SCALE(range), control->bar, (control->source->flags & kTicksBothSides) != 0);
 }
 
 void SetTrackbarTicks(Window dialog, std::int32_t controlId, std::int32_t frequency) {
@@ -763,7 +764,7 @@ void SetTrackbarTicks(Window dialog, std::int32_t controlId, std::int32_t freque
     }
     Control* control = Find(controlId);
     control->bar.frequency = frequency;
-    Rebuild(GTK_SCALE(range), control->bar, (control->spec->flags & kTicksBothSides) != 0);
+    Rebuild(GTK_SCALE(range), control->bar, (control->source->flags & kTicksBothSides) != 0);
 }
 
 void SetTrackbarPosition(Window dialog, std::int32_t controlId, std::int32_t position) {
@@ -802,7 +803,7 @@ void AddListItem(Window dialog, std::int32_t controlId, const char* text) {
     }
     const std::string shown = Displayable(text);
     std::int32_t at = ItemCount(combo);
-    if ((Find(controlId)->spec->flags & kSorted) != 0) {
+    if ((Find(controlId)->source->flags & kSorted) != 0) {
         // After the items it does not sort before, so equal texts keep their order of adding.
         for (std::int32_t i = 0; i < at; ++i) {
             gchar* item = ItemText(combo, i);
