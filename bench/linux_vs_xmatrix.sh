@@ -61,7 +61,11 @@ start_subject() {
   client=$!
 }
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time of a process in nanoseconds, all its threads: the scheduler's own account, far finer
+# than the 10 ms clock ticks of /proc/PID/stat, which at these loads (under 1 % of a core for
+# the process) are a handful per run.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d\n", t}'; }
+now_ns() { date +%s%N; }
 
 # Screen updates per second, the same black-box measure for both: DAMAGE's reports of the root
 # window changing, a quiet gap apart.
@@ -75,20 +79,20 @@ measure_rate() {
   stop_all
 }
 
-# CPU share of one core of the subject and of the server over $seconds, and the subject's peak
-# resident memory in KiB.
+# CPU share of one core of the subject and of the server over $seconds (in hundredths of a
+# percent), and the subject's peak resident memory in KiB. No DAMAGE listener runs here: the
+# frame counter is used only to tune the rates.
 measure_cost() {
   start_server
   start_subject "$1"
   sleep 2
-  local hz c0 s0 c1 s1
-  hz=$(getconf CLK_TCK)
-  c0=$(ticks "$client"); s0=$(ticks "$server")
+  local t0 c0 s0 t1 c1 s1
+  t0=$(now_ns); c0=$(cpu_ns "$client"); s0=$(cpu_ns "$server")
   sleep "$seconds"
-  c1=$(ticks "$client"); s1=$(ticks "$server")
+  t1=$(now_ns); c1=$(cpu_ns "$client"); s1=$(cpu_ns "$server")
   local peak
   peak=$(awk '/VmHWM/ {print $2}' "/proc/$client/status")
-  echo "$(( (c1 - c0) * 10000 / (hz * seconds) )) $(( (s1 - s0) * 10000 / (hz * seconds) )) $peak"
+  echo "$(( (c1 - c0) * 10000 / (t1 - t0) )) $(( (s1 - s0) * 10000 / (t1 - t0) )) $peak"
   stop_all
 }
 
@@ -135,6 +139,11 @@ x=$(( ${client_sum[xmatrix-$delay]} + ${server_sum[xmatrix-$delay]} ))
 for subject in glyphrain-plain glyphrain-message; do
   g=$(( ${client_sum[$subject]} + ${server_sum[$subject]} ))
   echo "$subject / xmatrix CPU: $(awk -v g=$g -v x=$x 'BEGIN{printf "%.3f", g/x}')"
+done
+# The delays come in steps, so the rates match only nearly: the same ratio per frame drawn.
+for subject in glyphrain-plain glyphrain-message; do
+  g=$(( ${client_sum[$subject]} + ${server_sum[$subject]} ))
+  echo "$subject / xmatrix CPU per frame: $(awk -v g=$g -v x=$x -v t="$target" -v r="$best_rate" 'BEGIN{printf "%.3f", (g/t)/(x/r)}')"
 done
 
 echo
