@@ -25,7 +25,9 @@ std::int32_t RunSaverWindow() {
 }
 
 bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    fake::Record("StartWindowTimer(" + std::to_string(id) + "," + std::to_string(intervalMs) + ")");
+    fake::Record([&] {
+        return "StartWindowTimer(" + std::to_string(id) + "," + std::to_string(intervalMs) + ")";
+    });
     if (!fake::Host().timerStarts) {
         return false;
     }
@@ -34,7 +36,7 @@ bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
 }
 
 void StopWindowTimer(Window, std::uint32_t id) {
-    fake::Record("StopWindowTimer(" + std::to_string(id) + ")");
+    fake::Record([&] { return "StopWindowTimer(" + std::to_string(id) + ")"; });
     fake::Host().timers.erase(id);
 }
 
@@ -49,7 +51,7 @@ void DestroySaverWindow(Window) {
 }
 
 void PostQuit(std::int32_t code) {
-    fake::Record("PostQuit(" + std::to_string(code) + ")");
+    fake::Record([&] { return "PostQuit(" + std::to_string(code) + ")"; });
     fake::Host().quitPosted = true;
     fake::Host().quitCode = code;
 }
@@ -75,7 +77,7 @@ void ReleaseWindowContext(Window, DrawContext) {
 namespace platform {
 
 std::int32_t RunConfigDialog(std::uint32_t hostWindow) {
-    fake::Record("RunConfigDialog(" + std::to_string(hostWindow) + ")");
+    fake::Record([&] { return "RunConfigDialog(" + std::to_string(hostWindow) + ")"; });
     return 0;
 }
 
