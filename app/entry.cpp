@@ -3,8 +3,8 @@
 
 #include "app/saver.h"
 #include "app/startup.h"
+#include "config/config_mode.h"
 #include "config/persistence.h"
-#include "platform/config_ui.h"
 
 std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
     instanceHandle = instance;
@@ -22,7 +22,7 @@ std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
     case 's':
         return RunSaver();
     default:  // c, any other code, and the 0 of an empty command line
-        platform::RunConfigDialog(command.hostWindow);
+        RunConfigDialog(command.hostWindow);
         return 0;
     }
 }

@@ -5,6 +5,7 @@ include(GoogleTest)
 
 add_library(glyphrain_fake OBJECT
   platform/fake/fake.cpp
+  platform/fake/fake_dialog.cpp
   platform/fake/fake_frame.cpp
   platform/fake/fake_host.cpp
   platform/fake/fake_preview.cpp
@@ -19,10 +20,12 @@ add_executable(draw_resources tools/draw_resources.cpp tools/glyph_art.cpp)
 target_include_directories(draw_resources PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_executable(glyphrain_unit_tests
+  tests/unit/app_core_reset_test.cpp
   tests/unit/app_entry_test.cpp
   tests/unit/app_saver_window_test.cpp
   tests/unit/app_startup_test.cpp
   tests/unit/config_dialog_test.cpp
+  tests/unit/config_mode_test.cpp
   tests/unit/config_persistence_test.cpp
   tests/unit/message_canvas_test.cpp
   tests/unit/message_cycle_test.cpp
@@ -81,7 +84,8 @@ endif()
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)
   if(benchmark_FOUND)
-    add_executable(glyphrain_bench bench/render_bench.cpp bench/rasterize_bench.cpp)
+    add_executable(glyphrain_bench bench/render_bench.cpp bench/rasterize_bench.cpp
+                                   bench/reset_bench.cpp)
     target_link_libraries(glyphrain_bench PRIVATE glyphrain_fake glyphrain_core
                                                   benchmark::benchmark_main)
   endif()

@@ -9,10 +9,10 @@ namespace {
 
 // Rain speed keeps the control's default tick of one per position.
 constexpr TrackbarSpec kTrackbars[kTrackbarCount] = {
-    {IDC_RAIN_SPEED, 1, 10, 0, &Settings::GlyphrainSpeed},
-    {IDC_DENSITY, 5, 50, 5, &Settings::Density},
-    {IDC_MESSAGE_SPEED, 50, 500, 50, &Settings::MessageSpeed},
-    {IDC_FONT_SIZE, 8, 30, 2, &Settings::FontSize},
+    {IDC_RAIN_SPEED, 0, &kGlyphrainSpeedSetting},
+    {IDC_DENSITY, 5, &kDensitySetting},
+    {IDC_MESSAGE_SPEED, 50, &kMessageSpeedSetting},
+    {IDC_FONT_SIZE, 2, &kFontSizeSetting},
 };
 
 }  // namespace
@@ -80,9 +80,9 @@ void TakeFontName(const char* face) {
 
 void StoreTrackbarPositions(const std::int32_t (&positions)[kTrackbarCount]) {
     for (std::int32_t i = 0; i < kTrackbarCount; ++i) {
-        const TrackbarSpec& bar = kTrackbars[i];
-        if (positions[i] >= bar.minimum && positions[i] <= bar.maximum) {
-            settings.*bar.field = positions[i];
+        const NumericSetting& setting = *kTrackbars[i].setting;
+        if (InRange(setting, positions[i])) {
+            settings.*setting.field = positions[i];
         }
     }
 }

@@ -1,5 +1,5 @@
 // Decisions of the configuration dialog, kept apart from its controls: what a command asks
-// for, when a preview follows, what OK stores, and the trackbar ranges.
+// for, when a preview follows, what OK stores, and the trackbars.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +29,12 @@ constexpr std::int32_t kCancelId = 2;
 // The text buffer for the message edit field: 255 characters and the NUL.
 constexpr std::int32_t kEditTextCapacity = 256;
 
-// One trackbar of the dialog: its range (as at loading), its tick step (0: the control's
-// default of one tick per position) and the field OK stores its position in.
+// One trackbar of the dialog: its tick step (0: the control's default of one tick per position)
+// and the setting whose range it takes and whose field OK stores its position in.
 struct TrackbarSpec {
     std::int32_t id;
-    std::int32_t minimum;
-    std::int32_t maximum;
     std::int32_t tickFrequency;
-    std::int32_t Settings::*field;
+    const NumericSetting* setting;
 };
 
 // The four trackbars in the order OK reads them: rain speed, density, message speed, font size.

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/texts.h"
 #include "config/settings.h"
 #include "platform/registry.h"
 
@@ -13,23 +12,10 @@ namespace {
 
 constexpr std::uint32_t kTextBufferSize = 4096;
 
-struct NumericValue {
-    const char* name;
-    std::int32_t Settings::*field;
-    std::int32_t low;  // accepted range, both bounds included
-    std::int32_t high;
-    bool flag;  // any value; non-zero gives 1
-};
-
-constexpr NumericValue kNumericValues[] = {
-    {kMessageSpeedValue, &Settings::MessageSpeed, 50, 500, false},
-    {kGlyphrainSpeedValue, &Settings::GlyphrainSpeed, 1, 10, false},
-    {kDensityValue, &Settings::Density, 5, 50, false},
-    {kFontSizeValue, &Settings::FontSize, 8, 30, false},
-    {kFontBoldValue, &Settings::FontBold, 0, 0, true},
-    {kPreviewValue, &Settings::AlwaysPreview, 0, 0, true},
-    {kRandomizeValue, &Settings::Randomize, 0, 0, true},
-};
+// The save writes the three flags in an order of its own, bold last.
+constexpr const NumericSetting* kSaveOrder[] = {
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting, &kFontSizeSetting,
+    &kPreviewSetting,      &kRandomizeSetting,      &kFontBoldSetting};
 
 // Offers exactly 4 bytes. Data of 1 to 3 bytes fills the low-order bytes and the rest stay zero,
 // as for an unsigned number of that width; data of no bytes holds no number at all.
@@ -115,15 +101,15 @@ void LoadSettings() {
         platform::kRegistrySuccess) {
         return;
     }
-    for (const NumericValue& value : kNumericValues) {
+    for (const NumericSetting* setting : kNumericSettings) {
         std::int32_t v = 0;
-        if (!ReadNumber(key, value.name, &v)) {
+        if (!ReadNumber(key, setting->valueName, &v)) {
             continue;
         }
-        if (value.flag) {
-            settings.*value.field = v != 0 ? 1 : 0;
-        } else if (v >= value.low && v <= value.high) {
-            settings.*value.field = v;
+        if (setting->flag) {
+            settings.*setting->field = v != 0 ? 1 : 0;
+        } else if (InRange(*setting, v)) {
+            settings.*setting->field = v;
         }
     }
 
@@ -149,13 +135,9 @@ void SaveSettings() {
         platform::kRegistrySuccess) {
         return;
     }
-    WriteNumber(key, kMessageSpeedValue, settings.MessageSpeed);
-    WriteNumber(key, kGlyphrainSpeedValue, settings.GlyphrainSpeed);
-    WriteNumber(key, kDensityValue, settings.Density);
-    WriteNumber(key, kFontSizeValue, settings.FontSize);
-    WriteNumber(key, kPreviewValue, settings.AlwaysPreview);
-    WriteNumber(key, kRandomizeValue, settings.Randomize);
-    WriteNumber(key, kFontBoldValue, settings.FontBold);
+    for (const NumericSetting* setting : kSaveOrder) {
+        WriteNumber(key, setting->valueName, settings.*setting->field);
+    }
 
     // Written from a terminated copy, so that the NUL is always among the bytes written.
     char fontName[kFontNameCapacity] = {};

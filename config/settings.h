@@ -1,5 +1,5 @@
 // The user settings and the message list, process-wide; loaded at start-up, saved by the
-// configuration dialog's OK.
+// configuration dialog's OK. Each numeric setting is described once, in kNumericSettings.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,70 @@ constexpr std::int32_t kFontNameCapacity = 32;
 constexpr std::int32_t kMessageSlots = 16;
 constexpr std::int32_t kMessageSlotSize = 64;  // 63 characters and the NUL
 
+// The settings' registry key below the current user's hive, and its value names besides the
+// numeric settings' own.
+inline constexpr char kSettingsKey[] = "Software\\Brixo\\Glyphrain Screen Saver";
+inline constexpr char kFontNameValue[] = "FontName";
+inline constexpr char kMessagesValue[] = "Messages";
+inline constexpr char kDefaultFontName[] = "MS Sans Serif";
+
 struct Settings {
-    std::int32_t MessageSpeed = 150;  // 50..500
-    std::int32_t GlyphrainSpeed = 5;  // 1..10, frame interval in 10 ms steps
-    std::int32_t Density = 32;        // 5..50
-    std::int32_t FontSize = 12;       // 8..30 points
-    std::int32_t FontBold = 1;
-    std::int32_t AlwaysPreview = 1;
-    std::int32_t Randomize = 0;
-    char FontName[kFontNameCapacity] = "MS Sans Serif";
+    // Each field starts at its default from kNumericSettings.
+    constexpr Settings();
+
+    std::int32_t MessageSpeed;
+    std::int32_t GlyphrainSpeed;  // frame interval in 10 ms steps
+    std::int32_t Density;
+    std::int32_t FontSize;  // points
+    std::int32_t FontBold;
+    std::int32_t AlwaysPreview;
+    std::int32_t Randomize;
+    char FontName[kFontNameCapacity] = {};
 };
+
+// One numeric setting: its registry value, its field, its default and the values a load or the
+// dialog's OK accepts (both bounds included). A flag accepts any value, non-zero giving 1.
+struct NumericSetting {
+    const char* valueName;
+    std::int32_t Settings::*field;
+    std::int32_t defaultValue;
+    std::int32_t minimum;
+    std::int32_t maximum;
+    bool flag;
+};
+
+inline constexpr NumericSetting kMessageSpeedSetting{
+    "MessageSpeed", &Settings::MessageSpeed, 150, 50, 500, false};
+inline constexpr NumericSetting kGlyphrainSpeedSetting{
+    "GlyphrainSpeed", &Settings::GlyphrainSpeed, 5, 1, 10, false};
+inline constexpr NumericSetting kDensitySetting{"Density", &Settings::Density, 32, 5, 50, false};
+inline constexpr NumericSetting kFontSizeSetting{"FontSize", &Settings::FontSize, 12, 8, 30, false};
+inline constexpr NumericSetting kFontBoldSetting{"FontBold", &Settings::FontBold, 1, 0, 1, true};
+inline constexpr NumericSetting kPreviewSetting{"Preview", &Settings::AlwaysPreview, 1, 0, 1, true};
+inline constexpr NumericSetting kRandomizeSetting{"Randomize", &Settings::Randomize, 0, 0, 1, true};
+
+// Every numeric setting, in the order a load reads them.
+inline constexpr const NumericSetting* kNumericSettings[] = {
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,  &kFontSizeSetting,
+    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting};
+
+// True when value lies within the setting's accepted range.
+constexpr bool InRange(const NumericSetting& setting, std::int32_t value) {
+    return value >= setting.minimum && value <= setting.maximum;
+}
+
+constexpr Settings::Settings()
+    : MessageSpeed(kMessageSpeedSetting.defaultValue),
+      GlyphrainSpeed(kGlyphrainSpeedSetting.defaultValue),
+      Density(kDensitySetting.defaultValue),
+      FontSize(kFontSizeSetting.defaultValue),
+      FontBold(kFontBoldSetting.defaultValue),
+      AlwaysPreview(kPreviewSetting.defaultValue),
+      Randomize(kRandomizeSetting.defaultValue) {
+    for (std::int32_t i = 0; kDefaultFontName[i] != '\0'; ++i) {
+        FontName[i] = kDefaultFontName[i];
+    }
+}
 
 struct MessageList {
     char texts[kMessageSlots][kMessageSlotSize] = {};

@@ -27,8 +27,8 @@ constexpr std::int32_t kNormalWeight = 400;
 constexpr std::int32_t kPointsPerInch = 72;
 constexpr std::int32_t kHighlightGlyphs = 26;
 
-// The canvas read in one block; static so a rasterization allocates nothing.
-platform::PackedColour canvasRows[kTextCanvasWidth * kTextCanvasHeight];
+// The one copy of the canvas, read in one block; static so a rasterization allocates nothing.
+platform::PackedColour canvasPixels[kTextCanvasWidth * kTextCanvasHeight];
 
 // a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the result
 // does not fit, as the platform's MulDiv.
@@ -52,6 +52,38 @@ std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
 
 std::int32_t TextLength(const char* text) {
     return static_cast<std::int32_t>(std::min<std::size_t>(std::strlen(text), 0x7FFFFFFF));
+}
+
+// The threshold scan: canvas rows 0..rows-1, width pixels each, become mask rows from the first
+// row with ink on. Blank rows after ink fold into one blank mask row; rows beyond the mask's 256
+// are dropped. pixel(x, y) gives the canvas pixel.
+template <typename PixelAt>
+void ScanInk(std::uint8_t* glyphMask, std::int32_t width, std::int32_t rows, PixelAt pixel) {
+    std::int32_t out = 0;
+    bool previousBlank = true;
+    bool inkFound = false;
+    for (std::int32_t y = 0; y < rows && out < kMaskRows; ++y) {
+        bool rowBlank = true;
+        for (std::int32_t x = 0; x < width; ++x) {
+            if (pixel(x, y) < kInkThreshold) {
+                if (!inkFound) {
+                    out = y;
+                    inkFound = true;
+                }
+                if (out >= kMaskRows) {
+                    break;
+                }
+                glyphMask[MessageCanvas::Cell(x, out)] = 1;
+                rowBlank = false;
+            } else {
+                glyphMask[MessageCanvas::Cell(x, out)] = 0;
+            }
+        }
+        if (!rowBlank || !previousBlank) {
+            ++out;
+        }
+        previousBlank = rowBlank;
+    }
 }
 
 }  // namespace
@@ -93,33 +125,15 @@ void MessageCanvas::RasterizeMessage(const char* message, std::int32_t pointSize
     const std::int32_t width = std::clamp(cellGrid.visibleColumns, 0, kTextCanvasWidth);
     const std::int32_t rows = std::clamp(textHeight, 0, kTextCanvasHeight);
     const bool block = width > 0 && rows > 0 &&
-                       platform::ReadCanvasRows(canvas, textCanvas.bitmap, width, rows, canvasRows);
-    std::int32_t out = 0;
-    bool previousBlank = true;
-    bool inkFound = false;
-    for (std::int32_t y = 0; y < rows && out < kMaskRows; ++y) {
-        bool rowBlank = true;
-        for (std::int32_t x = 0; x < width; ++x) {
-            const platform::PackedColour pixel =
-                block ? canvasRows[y * width + x] : platform::ReadPixel(canvas, x, y);
-            if (pixel < kInkThreshold) {
-                if (!inkFound) {
-                    out = y;
-                    inkFound = true;
-                }
-                if (out >= kMaskRows) {
-                    break;
-                }
-                glyphMask[Cell(x, out)] = 1;
-                rowBlank = false;
-            } else {
-                glyphMask[Cell(x, out)] = 0;
-            }
-        }
-        if (!rowBlank || !previousBlank) {
-            ++out;
-        }
-        previousBlank = rowBlank;
+                       platform::ReadCanvasRows(canvas, textCanvas.bitmap, rows, canvasPixels);
+    if (block) {
+        ScanInk(glyphMask, width, rows, [](std::int32_t x, std::int32_t y) {
+            return canvasPixels[y * kTextCanvasWidth + x];
+        });
+    } else {
+        ScanInk(glyphMask, width, rows, [canvas](std::int32_t x, std::int32_t y) {
+            return platform::ReadPixel(canvas, x, y);
+        });
     }
 
     platform::SelectFont(canvas, displaced);

@@ -8,9 +8,9 @@
 
 namespace platform {
 
-// Registers the saver class, creates the text canvas, creates and shows the full-screen saver
-// window and runs its message loop until the window is destroyed, then releases the canvas.
-// Returns the quit code, or 0 at once when the class or the window cannot be made.
+// Registers the saver class, creates and shows the full-screen saver window and runs its message
+// loop until the window is destroyed. Returns the quit code, or 0 at once when the class or the
+// window cannot be made.
 std::int32_t RunSaverWindow();
 
 // Starts a repeating timer with this id on the window; every expiry reaches the window's timer

@@ -35,10 +35,10 @@ std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t
 // Reads one pixel as 0x00BBGGRR; kInvalidColour outside the selected bitmap.
 PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y);
 
-// Reads rows 0..rows-1 of the canvas bitmap selected in context, width pixels each, into out
-// (rows x width values, 0x00BBGGRR, top row first), giving the same values ReadPixel would.
-// The bitmap is briefly deselected and selected back. False when the block read is not possible.
-bool ReadCanvasRows(DrawContext context, Bitmap canvas, std::int32_t width, std::int32_t rows,
-                    PackedColour* out);
+// Reads rows 0..rows-1 of the 256 x 768 canvas bitmap selected in context into out, which holds
+// the whole canvas: row y's 256 values (0x00BBGGRR, the values ReadPixel gives) start at
+// out[y * 256]; the rows below may be overwritten. The bitmap is briefly deselected and selected
+// back. False when the block read is not possible.
+bool ReadCanvasRows(DrawContext context, Bitmap canvas, std::int32_t rows, PackedColour* out);
 
 }  // namespace platform

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests natively and under the sanitizers
-# (with short fuzz runs), then the Windows tests and the end-to-end tests under Wine.
+# (with short fuzz runs, and once more in shuffled order), then the Windows tests and the
+# end-to-end tests under Wine. Ends with no process of its own left running.
 set -eu
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+
+# Every process this run starts inherits the mark, so one that outlives the run can be found.
+export GLYPHRAIN_TEST_RUN="$$-$(date +%s%N)"
+# Python writes no byte-code caches into the source tree.
+export PYTHONDONTWRITEBYTECODE=1
 
 jobs=$(nproc)
 status=0
@@ -13,10 +19,45 @@ for preset in native native-asan win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-cleanup() { scripts/wine-run --home build/win32/wine --stop; }
+
+# Processes other than this shell that carry the run's mark, one "pid: command" line each.
+leftovers() {
+  local dir entry command
+  for dir in /proc/[0-9]*; do
+    case ${dir#/proc/} in "$$" | "$BASHPID") continue ;; esac
+    while IFS= read -r -d '' entry; do
+      if [ "$entry" = "GLYPHRAIN_TEST_RUN=$GLYPHRAIN_TEST_RUN" ]; then
+        command=$(tr '\0' ' ' <"$dir/cmdline" 2>/dev/null) || command=
+        [ -n "$command" ] && echo "${dir#/proc/}: $command"
+        break
+      fi
+    done 2>/dev/null <"$dir/environ" || true
+  done
+}
+
+cleanup() {
+  local left i
+  scripts/wine-run --home "$PWD/build/win32/wine" --stop
+  # Wine's processes end shortly after their server; give them a moment.
+  for i in $(seq 1 50); do
+    left=$(leftovers)
+    [ -z "$left" ] && return
+    sleep 0.1
+  done
+  echo "test.sh: processes of this run still running:" >&2
+  echo "$left" >&2
+  exit 1
+}
 trap cleanup EXIT
+
 for preset in native native-asan win32; do
   echo "==== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done
+# CTest gives each test a process of its own; one process running them all, in a new order
+# each time, shows any test that depends on what another left behind.
+seed=$((RANDOM % 99999 + 1))
+echo "==== unit tests in one process, shuffled (seed $seed)"
+build/native-asan/glyphrain_unit_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 ||
+  status=1
 exit $status

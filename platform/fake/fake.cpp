@@ -46,6 +46,7 @@ void Reset() {
     ResetTextCanvas();
     ResetPreview();
     ResetRegistry();
+    ResetDialog();
 }
 
 }  // namespace fake

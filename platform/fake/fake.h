@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_dialog.h"
 #include "platform/fake/fake_frame.h"
 #include "platform/fake/fake_host.h"
 #include "platform/fake/fake_preview.h"
@@ -52,5 +53,6 @@ void ResetSheet();
 void ResetTextCanvas();
 void ResetPreview();
 void ResetRegistry();
+void ResetDialog();
 
 }  // namespace fake

@@ -1,7 +1,6 @@
 // Fake saver host: records timers, requests and context use instead of running a window.
 #include <string>
 
-#include "platform/config_ui.h"
 #include "platform/fake/fake.h"
 #include "platform/saver_host.h"
 
@@ -70,15 +69,6 @@ DrawContext AcquireWindowContext(Window) {
 void ReleaseWindowContext(Window, DrawContext) {
     fake::Record("ReleaseWindowContext()");
     --fake::Host().contextsHeld;
-}
-
-}  // namespace platform
-
-namespace platform {
-
-std::int32_t RunConfigDialog(std::uint32_t hostWindow) {
-    fake::Record([&] { return "RunConfigDialog(" + std::to_string(hostWindow) + ")"; });
-    return 0;
 }
 
 }  // namespace platform

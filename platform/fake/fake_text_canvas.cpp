@@ -13,17 +13,35 @@ TextCanvasState state;
 bool InCanvas(std::int32_t x, std::int32_t y) {
     return x >= 0 && x < kCanvasWidth && y >= 0 && y < kCanvasHeight;
 }
+
+// The black canvas made real before its first write.
+void Materialize() {
+    if (state.blank) {
+        state.pixels.assign(static_cast<std::size_t>(kCanvasWidth * kCanvasHeight), 0u);
+        state.blank = false;
+    }
+}
+
+platform::PackedColour PixelAt(std::int32_t x, std::int32_t y) {
+    return state.blank ? 0u : state.pixels[static_cast<std::size_t>(y * kCanvasWidth + x)];
+}
 }  // namespace
 
 TextCanvasState& TextCanvas() { return state; }
 
 void SetCanvasPixel(std::int32_t x, std::int32_t y, platform::PackedColour colour) {
     if (InCanvas(x, y)) {
+        Materialize();
         state.pixels[static_cast<std::size_t>(y * kCanvasWidth + x)] = colour;
     }
 }
 
-void ResetTextCanvas() { state = TextCanvasState{}; }
+void ResetTextCanvas() {
+    // The pixel storage is kept for the next test; blank hides what it holds.
+    std::vector<platform::PackedColour> storage = std::move(state.pixels);
+    state = TextCanvasState{};
+    state.pixels = std::move(storage);
+}
 
 }  // namespace fake
 
@@ -49,7 +67,7 @@ Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t heig
     });
     fake::TextCanvasState& canvas = fake::TextCanvas();
     ++canvas.canvasesCreated;
-    std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0u);
+    canvas.blank = true;
     return static_cast<Bitmap>(0x7000 + canvas.canvasesCreated);
 }
 
@@ -84,10 +102,17 @@ void FillWhite(DrawContext, Rect area) {
     fake::Record([&] {
         return "FillWhite(" + std::to_string(area.right) + "," + std::to_string(area.bottom) + ")";
     });
-    for (std::int32_t y = area.top; y < area.bottom; ++y) {
-        for (std::int32_t x = area.left; x < area.right; ++x) {
-            fake::SetCanvasPixel(x, y, 0xFFFFFF);
-        }
+    const std::int32_t left = std::max(area.left, 0);
+    const std::int32_t right = std::min(area.right, fake::kCanvasWidth);
+    const std::int32_t top = std::max(area.top, 0);
+    const std::int32_t bottom = std::min(area.bottom, fake::kCanvasHeight);
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    fake::Materialize();
+    for (std::int32_t y = top; y < bottom; ++y) {
+        std::fill_n(fake::TextCanvas().pixels.begin() + y * fake::kCanvasWidth + left, right - left,
+                    0xFFFFFFu);
     }
 }
 
@@ -122,18 +147,20 @@ PackedColour ReadPixel(DrawContext, std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= fake::kCanvasWidth || y < 0 || y >= fake::kCanvasHeight) {
         return kInvalidColour;
     }
-    return canvas.pixels[static_cast<std::size_t>(y * fake::kCanvasWidth + x)];
+    return fake::PixelAt(x, y);
 }
 
-bool ReadCanvasRows(DrawContext, Bitmap, std::int32_t width, std::int32_t rows, PackedColour* out) {
+bool ReadCanvasRows(DrawContext, Bitmap, std::int32_t rows, PackedColour* out) {
     fake::TextCanvasState& canvas = fake::TextCanvas();
-    if (!canvas.blockReadWorks || width < 0 || width > fake::kCanvasWidth || rows < 0 ||
-        rows > fake::kCanvasHeight) {
+    if (!canvas.blockReadWorks || rows < 0 || rows > fake::kCanvasHeight) {
         return false;
     }
     ++canvas.blockReads;
-    for (std::int32_t y = 0; y < rows; ++y) {
-        std::copy_n(canvas.pixels.begin() + y * fake::kCanvasWidth, width, out + y * width);
+    const std::int32_t count = rows * fake::kCanvasWidth;
+    if (canvas.blank) {
+        std::fill_n(out, count, 0u);
+    } else {
+        std::copy_n(canvas.pixels.begin(), count, out);
     }
     return true;
 }

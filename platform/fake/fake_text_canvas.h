@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "message/text_canvas.h"
 #include "platform/handles.h"
 
 namespace fake {
 
-constexpr std::int32_t kCanvasWidth = 256;
-constexpr std::int32_t kCanvasHeight = 768;
+constexpr std::int32_t kCanvasWidth = kTextCanvasWidth;
+constexpr std::int32_t kCanvasHeight = kTextCanvasHeight;
 
 struct TextCanvasState {
     std::int32_t dotsPerInch = 96;
-    // The one canvas bitmap, row-major, 0x00BBGGRR; a new bitmap starts black.
-    std::vector<platform::PackedColour> pixels =
-        std::vector<platform::PackedColour>(kCanvasWidth * kCanvasHeight, 0);
+    // The one canvas bitmap, row-major, 0x00BBGGRR; a new bitmap starts black. While blank is
+    // set every pixel is black whatever pixels holds, so a reset or a new canvas costs nothing
+    // until the first write.
+    std::vector<platform::PackedColour> pixels;
+    bool blank = true;
     std::int32_t canvasesCreated = 0;
     std::int32_t screenContextsHeld = 0;
 

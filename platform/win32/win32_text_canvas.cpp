@@ -4,21 +4,9 @@
 
 #include <cstdint>
 
+#include "message/text_canvas.h"
 #include "platform/text_canvas.h"
 #include "platform/win32/win32_handles.h"
-
-namespace {
-
-constexpr LONG kMaxCanvasWidth = 256;
-constexpr LONG kMaxCanvasHeight = 768;
-
-struct TextCanvasBackend {
-    // One whole canvas read by GetDIBits, top row first, 0x00RRGGBB per pixel.
-    DWORD rows[kMaxCanvasWidth * kMaxCanvasHeight];
-};
-TextCanvasBackend backend;
-
-}  // namespace
 
 namespace platform {
 
@@ -65,16 +53,15 @@ PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y) {
     return GetPixel(win32::ToContext(context), x, y);
 }
 
-bool ReadCanvasRows(DrawContext context, Bitmap canvas, std::int32_t width, std::int32_t rows,
-                    PackedColour* out) {
+bool ReadCanvasRows(DrawContext context, Bitmap canvas, std::int32_t rows, PackedColour* out) {
     HDC dc = win32::ToContext(context);
     HBITMAP bitmap = win32::To<HBITMAP>(canvas);
     BITMAP shape{};
     // Only a 32-bit canvas converts without loss; other formats are read pixel by pixel, so
     // both paths give exactly the values GetPixel gives.
     if (GetObjectA(bitmap, sizeof shape, &shape) != sizeof shape || shape.bmBitsPixel != 32 ||
-        shape.bmWidth != kMaxCanvasWidth || shape.bmHeight != kMaxCanvasHeight || width < 0 ||
-        width > shape.bmWidth || rows < 0 || rows > shape.bmHeight) {
+        shape.bmWidth != kTextCanvasWidth || shape.bmHeight != kTextCanvasHeight || rows < 0 ||
+        rows > shape.bmHeight) {
         return false;
     }
     BITMAPINFO info{};
@@ -87,18 +74,18 @@ bool ReadCanvasRows(DrawContext context, Bitmap canvas, std::int32_t width, std:
     // The bitmap must not be selected into a context while GetDIBits reads it.
     HBITMAP standIn = CreateBitmap(1, 1, 1, 1, nullptr);
     HGDIOBJ held = SelectObject(dc, standIn);
-    const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(shape.bmHeight), backend.rows,
-                                &info, DIB_RGB_COLORS);
+    // The whole bitmap lands in out as 0x00RRGGBB, top row first; the rows asked for are then
+    // turned into 0x00BBGGRR in place.
+    const int lines =
+        GetDIBits(dc, bitmap, 0, static_cast<UINT>(shape.bmHeight), out, &info, DIB_RGB_COLORS);
     SelectObject(dc, held);
     DeleteObject(standIn);
     if (lines != shape.bmHeight) {
         return false;
     }
-    for (std::int32_t y = 0; y < rows; ++y) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            const DWORD v = backend.rows[y * kMaxCanvasWidth + x];
-            out[y * width + x] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-        }
+    for (std::int32_t i = 0; i < rows * kTextCanvasWidth; ++i) {
+        const DWORD v = out[i];
+        out[i] = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
     return true;
 }

@@ -6,7 +6,6 @@
 #include "app/saver_window.h"
 #include "app/startup.h"
 #include "app/texts.h"
-#include "message/text_canvas.h"
 #include "platform/saver_host.h"
 #include "platform/win32/win32_handles.h"
 #include "resources/resource.h"
@@ -80,12 +79,10 @@ std::int32_t RunSaverWindow() {
     if (!RegisterSaverClass(instance)) {
         return 0;
     }
-    CreateTextCanvas();  // before the window, so it exists for the first frame
     HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowName, kSaverWindowName,
                                 WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (hwnd == nullptr) {
-        ReleaseTextCanvas();
         return 0;
     }
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);  // the size handler runs with the screen's size
@@ -96,7 +93,6 @@ std::int32_t RunSaverWindow() {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    ReleaseTextCanvas();
     return static_cast<std::int32_t>(msg.wParam);
 }
 

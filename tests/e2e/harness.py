@@ -1,15 +1,23 @@
 """Starts the real glyphrain.scr under Wine as the system starts it, and reads back what it did:
-exit code, debug trace, screen pictures and registry."""
+exit code, debug trace, screen pictures, window geometry and registry."""
 
 import os
 import re
+import shlex
 import subprocess
+import sys
 import time
+
+sys.dont_write_bytecode = True  # no caches beside the sources, whoever runs the tests
 
 SCR = os.environ.get("GLYPHRAIN_SCR", "")
 WINE_RUN = os.environ.get("GLYPHRAIN_WINE_RUN", "")
 WINE_HOME = os.environ.get("GLYPHRAIN_WINE_HOME", "")
 BUILD = os.environ.get("GLYPHRAIN_BUILD", "")
+
+SETTINGS_KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
+SAVER_TITLE = "Glyphrain Viewer"
+DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
 
 _TRACE = re.compile(r'^[0-9a-f]+:warn:debugstr:OutputDebugStringA "(.*)"$')
 
@@ -47,17 +55,60 @@ def traces(stderr_text):
     return found
 
 
+_wine_envs = {}
+
+
+def parse_env(text):
+    """The variables of wine-run --env output: one shell-quoted export per line."""
+    found = {}
+    for line in text.splitlines():
+        words = shlex.split(line)
+        if len(words) == 2 and words[0] == "export":
+            key, _, value = words[1].partition("=")
+            found[key] = value
+    return found
+
+
 def wine_env(size=None):
-    """The environment of the prepared prefix and display (prepared on first use)."""
-    cmd = [WINE_RUN, "--home", WINE_HOME]
-    if size:
-        cmd += ["--size", size]
-    out = subprocess.run(cmd + ["--env"], check=True, capture_output=True, text=True).stdout
+    """The environment of the prepared prefix and display, asked for once per screen size (the
+    first asking prepares them). A fresh copy each time, for the caller to change."""
+    if size not in _wine_envs:
+        cmd = [WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else []) + ["--env"]
+        out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+        _wine_envs[size] = parse_env(out)
     env = dict(os.environ)
-    for assignment in out.strip()[len("export "):].split(" "):
-        key, _, value = assignment.partition("=")
-        env[key] = value.replace("\\,", ",").replace("\\;", ";")
+    env.update(_wine_envs[size])
     return env
+
+
+def reg(*args, timeout=60):
+    """Runs Wine's reg tool in the saver's prefix; returns (exit code, output text)."""
+    done = subprocess.run(["wine", "reg"] + list(args), env=wine_env(), capture_output=True,
+                          timeout=timeout)
+    return done.returncode, done.stdout.decode("latin-1")
+
+
+def reg_values(output):
+    """The values of a reg query output as {name: (type, data text)}."""
+    found = {}
+    for line in output.splitlines():
+        if line.startswith("    "):
+            parts = line.strip().split("    ")
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                found[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
+    return found
+
+
+def stored_settings():
+    """The settings key's values, as reg_values gives them; empty when there are none."""
+    return reg_values(reg("query", SETTINGS_KEY)[1])
+
+
+def window_geometry(window):
+    """An X window's position and size as (x, y, width, height)."""
+    out = x_tool(["xdotool", "getwindowgeometry", "--shell", window]).stdout.decode()
+    fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
 
 
 def run(args, timeout=60, trace=True, size=None):

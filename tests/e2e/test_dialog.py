@@ -8,31 +8,6 @@ import unittest
 
 import harness
 
-TITLE = "Another Glyphrain Screen Saver v1.0 配置"
-KEY = r"HKCU\Software\Brixo\Glyphrain Screen Saver"
-
-
-def wine_reg(*args):
-    return subprocess.run(["wine", "reg"] + list(args), env=harness.wine_env(), capture_output=True,
-                          text=True, errors="replace")
-
-
-def stored_values():
-    """The settings key's values as {name: (type, data text)}; empty when it has none."""
-    found = {}
-    for line in wine_reg("query", KEY).stdout.splitlines():
-        parts = line.strip().split("    ")
-        if len(parts) == 3 and parts[1].startswith("REG_"):
-            found[parts[0]] = (parts[1], parts[2])
-    return found
-
-
-def window_geometry(window):
-    out = harness.x_tool(["xdotool", "getwindowgeometry", "--shell", window]).stdout.decode()
-    fields = dict(line.split("=", 1) for line in out.split())
-    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
-
-
 def white_pixels(shot, box):
     x0, y0, width, height = box
     return sum(1 for y in range(y0, y0 + height) for x in range(x0, x0 + width)
@@ -41,15 +16,15 @@ def white_pixels(shot, box):
 
 class DialogTest(unittest.TestCase):
     def setUp(self):
-        wine_reg("delete", KEY, "/f")
+        harness.reg("delete", harness.SETTINGS_KEY, "/f")
 
     def tearDown(self):
-        wine_reg("delete", KEY, "/f")
+        harness.reg("delete", harness.SETTINGS_KEY, "/f")
 
     def open_dialog(self, args):
         process = harness.start(args, trace=False)
         self.addCleanup(self.stop, process)
-        window = harness.wait_for_window(TITLE)
+        window = harness.wait_for_window(harness.DIALOG_TITLE)
         if window is None:
             self.fail("the configuration dialog did not appear")
         return process, window
@@ -76,15 +51,15 @@ class DialogTest(unittest.TestCase):
             with self.subTest(args=args):
                 process, window = self.open_dialog(args)
                 self.assertEqual(self.close_with(process, window, "Escape"), 0)
-                self.assertEqual(stored_values(), {})
+                self.assertEqual(harness.stored_settings(), {})
 
     def test_enter_confirms_and_saves_the_dialog_state(self):
-        wine_reg("add", KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
-        wine_reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")
+        harness.reg("add", harness.SETTINGS_KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
+        harness.reg("add", harness.SETTINGS_KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")
         process, window = self.open_dialog(["/c"])
         # The first message in sorted order is previewed at once, white on black; the preview
         # is posted, so it may reach the screen a moment after the window.
-        box = window_geometry(window)
+        box = harness.window_geometry(window)
         deadline = time.time() + 10
         while white_pixels(harness.screenshot(), box) <= 20:
             self.assertLess(time.time(), deadline, "no preview in the dialog")
@@ -93,7 +68,7 @@ class DialogTest(unittest.TestCase):
             subprocess.run(["xwd", "-id", window, "-silent", "-out",
                             os.path.join(harness.BUILD, "dialog.xwd")], env=harness.wine_env())
         self.assertEqual(self.close_with(process, window, "Return"), 0)
-        values = stored_values()
+        values = harness.stored_settings()
         self.assertEqual(values["GlyphrainSpeed"], ("REG_DWORD", "0x7"))
         self.assertEqual(values["MessageSpeed"], ("REG_DWORD", "0x96"))
         self.assertEqual(values["Density"], ("REG_DWORD", "0x20"))

@@ -7,16 +7,9 @@ import unittest
 
 import harness
 
-KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
-TITLE = "Glyphrain Viewer"
-DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
+KEY = harness.SETTINGS_KEY
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
 COLUMNS, ROWS, CELL = 72, 54, 14
-
-
-def reg(*args):
-    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "reg"] + list(args)
-    return subprocess.run(cmd, capture_output=True, timeout=60).returncode
 
 
 def expected_mask(text, points):
@@ -30,12 +23,6 @@ def expected_mask(text, points):
 
 # Where the message field's text shows, relative to the dialog's window.
 MESSAGE_FIELD = (236, 56, 230, 16)
-
-
-def window_origin(window):
-    out = harness.x_tool(["xdotool", "getwindowgeometry", "--shell", window]).stdout.decode()
-    fields = dict(line.split("=", 1) for line in out.split())
-    return int(fields["X"]), int(fields["Y"])
 
 
 def dark_pixels(shot, origin, box):
@@ -66,13 +53,13 @@ def highlight_cells(shot):
 
 class MessageTest(unittest.TestCase):
     def setUp(self):
-        reg("delete", KEY, "/f")
+        harness.reg("delete", KEY, "/f")
         # The fastest cycle, a large bold text: the message shows within a few seconds.
-        reg("add", KEY, "/v", "MessageSpeed", "/t", "REG_DWORD", "/d", "500", "/f")
-        reg("add", KEY, "/v", "FontSize", "/t", "REG_DWORD", "/d", "30", "/f")
+        harness.reg("add", KEY, "/v", "MessageSpeed", "/t", "REG_DWORD", "/d", "500", "/f")
+        harness.reg("add", KEY, "/v", "FontSize", "/t", "REG_DWORD", "/d", "30", "/f")
 
     def tearDown(self):
-        reg("delete", KEY, "/f")
+        harness.reg("delete", KEY, "/f")
 
     def assert_message_shows(self, text, points):
         """Runs the saver until a picture shows the message in the shape of its mask."""
@@ -82,7 +69,7 @@ class MessageTest(unittest.TestCase):
         saver = harness.start(["/s"], trace=False)
         best = (0.0, 1.0)
         try:
-            self.assertIsNotNone(harness.wait_for_window(TITLE, timeout=30), "no saver window")
+            self.assertIsNotNone(harness.wait_for_window(harness.SAVER_TITLE, timeout=30), "no saver window")
             deadline = time.time() + 40
             while time.time() < deadline:
                 lit = highlight_cells(harness.screenshot())
@@ -109,13 +96,13 @@ class MessageTest(unittest.TestCase):
         self.assertEqual(code, 0)
 
     def test_stored_message_materialises_in_its_shape(self):
-        reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f")
+        harness.reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f")
         self.assert_message_shows("HI", 30)
 
     def test_message_added_in_the_dialog_shows_in_the_next_run(self):
         dialog = harness.start(["/c"], trace=False)
         try:
-            window = harness.wait_for_window(DIALOG_TITLE, timeout=30)
+            window = harness.wait_for_window(harness.DIALOG_TITLE, timeout=30)
             self.assertIsNotNone(window, "the configuration dialog did not appear")
             # Into the message field, as a user would: click it, type, Add (Alt+A), then OK. The
             # window may show before it takes input, so the typing is repeated until the field
@@ -127,7 +114,7 @@ class MessageTest(unittest.TestCase):
                 harness.x_tool(["xdotool", "key", "ctrl+a", "BackSpace"])
                 harness.x_tool(["xdotool", "type", "--delay", "50", "OK"])
                 time.sleep(0.3)
-                if dark_pixels(harness.screenshot(), window_origin(window), MESSAGE_FIELD) > 10:
+                if dark_pixels(harness.screenshot(), harness.window_geometry(window)[:2], MESSAGE_FIELD) > 10:
                     break
             else:
                 self.fail("the message field never took the typed text")
@@ -140,9 +127,7 @@ class MessageTest(unittest.TestCase):
                 dialog.kill()
             dialog.communicate()
         self.assertEqual(dialog.returncode, 0)
-        stored = subprocess.run([harness.WINE_RUN, "--home", harness.WINE_HOME, "reg", "query", KEY,
-                                 "/v", "Messages"], capture_output=True, timeout=60).stdout
-        self.assertIn(b"REG_MULTI_SZ    OK", stored)
+        self.assertEqual(harness.stored_settings()["Messages"], ("REG_MULTI_SZ", "OK"))
         self.assert_message_shows("OK", 30)
 
 

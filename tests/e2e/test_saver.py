@@ -9,7 +9,7 @@ import unittest
 
 import harness
 
-TITLE = "Glyphrain Viewer"
+TITLE = harness.SAVER_TITLE
 VERSION_KEY = "HKCU\\Software\\Wine\\AppDefaults\\glyphrain.scr"
 # 72 x 54 cells of 14 pixels: the rain ends here, the rest of the 1024 x 768 screen stays black.
 RAIN_RIGHT = 72 * 14
@@ -40,11 +40,6 @@ def pointer():
     out = xdotool("getmouselocation", "--shell").stdout.decode()
     fields = dict(line.split("=", 1) for line in out.split() if "=" in line)
     return int(fields["X"]), int(fields["Y"])
-
-
-def reg(*args):
-    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "reg"] + list(args)
-    return subprocess.run(cmd, capture_output=True, timeout=60).returncode
 
 
 def wait_exit(process, timeout):
@@ -228,7 +223,7 @@ class SaverTest(unittest.TestCase):
 
     def test_without_a_password_library_the_9x_family_refuses_to_close(self):
         # Wine reports Windows 98 to this program alone; it ships no PASSWORD.CPL.
-        self.assertEqual(reg("add", VERSION_KEY, "/v", "Version", "/d", "win98", "/f"), 0)
+        self.assertEqual(harness.reg("add", VERSION_KEY, "/v", "Version", "/d", "win98", "/f")[0], 0)
         try:
             self.start_saver()
             xdotool("key", "a")
@@ -240,7 +235,7 @@ class SaverTest(unittest.TestCase):
             self.assertIsNotNone(wait_until(lambda: harness.screenshot()[2] != before, 5),
                                  "the refused saver stopped drawing")
         finally:
-            reg("delete", VERSION_KEY, "/f")
+            harness.reg("delete", VERSION_KEY, "/f")
             if self.saver is not None and self.saver.poll() is None:
                 self.saver.kill()  # no key can end it now
                 self.saver.wait()

@@ -1,29 +1,12 @@
 """Settings in the registry of the real saver: every mode loads them, creating the key, and a
 load never writes."""
 
-import subprocess
 import unittest
 
 import harness
 
-KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
-
-
-def reg(*args):
-    """Runs Wine's reg tool in the saver's prefix; returns (exit code, output text)."""
-    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "reg"] + list(args)
-    done = subprocess.run(cmd, capture_output=True, timeout=60)
-    return done.returncode, done.stdout.decode("latin-1")
-
-
-def values(output):
-    """The value lines of a reg query output, as (name, type, data) triples."""
-    found = []
-    for line in output.splitlines():
-        if line.startswith("    "):
-            parts = line.strip().split("    ")
-            found.append(tuple(parts + [""] * (3 - len(parts))))
-    return found
+KEY = harness.SETTINGS_KEY
+reg = harness.reg
 
 
 class SettingsTest(unittest.TestCase):
@@ -37,18 +20,18 @@ class SettingsTest(unittest.TestCase):
         self.assertEqual(code, 0)
         found, output = reg("query", KEY)
         self.assertEqual(found, 0)
-        self.assertEqual(values(output), [])
+        self.assertEqual(harness.reg_values(output), {})
 
     def test_load_leaves_stored_values_as_they_are(self):
         reg("delete", KEY, "/f")
         reg("add", KEY, "/v", "Density", "/t", "REG_DWORD", "/d", "99", "/f")
         reg("add", KEY, "/v", "FontName", "/t", "REG_SZ", "/d", "Courier New", "/f")
         reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "one\\0two", "/f")
-        before = values(reg("query", KEY)[1])
+        before = harness.reg_values(reg("query", KEY)[1])
         self.assertEqual(len(before), 3)
         code, _ = harness.run(["/p", "1"], trace=False)
         self.assertEqual(code, 0)
-        self.assertEqual(values(reg("query", KEY)[1]), before)
+        self.assertEqual(harness.reg_values(reg("query", KEY)[1]), before)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core_reset.h"
 #include "app/startup.h"
 #include "app/texts.h"
 #include "platform/fake/fake.h"
@@ -62,7 +63,8 @@ std::string ReferenceSwitchLine(const ParsedCommand& parsed) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fake::Reset();
-    fake::SetRecording(false);  // only the trace texts are looked at
+    ResetCore();
+    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
     return 0;
 }
 
@@ -76,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(text.get(), data, length);
     text[length] = '\0';
 
+    // The one state a run touches. The whole core's reset would cost three runs' time here, in
+    // libFuzzer's bookkeeping of the edges it passes.
     fake::System().debugTexts.clear();
     const ParsedCommand parsed = ReadCommandLine(text.get());
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/core_reset.h"
 #include "platform/fake/fake.h"
 #include "render/glyph_sheet.h"
 
@@ -60,11 +61,13 @@ Layout ReferenceLayout(const std::vector<std::uint8_t>& sheet) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fake::Reset();
-    fake::SetRecording(false);
+    ResetCore();
+    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // What a run touches, and no more: the whole reset would cost more than the load.
     fake::ResetSheet();
     ResetGlyphSheet();
     std::vector<std::uint8_t>& sheet = fake::Sheet().resources[GlyphSheetId];

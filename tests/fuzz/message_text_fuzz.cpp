@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core_reset.h"
 #include "config/settings.h"
 #include "message/message_canvas.h"
 #include "message/message_cycle.h"
@@ -112,14 +113,13 @@ __attribute__((no_sanitize("coverage"))) void BuildPicture(Input* in, std::size_
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fake::Reset();
-    fake::SetRecording(false);
-    CreateTextCanvas();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A run touches most of the core; its reset costs little beside the rasterization.
+    fake::Reset();
+    ResetCore();
+    fake::SetRecording(false);          // the log is not looked at, and would grow across runs
+    fake::System().tickCount = 0x1357;  // seeds both random streams alike in every run
+    CreateTextCanvas();
     Input in{data, size};
     const std::uint8_t c0 = in.Byte();
     const std::uint8_t c1 = in.Byte();

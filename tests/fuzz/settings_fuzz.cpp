@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core_reset.h"
 #include "config/persistence.h"
 #include "config/settings.h"
 #include "platform/fake/fake.h"
@@ -152,12 +153,13 @@ void CheckLoaded(const Expected& expected) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fake::Reset();
-    fake::SetRecording(false);  // only the registry is used; the log would grow across runs
+    ResetCore();
+    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fake::ResetRegistry();
+    fake::ResetRegistry();  // what a run touches: the registry, the settings and the list
     ResetSettings();
     Input in{data, size};
     const std::uint8_t keyControl = in.Byte();

@@ -9,18 +9,17 @@
 #include "config/settings.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
 constexpr auto kInstance = static_cast<platform::Module>(0x400000);
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetCellGrid();
+        CoreTest::SetUp();
         instanceHandle = {};
-        ResetSettings();
         fake::System().libraries["MPR.DLL"] = {"PwdChangePasswordA"};
     }
 
@@ -28,7 +27,7 @@ protected:
     static std::vector<std::string> ModeCalls() {
         std::vector<std::string> out;
         for (const std::string& call : fake::CallLog()) {
-            if (call.rfind("RunSaverWindow", 0) == 0 || call.rfind("RunConfigDialog", 0) == 0 ||
+            if (call.rfind("RunSaverWindow", 0) == 0 || call.rfind("ShowConfigDialog", 0) == 0 ||
                 call.rfind("CallPasswordChange", 0) == 0) {
                 out.push_back(call);
             }
@@ -46,12 +45,12 @@ TEST_F(EntryTest, DispatchTable) {
     const Case cases[] = {
         {"/s", 0, {"RunSaverWindow()"}},
         {"/S", 0, {"RunSaverWindow()"}},
-        {"/c:1234", 0, {"RunConfigDialog(1234)"}},
-        {"/C", 0, {"RunConfigDialog(0)"}},
-        {"", 0, {"RunConfigDialog(0)"}},        // the foreground window owns it
-        {"/x 55", 0, {"RunConfigDialog(55)"}},  // any other letter configures
-        {"/\xc9", 0, {"RunConfigDialog(0)"}},   // so does a non-ASCII one
-        {"/7", 0, {"RunConfigDialog(0)"}},
+        {"/c:1234", 0, {"ShowConfigDialog(1234)"}},
+        {"/C", 0, {"ShowConfigDialog(0)"}},
+        {"", 0, {"ShowConfigDialog(0)"}},        // the foreground window owns it
+        {"/x 55", 0, {"ShowConfigDialog(55)"}},  // any other letter configures
+        {"/\xc9", 0, {"ShowConfigDialog(0)"}},   // so does a non-ASCII one
+        {"/7", 0, {"ShowConfigDialog(0)"}},
         {"/p 987", 0, {}},  // the miniature preview: nothing
         {"/a 77", 1, {"CallPasswordChange(SCRSAVE,77,0,0)"}},
     };

@@ -13,11 +13,13 @@
 #include "app/saver_window.h"
 #include "app/startup.h"
 #include "config/settings.h"
+#include "message/text_canvas.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
 #include "rain/rain_column.h"
 #include "rain/random.h"
 #include "render/glyph_sheet.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
@@ -32,16 +34,10 @@ std::vector<std::uint8_t> RealSheet() {
                             : std::vector<std::uint8_t>{};
 }
 
-class SaverWindowTest : public ::testing::Test {
+class SaverWindowTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetRandomStreams();
-        ResetRainColumns();
-        ResetSettings();
-        ResetCellGrid();
-        ResetGlyphSheet();
-        ResetSaverInput();
+        CoreTest::SetUp();
         instanceHandle = static_cast<platform::Module>(0x400000);
         FixCellGrid();  // the fake's 1024 x 768 screen: 73 columns, 55 rows
     }
@@ -68,11 +64,24 @@ protected:
     }
 };
 
-TEST_F(SaverWindowTest, RunSaverFlagsTheSaverAroundTheWindowAndReturnsZero) {
+TEST_F(SaverWindowTest, RunSaverFlagsTheSaverAndHoldsTheTextCanvasAroundTheWindow) {
     fake::Host().runSaverWindowResult = 7;  // the quit code is not the exit code
     EXPECT_EQ(RunSaver(), 0);
-    EXPECT_EQ(fake::CallLog(), (std::vector<std::string>{"SetSaverRunning(1)", "RunSaverWindow()",
-                                                         "SetSaverRunning(0)"}));
+    std::vector<std::string> calls;
+    for (const std::string& call : fake::CallLog()) {
+        for (const char* name :
+             {"SetSaverRunning", "CreateCompatibleCanvas", "RunSaverWindow", "DeleteBitmap"}) {
+            if (call.rfind(name, 0) == 0) {
+                calls.push_back(call.substr(0, call.find('(')));
+            }
+        }
+    }
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"SetSaverRunning", "CreateCompatibleCanvas",
+                                        "RunSaverWindow", "DeleteBitmap", "SetSaverRunning"}));
+    EXPECT_EQ(fake::CallLog().front(), "SetSaverRunning(1)");
+    EXPECT_EQ(fake::CallLog().back(), "SetSaverRunning(0)");
+    EXPECT_TRUE(platform::IsNone(textCanvas.memoryContext));
 }
 
 TEST_F(SaverWindowTest, CreationAndDestructionInOrder) {

@@ -7,16 +7,11 @@
 #include "app/startup.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::Reset();
-        ResetCellGrid();
-    }
-};
+class StartupTest : public CoreTest {};
 
 TEST_F(StartupTest, CellGridFromScreenSize) {
     struct Case {

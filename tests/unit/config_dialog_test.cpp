@@ -10,17 +10,11 @@
 #include "platform/fake/fake.h"
 #include "platform/preview.h"
 #include "rain/cell_grid.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
-class DialogLogicTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::Reset();
-        ResetSettings();
-        ResetCellGrid();
-    }
-};
+class DialogLogicTest : public CoreTest {};
 
 TEST_F(DialogLogicTest, CommandsAreDecodedByCodeFirstThenById) {
     struct Case {
@@ -81,7 +75,10 @@ TEST_F(DialogLogicTest, PreviewButtonAndScrollFollowAlwaysPreview) {
 
 TEST_F(DialogLogicTest, TrackbarsCarryTheLoadRangesAndTickSteps) {
     const TrackbarSpec* bars = Trackbars();
-    const TrackbarSpec expected[kTrackbarCount] = {
+    const struct {
+        std::int32_t id, minimum, maximum, tickFrequency;
+        std::int32_t Settings::*field;
+    } expected[kTrackbarCount] = {
         {IDC_RAIN_SPEED, 1, 10, 0, &Settings::GlyphrainSpeed},
         {IDC_DENSITY, 5, 50, 5, &Settings::Density},
         {IDC_MESSAGE_SPEED, 50, 500, 50, &Settings::MessageSpeed},
@@ -89,10 +86,10 @@ TEST_F(DialogLogicTest, TrackbarsCarryTheLoadRangesAndTickSteps) {
     };
     for (std::int32_t i = 0; i < kTrackbarCount; ++i) {
         EXPECT_EQ(bars[i].id, expected[i].id);
-        EXPECT_EQ(bars[i].minimum, expected[i].minimum);
-        EXPECT_EQ(bars[i].maximum, expected[i].maximum);
+        EXPECT_EQ(bars[i].setting->minimum, expected[i].minimum);
+        EXPECT_EQ(bars[i].setting->maximum, expected[i].maximum);
         EXPECT_EQ(bars[i].tickFrequency, expected[i].tickFrequency);
-        EXPECT_EQ(bars[i].field, expected[i].field);
+        EXPECT_EQ(bars[i].setting->field, expected[i].field);
     }
 }
 

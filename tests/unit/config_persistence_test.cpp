@@ -10,6 +10,7 @@
 #include "config/persistence.h"
 #include "config/settings.h"
 #include "platform/fake/fake.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
@@ -39,13 +40,7 @@ std::vector<std::string> Messages() {
     return out;
 }
 
-class PersistenceTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::Reset();
-        ResetSettings();
-    }
-};
+class PersistenceTest : public CoreTest {};
 
 TEST_F(PersistenceTest, LoadWithoutKeyCreatesItEmptyAndKeepsDefaults) {
     LoadSettings();

@@ -12,16 +12,14 @@
 #include "message/text_canvas.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
-class MessageCanvasTest : public ::testing::Test {
+class MessageCanvasTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetMessageCanvas();
-        ResetSettings();
-        ResetCellGrid();
+        CoreTest::SetUp();
         cellGrid.cellWidth = cellGrid.cellHeight = 14;
         cellGrid.maxColumns = cellGrid.visibleColumns = 72;
         cellGrid.maxRows = cellGrid.visibleRows = 40;

@@ -15,22 +15,17 @@
 #include "rain/cell_grid.h"
 #include "rain/random.h"
 #include "render/glyph_sheet.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
 constexpr std::uint32_t kSeed = 0x1357;
 constexpr platform::DrawContext kSheetContext = static_cast<platform::DrawContext>(0x5555);
 
-class MessageCycleTest : public ::testing::Test {
+class MessageCycleTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetMessageCanvas();
-        ResetMessageCycle();
-        ResetRandomStreams();
-        ResetSettings();
-        ResetCellGrid();
-        ResetGlyphSheet();
+        CoreTest::SetUp();
         fake::System().tickCount = kSeed;
         cellGrid.cellWidth = cellGrid.cellHeight = 14;
         cellGrid.maxColumns = cellGrid.visibleColumns = 20;

@@ -10,19 +10,16 @@
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
 #include "rain/random.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
 constexpr std::uint32_t kSeed = 0x2468;
 
-class RainColumnTest : public ::testing::Test {
+class RainColumnTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetRandomStreams();
-        ResetRainColumns();
-        ResetSettings();
-        ResetCellGrid();
+        CoreTest::SetUp();
         fake::System().tickCount = kSeed;
         cellGrid.cellWidth = cellGrid.cellHeight = 14;
         cellGrid.maxColumns = 73;

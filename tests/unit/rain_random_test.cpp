@@ -5,16 +5,11 @@
 
 #include "platform/fake/fake.h"
 #include "rain/random.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
-class RandomTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::Reset();
-        ResetRandomStreams();
-    }
-};
+class RandomTest : public CoreTest {};
 
 std::vector<std::int32_t> Draw(std::int32_t (*stream)(), int n) {
     std::vector<std::int32_t> out;

@@ -18,23 +18,17 @@
 #include "rain/random.h"
 #include "render/frame_renderer.h"
 #include "render/glyph_sheet.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
 constexpr auto kSheetContext = static_cast<platform::DrawContext>(0x5000);
 constexpr auto kSheetPalette = static_cast<platform::Palette>(0x3000);
 
-class RenderFrameTest : public ::testing::Test {
+class RenderFrameTest : public CoreTest {
 protected:
     void SetUp() override {
-        fake::Reset();
-        ResetRandomStreams();
-        ResetRainColumns();
-        ResetSettings();
-        ResetCellGrid();
-        ResetGlyphSheet();
-        ResetMessageCycle();
-        ResetMessageCanvas();
+        CoreTest::SetUp();
         fake::System().tickCount = 0x1357;
         cellGrid.cellWidth = cellGrid.cellHeight = 14;
         cellGrid.maxColumns = 73;

@@ -10,6 +10,7 @@
 
 #include "platform/fake/fake.h"
 #include "render/glyph_sheet.h"
+#include "tests/unit/core_test.h"
 
 namespace {
 
@@ -50,12 +51,8 @@ Bytes RealSheet() {
     return file.size() > 14 ? Bytes(file.begin() + 14, file.end()) : Bytes{};
 }
 
-class GlyphSheetTest : public ::testing::Test {
+class GlyphSheetTest : public CoreTest {
 protected:
-    void SetUp() override {
-        fake::Reset();
-        ResetGlyphSheet();
-    }
     void TearDown() override { ResetGlyphSheet(); }
 };
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/core_test.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -45,9 +47,10 @@ TEST(ArtworkTest, CommittedFilesAreWhatTheToolDraws) {
 }
 
 // The sheet as the resource holds it: the .bmp without its 14-byte file header.
-class SheetFileTest : public ::testing::Test {
+class SheetFileTest : public CoreTest {
 protected:
     void SetUp() override {
+        CoreTest::SetUp();
         file = ReadAll(Resource("glyphsheet.bmp"));
         ASSERT_EQ(file.size(), 14u + 26546u);
         packed.assign(file.begin() + 14, file.end());

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "app/startup.h"
+#include "config/config_mode.h"
 #include "config/persistence.h"
 #include "config/settings.h"
 #include "message/message_canvas.h"
-#include "platform/config_ui.h"
 #include "platform/preview.h"
 #include "platform/win32/win32_handles.h"
 #include "rain/cell_grid.h"
@@ -67,7 +67,7 @@ void RunDialogWith(std::function<void(HWND)> steps, std::uint32_t host = 0) {
     script = std::move(steps);
     scriptRan = false;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, Drive);
-    platform::RunConfigDialog(host);
+    RunConfigDialog(host);
     KillTimer(nullptr, timer);
     KillTimer(nullptr, leftOverTimer);
     leftOverTimer = 0;

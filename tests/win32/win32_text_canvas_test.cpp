@@ -101,8 +101,7 @@ TEST_F(Win32TextCanvasTest, BlockReadGivesWhatPixelReadsGive) {
     cellGrid.visibleColumns = 256;
     messageCanvas.RasterizeMessage("The quick brown fox jumps over the lazy dog 0123456789", 30);
     static platform::PackedColour block[256 * 768];
-    ASSERT_TRUE(
-        platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 256, 768, block));
+    ASSERT_TRUE(platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 768, block));
     std::int32_t mismatches = 0, grey = 0;
     for (std::int32_t y = 0; y < 768; ++y) {
         for (std::int32_t x = 0; x < 256; ++x) {
@@ -115,14 +114,11 @@ TEST_F(Win32TextCanvasTest, BlockReadGivesWhatPixelReadsGive) {
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(grey, 0) << "anti-aliased edges exercise more than black and white";
 
-    // A narrower block keeps each row's first columns, top row first.
-    static platform::PackedColour narrow[40 * 30];
-    ASSERT_TRUE(
-        platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 40, 30, narrow));
-    for (std::int32_t y = 0; y < 30; ++y) {
-        for (std::int32_t x = 0; x < 40; ++x) {
-            ASSERT_EQ(narrow[y * 40 + x], block[y * 256 + x]) << x << "," << y;
-        }
+    // Fewer rows give the same top rows.
+    static platform::PackedColour top[256 * 768];
+    ASSERT_TRUE(platform::ReadCanvasRows(textCanvas.memoryContext, textCanvas.bitmap, 30, top));
+    for (std::int32_t i = 0; i < 30 * 256; ++i) {
+        ASSERT_EQ(top[i], block[i]) << i % 256 << "," << i / 256;
     }
     // The canvas is selected again afterwards.
     EXPECT_EQ(GetCurrentObject(CanvasContext(), OBJ_BITMAP), win32::To<HBITMAP>(textCanvas.bitmap));
