@@ -4,6 +4,7 @@
 #include "app/saver_window.h"
 #include "app/startup.h"
 #include "config/config_mode.h"
+#include "config/overrides.h"
 #include "config/settings.h"
 #include "message/message_canvas.h"
 #include "message/message_cycle.h"
@@ -16,6 +17,7 @@
 void ResetCore() {
     instanceHandle = platform::Module{};
     ResetSettings();
+    ResetSettingOverrides();
     ResetConfigMode();
     ResetCellGrid();
     ResetRandomStreams();

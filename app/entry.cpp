@@ -4,6 +4,7 @@
 #include "app/saver.h"
 #include "app/startup.h"
 #include "config/config_mode.h"
+#include "config/overrides.h"
 #include "config/persistence.h"
 
 std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
@@ -20,6 +21,7 @@ std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
     case 'p':
         return 0;  // the miniature preview is answered by doing nothing
     case 's':
+        ApplySettingOverrides();  // a run's own settings stand over the stored ones
         return RunSaver();
     default:  // c, any other code, and the 0 of an empty command line
         RunConfigDialog(command.hostWindow);

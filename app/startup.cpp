@@ -1,8 +1,6 @@
 // Start-up logic that runs before any mode.
 #include "app/startup.h"
 
-#include <cstdio>
-
 #include "app/texts.h"
 #include "platform/system.h"
 #include "rain/cell_grid.h"
@@ -52,9 +50,29 @@ ParsedCommand ParseCommandLine(const char* text) {
 }
 
 void FormatSwitchTrace(char* out, std::int32_t switchLetter, std::uint32_t hostWindow) {
-    // %c takes the low byte, as wsprintfA does; a 0 byte ends what the debug channel shows.
-    std::snprintf(out, 24, kSwitchTraceFormat, static_cast<unsigned char>(switchLetter),
-                  hostWindow);
+    // Formatted here rather than by the C library's printf family, whose MinGW implementation
+    // (floating point included) would be most of the saver's code. The format holds one %c and
+    // one %u; %c takes the low byte, as wsprintfA does; a 0 byte ends what the debug channel shows.
+    for (const char* f = kSwitchTraceFormat; *f != 0; ++f) {
+        if (f[0] == '%' && f[1] == 'c') {
+            *out++ = static_cast<char>(static_cast<unsigned char>(switchLetter));
+            ++f;
+        } else if (f[0] == '%' && f[1] == 'u') {
+            char digits[10];
+            int count = 0;
+            do {
+                digits[count++] = static_cast<char>('0' + hostWindow % 10u);
+                hostWindow /= 10u;
+            } while (hostWindow != 0);
+            while (count > 0) {
+                *out++ = digits[--count];
+            }
+            ++f;
+        } else {
+            *out++ = *f;
+        }
+    }
+    *out = 0;
 }
 
 ParsedCommand ReadCommandLine(const char* text) {

@@ -26,6 +26,7 @@ add_executable(glyphrain_unit_tests
   tests/unit/app_startup_test.cpp
   tests/unit/config_dialog_test.cpp
   tests/unit/config_mode_test.cpp
+  tests/unit/config_overrides_test.cpp
   tests/unit/config_persistence_test.cpp
   tests/unit/message_canvas_test.cpp
   tests/unit/message_cycle_test.cpp
@@ -79,7 +80,10 @@ if(GLYPHRAIN_FUZZ)
   glyphrain_fuzz_target(settings_fuzz)
   glyphrain_fuzz_target(glyph_sheet_fuzz)
   glyphrain_fuzz_target(message_text_fuzz)
+  glyphrain_fuzz_target(regfile_fuzz platform/linux/regfile_format.cpp)
 endif()
+
+# The Linux settings file's parser is platform-free C++, fuzzed here beside the core.
 
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)

@@ -1,12 +1,19 @@
 # Windows build: glyphrain.scr, the Windows tests and the end-to-end tests, all run under Wine.
+#
+# What ships is built apart (in build/win32/ship, writing build/win32/glyphrain.scr) by the
+# win32 thread-model compilers (GLYPHRAIN_SHIP_ONLY); this build, with the posix compilers
+# GoogleTest needs, builds the tests and runs every end-to-end test against that shipped file.
 enable_language(RC)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run --home ${CMAKE_BINARY_DIR}/wine)
+option(GLYPHRAIN_SHIP_ONLY "Build only glyphrain.scr, as it ships" OFF)
+# windres reports no dependencies: name the files the resource script carries.
+set_source_files_properties(resources/glyphrain.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.manifest;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphsheet.bmp;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.ico;${CMAKE_CURRENT_SOURCE_DIR}/resources/invisible.cur;${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h")
 
 add_library(glyphrain_win32 OBJECT
   platform/win32/win32_dialog.cpp
   platform/win32/win32_frame.cpp
+  platform/win32/win32_memory.cpp
   platform/win32/win32_preview.cpp
   platform/win32/win32_registry.cpp
   platform/win32/win32_sheet.cpp
@@ -17,9 +24,14 @@ add_library(glyphrain_win32 OBJECT
 target_link_libraries(glyphrain_win32 PUBLIC glyphrain_core)
 set(GLYPHRAIN_WIN32_LIBS user32 gdi32 advapi32 comctl32)
 
-add_executable(glyphrain WIN32 platform/win32/win32_main.cpp resources/glyphrain.rc)
-set_target_properties(glyphrain PROPERTIES SUFFIX ".scr")
-target_link_libraries(glyphrain PRIVATE glyphrain_win32 glyphrain_core ${GLYPHRAIN_WIN32_LIBS})
+if(GLYPHRAIN_SHIP_ONLY)
+  include(cmake/win32-ship.cmake)
+  return()
+endif()
+include(cmake/win32-release.cmake)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run --home ${CMAKE_BINARY_DIR}/wine)
 
 # GoogleTest built with the cross compilers.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -50,7 +62,7 @@ foreach(suite startup settings saver dialog message)
            COMMAND ${PYTHON3} -m unittest -v test_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e)
   set_tests_properties(e2e_${suite} PROPERTIES
-    ENVIRONMENT "GLYPHRAIN_SCR=$<TARGET_FILE:glyphrain>;GLYPHRAIN_WINE_RUN=${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};PYTHONDONTWRITEBYTECODE=1"
+    ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_WINE_RUN=${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};PYTHONDONTWRITEBYTECODE=1"
     RESOURCE_LOCK wine_display
     TIMEOUT 600)
 endforeach()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing, and any
+# further packages named as arguments (the benchmarks' peers).
 # Runs apt-get as root (through sudo when the caller is not root).
 set -eu
 
@@ -7,10 +8,14 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3
   libgtest-dev googletest libbenchmark-dev
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 nsis
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
+  pkg-config libx11-dev libpango1.0-dev libcairo2-dev
+  libgtk-3-dev fontconfig xscreensaver dpkg-dev
 )
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

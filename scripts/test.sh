@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit tests natively and under the sanitizers
-# (with short fuzz runs, and once more in shuffled order), then the Windows tests and the
-# end-to-end tests under Wine. Ends with no process of its own left running.
+# (with short fuzz runs, and once more in shuffled order), the native Linux glyphrain with its
+# tests on Xvfb, then the Windows tests and the end-to-end tests under Wine. Ends with no process
+# of its own left running.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ export PYTHONDONTWRITEBYTECODE=1
 
 jobs=$(nproc)
 status=0
-for preset in native native-asan win32; do
+for preset in native native-asan linux win32; do
   echo "==== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -50,7 +51,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for preset in native native-asan win32; do
+for preset in native native-asan linux win32; do
   echo "==== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done

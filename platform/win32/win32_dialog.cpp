@@ -69,9 +69,16 @@ void ShowConfigDialog(std::uint32_t hostWindow) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
     // The wide entry keeps the template's Chinese texts whatever the ANSI code page is; the
-    // narrow messages below still exchange the list and edit texts in that code page.
-    DialogBoxParamW(win32::To<HINSTANCE>(instanceHandle), MAKEINTRESOURCEW(IDD_CONFIG),
-                    OwnerWindow(hostWindow), ConfigDialogProc, 0);
+    // narrow messages below still exchange the list and edit texts in that code page. The 95/98
+    // family exports the wide entry only as a stub that fails, so there the narrow one runs.
+    const HINSTANCE module = win32::To<HINSTANCE>(instanceHandle);
+    if ((GetVersion() & 0x80000000u) != 0) {
+        DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_CONFIG), OwnerWindow(hostWindow),
+                        ConfigDialogProc, 0);
+    } else {
+        DialogBoxParamW(module, MAKEINTRESOURCEW(IDD_CONFIG), OwnerWindow(hostWindow),
+                        ConfigDialogProc, 0);
+    }
 }
 
 void EndConfigDialog(Window dialog) { EndDialog(Dialog(dialog), 0); }

@@ -53,6 +53,26 @@ class DialogTest(unittest.TestCase):
                 self.assertEqual(self.close_with(process, window, "Escape"), 0)
                 self.assertEqual(harness.stored_settings(), {})
 
+    def test_the_9x_family_gets_the_dialog_through_the_ansi_call(self):
+        # Wine reports Windows 98 to this program alone. That family has only a failing stub of
+        # the wide call, so the dialog comes from the ANSI one, whose caption is in the ANSI code
+        # page (1252 here, which has no Chinese).
+        version_key = "HKCU\\Software\\Wine\\AppDefaults\\glyphrain.scr"
+        self.assertEqual(harness.reg("add", version_key, "/v", "Version", "/d", "win98", "/f")[0], 0)
+        self.addCleanup(harness.reg, "delete", version_key, "/f")
+        process = harness.start(["/c"], trace=False)
+        self.addCleanup(self.stop, process)
+        deadline = time.time() + 20
+        window = None
+        while window is None and time.time() < deadline:
+            found = harness.x_tool(["xdotool", "search", "--name", "^Another Glyphrain Screen Saver v1\\.0 "],
+                                   check=False).stdout.split()
+            window = found[0].decode() if found else None
+            time.sleep(0.1)
+        self.assertIsNotNone(window, "the configuration dialog did not appear")
+        self.assertEqual(self.close_with(process, window, "Escape"), 0)
+        self.assertEqual(harness.stored_settings(), {})
+
     def test_enter_confirms_and_saves_the_dialog_state(self):
         harness.reg("add", harness.SETTINGS_KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
         harness.reg("add", harness.SETTINGS_KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")

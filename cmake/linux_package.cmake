@@ -1,0 +1,85 @@
+# Installs glyphrain where the screen-saver hosts look for it, and packs the same files into a
+# Debian package (cpack, or the "package" target). With the prefix /usr, as the package has it:
+#   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from
+#   /usr/bin/glyphrain                                 a link to it, for "glyphrain -settings"
+#   /usr/share/xscreensaver/config/glyphrain.xml       its options in XScreenSaver's settings
+#   /usr/share/applications/screensavers/glyphrain.desktop   for MATE's screen saver and others
+#   /usr/share/applications/glyphrain-settings.desktop       the settings dialog in the menus
+#   /usr/share/man/man6/glyphrain.6.gz
+include(GNUInstallDirs)
+
+set(GLYPHRAIN_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
+    "Where XScreenSaver keeps its hacks, below the install prefix")
+set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
+    "Where XScreenSaver's settings read the hacks' option descriptions, below the prefix")
+set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
+    "The desktop entries of screen savers that MATE's screen saver lists, below the prefix")
+
+install(TARGETS glyphrain RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
+install(FILES data/glyphrain.xml DESTINATION ${GLYPHRAIN_HACK_CONFIG_DIR})
+
+# The manual page, compressed as Debian keeps them.
+find_program(GZIP gzip REQUIRED)
+set(GLYPHRAIN_MAN_PAGE ${CMAKE_BINARY_DIR}/data/glyphrain.6.gz)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_MAN_PAGE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data
+  COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/data/glyphrain.6 > ${GLYPHRAIN_MAN_PAGE}
+  DEPENDS data/glyphrain.6
+  VERBATIM)
+add_custom_target(glyphrain_man_page ALL DEPENDS ${GLYPHRAIN_MAN_PAGE})
+install(FILES ${GLYPHRAIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The desktop entries name the hack by its installed path, so they are written at install time,
+# when the prefix is final (cmake --install --prefix, or the package's /usr).
+set(GLYPHRAIN_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/data)
+install(CODE "
+  set(GLYPHRAIN_HACK_PATH \"\${CMAKE_INSTALL_PREFIX}/${GLYPHRAIN_HACK_DIR}/glyphrain\")
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${GLYPHRAIN_DATA_DIR}/glyphrain.desktop.in\"
+                 \"\${root}/${GLYPHRAIN_SCREENSAVERS_DIR}/glyphrain.desktop\" @ONLY)
+  configure_file(\"${GLYPHRAIN_DATA_DIR}/glyphrain-settings.desktop.in\"
+                 \"\${root}/${CMAKE_INSTALL_DATADIR}/applications/glyphrain-settings.desktop\" @ONLY)
+  file(RELATIVE_PATH target \"\${root}/${CMAKE_INSTALL_BINDIR}\"
+       \"\${root}/${GLYPHRAIN_HACK_DIR}/glyphrain\")
+  file(MAKE_DIRECTORY \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+  file(CREATE_LINK \"\${target}\" \"\${root}/${CMAKE_INSTALL_BINDIR}/glyphrain\" SYMBOLIC)
+  message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_BINDIR}/glyphrain -> \${target}\")
+")
+
+# The Debian package: glyphrain_<version>_<arch>.deb, its dependencies computed from the binary.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME glyphrain)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Glyphrain developers <glyphrain@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver of glyphs raining down, with your own messages")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Columns of green glyphs grow down the screen, fade and flicker under a sweeping
+highlight, and now and then one of up to sixteen messages of your own materialises
+out of the rain. It runs alone, as a hack of XScreenSaver and under MATE's screen
+saver. Its settings dialog (glyphrain -settings) keeps the settings in a file in the
+format of the Windows registry editor, shared with the Windows version.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)
+
+# End to end on Xvfb: the dialog driven as a user, the options for one run, installing by hand,
+# and the package installed and run by Debian's XScreenSaver (as root; skipped with a message
+# otherwise, except in CI, where it must run).
+foreach(suite dialog run_options install package)
+  add_test(NAME linux_e2e_${suite}
+           COMMAND ${Python3_EXECUTABLE} -B -m unittest -v test_linux_${suite}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
+  set_tests_properties(linux_e2e_${suite} PROPERTIES
+    ENVIRONMENT "GLYPHRAIN_BINARY=$<TARGET_FILE:glyphrain>;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};GLYPHRAIN_VERSION=${PROJECT_VERSION}"
+    SKIP_REGULAR_EXPRESSION "OK \\(skipped="
+    TIMEOUT 900)
+endforeach()
+set_tests_properties(linux_e2e_package PROPERTIES RUN_SERIAL ON)

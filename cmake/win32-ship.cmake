@@ -1,0 +1,20 @@
+# glyphrain.scr as it ships, built alone with the win32 thread-model compilers
+# (cmake/mingw-i686-win32.cmake). Only what the saver calls goes in: no exception or RTTI
+# support, no unwind tables, unreferenced functions dropped, no symbols.
+#
+# -fdata-sections is left out on purpose: this GCC then places zero-initialised globals in
+# .data$ sections, which writes the 1.6 MB of cell and mask arrays into the file.
+set(GLYPHRAIN_SHIP_COMPILE_OPTIONS
+    -ffunction-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+foreach(target glyphrain_core glyphrain_win32)
+  target_compile_options(${target} PRIVATE ${GLYPHRAIN_SHIP_COMPILE_OPTIONS})
+endforeach()
+
+add_executable(glyphrain WIN32 platform/win32/win32_main.cpp resources/glyphrain.rc)
+set_target_properties(glyphrain PROPERTIES SUFFIX ".scr")
+if(GLYPHRAIN_SHIP_OUTPUT_DIR)
+  set_target_properties(glyphrain PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GLYPHRAIN_SHIP_OUTPUT_DIR})
+endif()
+target_compile_options(glyphrain PRIVATE ${GLYPHRAIN_SHIP_COMPILE_OPTIONS})
+target_link_options(glyphrain PRIVATE -Wl,--gc-sections -s)
+target_link_libraries(glyphrain PRIVATE glyphrain_win32 glyphrain_core ${GLYPHRAIN_WIN32_LIBS})

@@ -1,0 +1,178 @@
+; Installer of the Glyphrain screen saver, built by makensis from the build (cmake/win32-release.cmake):
+;   makensis -DVERSION=1.2 -DVERSION_MAJOR=1 -DVERSION_MINOR=2 -DSCR_FILE=... -DICON_FILE=... -DOUT_FILE=... glyphrain.nsi
+;
+; Puts glyphrain.scr where 32-bit programs find the system's screen savers (System32, which
+; 64-bit Windows redirects to SysWOW64), can make it the current user's screen saver and open the
+; screen-saver settings, and registers an uninstaller.
+;
+; Silent (/S): installs the file and the uninstaller and leaves the current screen saver alone;
+; /S /CURRENT also makes Glyphrain the current one. Silent uninstall keeps the user's settings.
+
+!ifndef VERSION | VERSION_MAJOR | VERSION_MINOR | SCR_FILE | ICON_FILE | OUT_FILE
+  !error "define VERSION, VERSION_MAJOR, VERSION_MINOR, SCR_FILE, ICON_FILE and OUT_FILE"
+!endif
+
+; ANSI, NSIS's form for the 95/98 family too (its Unicode installers need the NT line); every
+; text here is ASCII. Not tried on those systems: the tests run it under Wine.
+Unicode false
+SetCompressor /SOLID lzma
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "x64.nsh"
+!include "WinVer.nsh"
+
+!define PRODUCT "Glyphrain Screen Saver"
+!define PUBLISHER "Brixo"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
+!define SETTINGS_KEY "Software\Brixo\Glyphrain Screen Saver"
+; What the installer remembers for the uninstaller, per user like the value it changed.
+!define SETUP_KEY "Software\Brixo\Glyphrain Setup"
+!define DESKTOP_KEY "Control Panel\Desktop"
+
+Name "${PRODUCT}"
+OutFile "${OUT_FILE}"
+; Only the uninstaller lives here; the saver itself goes to the system folder.
+InstallDir "$PROGRAMFILES\${PRODUCT}"
+RequestExecutionLevel admin
+BrandingText "${PRODUCT} ${VERSION}"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+Icon "${ICON_FILE}"
+UninstallIcon "${ICON_FILE}"
+
+VIProductVersion "${VERSION_MAJOR}.${VERSION_MINOR}.0.0"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey "FileVersion" "${VERSION_MAJOR}.${VERSION_MINOR}.0.0"
+VIAddVersionKey "ProductVersion" "${VERSION_MAJOR}.${VERSION_MINOR}.0.0"
+VIAddVersionKey "LegalCopyright" "Copyright (C) ${PUBLISHER}"
+VIAddVersionKey "OriginalFilename" "GlyphrainSetup-${VERSION}.exe"
+
+!define MUI_ICON "${ICON_FILE}"
+!define MUI_UNICON "${ICON_FILE}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Open the screen-saver settings"
+!define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+Var SaverPath  ; the installed saver as the system's screen-saver settings name it
+
+; The path under which Windows itself records a saver in the 32-bit system folder: 64-bit
+; Windows keeps 32-bit savers in SysWOW64 and names them so.
+!macro SetSaverPath
+  ${If} ${RunningX64}
+    StrCpy $SaverPath "$WINDIR\SysWOW64\glyphrain.scr"
+  ${Else}
+    StrCpy $SaverPath "$SYSDIR\glyphrain.scr"
+  ${EndIf}
+!macroend
+
+Section "-Glyphrain Screen Saver" SecSaver
+  !insertmacro SetSaverPath
+  ; 32-bit view on purpose: $SYSDIR is redirected to SysWOW64 on 64-bit Windows. Replacing an
+  ; older copy leaves the user's settings untouched.
+  SetOutPath "$SYSDIR"
+  SetOverwrite on
+  File "/oname=glyphrain.scr" "${SCR_FILE}"
+
+  SetOutPath "$INSTDIR"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  SetRegView 32
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$SaverPath,0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; In KB, as the installed-programs list shows it.
+  ${GetSize} "$SYSDIR" "/M=glyphrain.scr /S=0K /G=0" $0 $1 $2
+  ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $1 $2 $3
+  IntOp $0 $0 + $1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Make Glyphrain the current screen saver" SecCurrent
+  ; Remember what it replaces. Already current (a reinstall, or the user's own choice): nothing
+  ; is replaced, and what was remembered before stays.
+  ClearErrors
+  ReadRegStr $1 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${If} ${Errors}
+    WriteRegDWORD HKCU "${SETUP_KEY}" "HadPrevious" 0
+    DeleteRegValue HKCU "${SETUP_KEY}" "PreviousScreenSaver"
+    WriteRegDWORD HKCU "${SETUP_KEY}" "MadeCurrent" 1
+  ${ElseIf} $1 != $SaverPath
+    WriteRegDWORD HKCU "${SETUP_KEY}" "HadPrevious" 1
+    WriteRegStr HKCU "${SETUP_KEY}" "PreviousScreenSaver" $1
+    WriteRegDWORD HKCU "${SETUP_KEY}" "MadeCurrent" 1
+  ${EndIf}
+  WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $SaverPath
+SectionEnd
+
+Function .onInit
+  ; Silent runs make Glyphrain current only when asked to with /CURRENT.
+  ${If} ${Silent}
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/CURRENT" $1
+    ${If} ${Errors}
+      SectionSetFlags ${SecCurrent} 0
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Function OpenScreenSaverSettings
+  ${If} ${AtLeastWinVista}
+    Exec '"$SYSDIR\control.exe" desk.cpl,,@screensaver'
+  ${Else}
+    ; The Display Properties' screen-saver tab.
+    Exec '"$SYSDIR\control.exe" desk.cpl,,1'
+  ${EndIf}
+FunctionEnd
+
+Section "Uninstall"
+  !insertmacro SetSaverPath
+  ; A running saver holds the file: it goes at the next restart then.
+  Delete /REBOOTOK "$SYSDIR\glyphrain.scr"
+
+  ; Put the previous saver back only if this installer replaced it and the user has not chosen
+  ; another one since.
+  ReadRegDWORD $0 HKCU "${SETUP_KEY}" "MadeCurrent"
+  ReadRegStr $1 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+  ${If} $0 == 1
+  ${AndIf} $1 == $SaverPath
+    ReadRegDWORD $2 HKCU "${SETUP_KEY}" "HadPrevious"
+    ${If} $2 == 1
+      ReadRegStr $3 HKCU "${SETUP_KEY}" "PreviousScreenSaver"
+      WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $3
+    ${Else}
+      DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${EndIf}
+  ${EndIf}
+  DeleteRegKey HKCU "${SETUP_KEY}"
+
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+    "Also remove your Glyphrain settings and messages?" /SD IDNO IDNO keep_settings
+  DeleteRegKey HKCU "${SETTINGS_KEY}"
+keep_settings:
+  DeleteRegKey /ifempty HKCU "Software\Brixo"
+
+  SetRegView 32
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+SectionEnd

@@ -1,0 +1,27 @@
+// What the GTK dialog and the Cairo preview surface share: the dialog's drawing contexts.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/handles.h"
+
+namespace gtkui {
+
+// The preview surface's context, apart from the X11 backend's contexts; frame contexts are the
+// addresses of FrameContext records.
+constexpr platform::DrawContext kSurfaceContext{0x500};
+
+// A drawing context on the preview frame: a Cairo context while the frame paints itself, or
+// none outside painting, when a copy into it asks the frame to paint itself again.
+struct FrameContext {
+    cairo_t* cairo;
+    void* frame;  // the frame's widget
+};
+
+platform::DrawContext ToContext(FrameContext* frame);
+FrameContext* FrameFromContext(platform::DrawContext context);
+
+// Asks the preview frame to paint itself again soon; the paint copies the surface anew.
+void RepaintFrame(const FrameContext& frame);
+
+}  // namespace gtkui

@@ -1,0 +1,39 @@
+// The Linux command line: screen-saver-hack options and the Windows switches, parsed from one
+// table into the launch plan the entry point carries out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "config/overrides.h"
+
+namespace linuxcli {
+
+enum class LaunchMode {
+    Windows,   // the Windows switch grammar and dispatch, with windowsCommandLine
+    Hosted,    // the saver drawn into a window a screen-saver host gives
+    Settings,  // the settings dialog
+    Help,
+    Error,  // message holds what was wrong; exit code 2
+};
+
+struct LaunchPlan {
+    LaunchMode mode = LaunchMode::Windows;
+    std::string windowsCommandLine = "/s";  // standalone: what /s does
+    bool root = false;                      // -root: the root window, unless the host names one
+    std::uint32_t windowId = 0;             // -window-id, or XSCREENSAVER_WINDOW
+    std::string displayName;                // -display; empty: $DISPLAY
+    std::string message;                    // the error, for LaunchMode::Error
+    SettingOverrides overrides;             // settings given for this saver run
+};
+
+// Parses argv[1..argc-1] and the host's XSCREENSAVER_WINDOW (null when unset).
+LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindowVariable);
+
+// The --help text, listing every option of the table and the Windows switches.
+std::string HelpText();
+
+// Reads a window id: decimal or 0x hexadecimal, non-zero, at most 32 bits, nothing behind it.
+bool ParseWindowId(const char* text, std::uint32_t* id);
+
+}  // namespace linuxcli

@@ -1,0 +1,535 @@
+// X11 backend of platform/saver_host.h: the saver's own full-screen window or a host's window,
+// the event loop (a thin adapter over the core's window handlers), timers, the close queue, the
+// cursor, and the record of what each cell shows, which repaints the window when it is exposed.
+#include "platform/linux/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/saver_window.h"
+#include "app/texts.h"
+#include "platform/linux/x11_shared.h"
+#include "platform/saver_host.h"
+
+namespace {
+
+constexpr int kMaxTimers = 4;
+constexpr int kCell = 14;
+
+// What a cell of the window shows: a block of a source drawable, or black (source 0).
+struct CellPicture {
+    Drawable source = 0;
+    short sx = 0;
+    short sy = 0;
+    bool blankPending = false;  // its black fill waits in the frame's one fill request
+};
+
+struct Timer {
+    std::uint32_t id = 0;
+    std::uint32_t intervalMs = 0;
+    std::int64_t dueMs = 0;
+    bool active = false;
+};
+
+struct SaverHost {
+    ::Window hostWindow = 0;  // given by a host; 0 for our own window
+    ::Window window = 0;
+    bool own = false;
+    bool alive = false;
+    int width = 0;
+    int height = 0;
+    // The window's cells, column by column; sized when the window is attached or resized, so
+    // that drawing a frame only stores into it.
+    std::vector<CellPicture> cells;
+    int cellColumns = 0;
+    int cellRows = 0;
+    std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
+    Timer timers[kMaxTimers];
+    int closeRequests = 0;
+    bool quit = false;
+    std::int32_t quitCode = 0;
+    Cursor invisibleCursor = 0;
+};
+
+SaverHost host;
+int signalFd = -1;
+
+std::int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Sizes the cell record for the window, keeping what the cells that stay showed.
+void ResizeCells(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
+        return;
+    }
+    const int columns = (width + kCell - 1) / kCell;
+    const int rows = (height + kCell - 1) / kCell;
+    std::vector<CellPicture> cells(static_cast<std::size_t>(columns) *
+                                   static_cast<std::size_t>(rows));
+    for (int c = 0; c < columns && c < host.cellColumns; ++c) {
+        for (int r = 0; r < rows && r < host.cellRows; ++r) {
+            cells[static_cast<std::size_t>(c) * rows + r] =
+                host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
+        }
+    }
+    x11::FlushBlanks();
+    host.cells.swap(cells);
+    host.blanks.reserve(host.cells.size());
+    host.cellColumns = columns;
+    host.cellRows = rows;
+    host.width = width;
+    host.height = height;
+}
+
+// Paints an exposed part of the window again: black, then every cell in it as it last was.
+void ShowExposed(const XExposeEvent& event) {
+    x11::FlushBlanks();
+    ::Display* display = x11::X().display;
+    XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
+                   static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
+    const int firstColumn = event.x / kCell;
+    const int firstRow = event.y / kCell;
+    const int lastColumn = (event.x + event.width - 1) / kCell;
+    const int lastRow = (event.y + event.height - 1) / kCell;
+    for (int c = firstColumn; c <= lastColumn && c < host.cellColumns; ++c) {
+        for (int r = firstRow; r <= lastRow && r < host.cellRows; ++r) {
+            const CellPicture& cell = host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
+            if (cell.source != 0) {
+                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy, kCell,
+                          kCell, c * kCell, r * kCell);
+            }
+        }
+    }
+}
+
+void Resized(int width, int height) {
+    if (width == host.width && height == host.height) {
+        return;
+    }
+    ResizeCells(width, height);
+    ResizeSaverWindow(width, height);
+}
+
+platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
+
+void Dispatch(const XEvent& event) {
+    const platform::Window window = SaverHandle();
+    switch (event.type) {
+    case Expose:
+        ShowExposed(event.xexpose);
+        break;
+    case ConfigureNotify:
+        Resized(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == host.window) {
+            host.own = false;  // nothing left to destroy
+            platform::DestroySaverWindow(window);
+        }
+        break;
+    case KeyPress:
+        SaverKeyPressed(window);
+        break;
+    case ButtonPress:
+        // Left, middle and right; the wheel and extra buttons do not end the saver.
+        if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
+            SaverButtonPressed(window);
+        }
+        break;
+    case MotionNotify:
+        SaverCursorMoved(window);
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Only the window's own focus changing is a change of activation: not the moves our
+        // grabs make, nor the pointer's window being told that focus left the pointer root.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+            event.xfocus.detail != NotifyInferior) {
+            SaverActivationChanged(window, event.type == FocusIn ? 1u : 0u);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Fires every timer that is due, once each, however late: expiries do not pile up.
+void FireTimers() {
+    const std::int64_t now = NowMs();
+    for (Timer& timer : host.timers) {
+        if (!timer.active || timer.dueMs > now || host.quit) {
+            continue;
+        }
+        timer.dueMs += timer.intervalMs;
+        if (timer.dueMs <= now) {
+            timer.dueMs = now + timer.intervalMs;
+        }
+        TickSaverWindow(SaverHandle());
+    }
+}
+
+int PollTimeout() {
+    std::int64_t due = -1;
+    for (const Timer& timer : host.timers) {
+        if (timer.active && (due < 0 || timer.dueMs < due)) {
+            due = timer.dueMs;
+        }
+    }
+    if (due < 0) {
+        return -1;
+    }
+    const std::int64_t wait = due - NowMs();
+    return wait < 0 ? 0 : static_cast<int>(wait);
+}
+
+void RunLoop() {
+    ::Display* display = x11::X().display;
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    while (!host.quit) {
+        while (!host.quit && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            Dispatch(event);
+        }
+        // Close requests are queued by the handlers and handled here, never inside them.
+        while (!host.quit && host.closeRequests > 0) {
+            --host.closeRequests;
+            SaverCloseRequested(SaverHandle());
+        }
+        if (host.quit) {
+            break;
+        }
+        FireTimers();
+        XFlush(display);
+        if (host.quit || XPending(display) > 0) {
+            continue;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        if (poll(fds, signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
+            continue;  // interrupted: look again
+        }
+        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+            break;  // the display went away
+        }
+        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
+            signalfd_siginfo info;
+            if (read(signalFd, &info, sizeof info) > 0) {
+                platform::DestroySaverWindow(SaverHandle());
+            }
+        }
+    }
+}
+
+bool CreateOwnWindow() {
+    x11::Connection& c = x11::X();
+    const int width = DisplayWidth(c.display, c.screen);
+    const int height = DisplayHeight(c.display, c.screen);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // top-most, borderless, untouched by a manager
+    attributes.background_pixel = x11::PixelOf(0, 0, 0);
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
+                            PointerMotionMask | FocusChangeMask;
+    host.window = XCreateWindow(c.display, c.root, 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, c.depth, InputOutput, c.visual,
+                                CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    if (host.window == 0) {
+        return false;
+    }
+    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
+    XStoreName(c.display, host.window, kSaverWindowName);
+    const Atom utf8 = XInternAtom(c.display, "UTF8_STRING", False);
+    XChangeProperty(c.display, host.window, XInternAtom(c.display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
+                    sizeof kSaverWindowName - 1);
+    char className[sizeof kSaverWindowName];
+    for (std::size_t i = 0; i < sizeof className; ++i) {
+        className[i] = kSaverWindowName[i];
+    }
+    XClassHint hint{className, className};
+    XSetClassHint(c.display, host.window, &hint);
+    host.own = true;
+    return true;
+}
+
+bool UseHostWindow() {
+    x11::Connection& c = x11::X();
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(c.display, host.hostWindow, &attributes) == 0) {
+        return false;
+    }
+    host.window = host.hostWindow;
+    host.own = false;
+    // Draw in the host window's own visual and depth, which need not be the screen's default.
+    x11::UseDrawingVisual(attributes.visual, attributes.depth, attributes.colormap);
+    // Only what the window needs; input belongs to the host. Our selection is ours alone.
+    XSelectInput(c.display, host.window, ExposureMask | StructureNotifyMask);
+    host.width = 0;
+    host.height = 0;
+    ResizeCells(attributes.width, attributes.height);
+    return true;
+}
+
+void GrabInput() {
+    ::Display* display = x11::X().display;
+    XSetInputFocus(display, host.window, RevertToParent, CurrentTime);
+    // Another client may still hold a grab for a moment after starting us.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (XGrabKeyboard(display, host.window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+            GrabSuccess) {
+            break;
+        }
+        usleep(25000);
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (XGrabPointer(display, host.window, True, ButtonPressMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
+            break;
+        }
+        usleep(25000);
+    }
+}
+
+void ReleaseWindowResources() {
+    if (host.invisibleCursor != 0) {
+        XFreeCursor(x11::X().display, host.invisibleCursor);
+    }
+    host.invisibleCursor = 0;
+    host.cells.clear();
+    host.blanks.clear();
+    host.cellColumns = host.cellRows = 0;
+    host.width = host.height = 0;
+}
+
+}  // namespace
+
+namespace x11 {
+
+void HostInWindow(std::uint32_t window) { host.hostWindow = window; }
+
+bool WindowExists(std::uint32_t window) {
+    Connection& c = X();
+    XWindowAttributes attributes{};
+    return c.display != nullptr && window != 0 &&
+           XGetWindowAttributes(c.display, window, &attributes) != 0;
+}
+
+bool AttachSaverWindow(std::uint32_t hostWindow) {
+    Connection& c = X();
+    if (c.display == nullptr || host.alive) {
+        return false;
+    }
+    host.hostWindow = hostWindow;
+    host.quit = false;
+    host.quitCode = 0;
+    host.closeRequests = 0;
+    const bool made = hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
+    if (!made) {
+        return false;
+    }
+    if (host.own) {
+        host.width = host.height = 0;
+        ResizeCells(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
+    }
+    host.alive = true;
+    return true;
+}
+
+void DispatchPendingEvents() {
+    ::Display* display = X().display;
+    while (display != nullptr && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Dispatch(event);
+    }
+}
+
+bool CatchEndSignals() {
+    if (signalFd >= 0) {
+        return true;
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return false;
+    }
+    signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    return signalFd >= 0;
+}
+
+Drawable DrawableOf(platform::DrawContext context) {
+    if (static_cast<std::uintptr_t>(context) == kWindowContext) {
+        return host.alive ? host.window : 0;
+    }
+    const BitmapObject* bitmap = SelectedBitmap(context);
+    return bitmap != nullptr ? bitmap->pixmap : 0;
+}
+
+CellPicture* WholeCell(int x, int y, int width, int height) {
+    if (width != kCell || height != kCell || x < 0 || y < 0 || x % kCell != 0 || y % kCell != 0 ||
+        x / kCell >= host.cellColumns || y / kCell >= host.cellRows) {
+        return nullptr;
+    }
+    return &host.cells[static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell];
+}
+
+void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy) {
+    // The core draws the window only in whole cells; anything else is not kept.
+    if (CellPicture* cell = WholeCell(x, y, width, height)) {
+        cell->source = source;
+        cell->sx = static_cast<short>(sx);
+        cell->sy = static_cast<short>(sy);
+    }
+}
+
+bool QueueBlank(int x, int y, int width, int height) {
+    CellPicture* cell = WholeCell(x, y, width, height);
+    if (cell == nullptr || host.blanks.size() == host.blanks.capacity()) {
+        return false;
+    }
+    if (!cell->blankPending) {
+        cell->blankPending = true;
+        host.blanks.push_back(XRectangle{static_cast<short>(x), static_cast<short>(y),
+                                         static_cast<unsigned short>(width),
+                                         static_cast<unsigned short>(height)});
+    }
+    return true;
+}
+
+void BeforeDrawing(int x, int y, int width, int height) {
+    const CellPicture* cell = WholeCell(x, y, width, height);
+    if (cell == nullptr || cell->blankPending) {
+        FlushBlanks();  // a fill waiting under this drawing must come first
+    }
+}
+
+void FlushBlanks() {
+    if (host.blanks.empty()) {
+        return;
+    }
+    XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
+                    static_cast<int>(host.blanks.size()));
+    for (const XRectangle& r : host.blanks) {
+        host.cells[static_cast<std::size_t>(r.x / kCell) * host.cellRows + r.y / kCell]
+            .blankPending = false;
+    }
+    host.blanks.clear();
+}
+
+}  // namespace x11
+
+namespace platform {
+
+std::int32_t RunSaverWindow() {
+    if (!x11::AttachSaverWindow(host.hostWindow)) {
+        return 0;  // no display or no window: nothing could ever end the loop
+    }
+    x11::CatchEndSignals();
+    StartSaverWindow(SaverHandle());
+    if (host.own) {
+        XMapRaised(x11::X().display, host.window);
+        GrabInput();
+    }
+    // What showing the window maximized delivers on Windows: its size, once.
+    ResizeSaverWindow(host.width, host.height);
+    RunLoop();
+    if (host.alive) {
+        DestroySaverWindow(SaverHandle());  // the display went away under us
+    }
+    XSync(x11::X().display, False);
+    return host.quitCode;
+}
+
+bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
+    // As on Windows, intervals below 10 ms run at 10 ms.
+    const std::uint32_t interval = intervalMs < 10 ? 10 : intervalMs;
+    Timer* free = nullptr;
+    for (Timer& timer : host.timers) {
+        if (timer.active && timer.id == id) {
+            free = &timer;
+            break;
+        }
+        if (!timer.active && free == nullptr) {
+            free = &timer;
+        }
+    }
+    if (free == nullptr) {
+        return false;
+    }
+    *free = Timer{id, interval, NowMs() + interval, true};
+    return true;
+}
+
+void StopWindowTimer(Window, std::uint32_t id) {
+    for (Timer& timer : host.timers) {
+        if (timer.active && timer.id == id) {
+            timer.active = false;
+        }
+    }
+}
+
+void PostCloseRequest(Window) { ++host.closeRequests; }
+
+void DestroySaverWindow(Window window) {
+    if (!host.alive) {
+        return;
+    }
+    host.alive = false;
+    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
+    ::Display* display = x11::X().display;
+    if (host.own) {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        XDestroyWindow(display, host.window);
+    } else {
+        XSelectInput(display, host.window, NoEventMask);
+    }
+    ReleaseWindowResources();
+    for (Timer& timer : host.timers) {
+        timer.active = false;
+    }
+}
+
+void PostQuit(std::int32_t code) {
+    host.quit = true;
+    host.quitCode = code;
+}
+
+void HideCursor() {
+    // A host's window keeps the host's cursor; our own window gets an invisible one.
+    x11::Connection& c = x11::X();
+    if (!host.own || c.display == nullptr) {
+        return;
+    }
+    if (host.invisibleCursor == 0) {
+        static const char empty[32 * 32 / 8] = {};
+        const Pixmap mask = XCreateBitmapFromData(c.display, host.window, empty, 32, 32);
+        XColor black{};
+        host.invisibleCursor = XCreatePixmapCursor(c.display, mask, mask, &black, &black, 0, 0);
+        XFreePixmap(c.display, mask);
+    }
+    XDefineCursor(c.display, host.window, host.invisibleCursor);
+}
+
+DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::kWindowContext); }
+
+void ReleaseWindowContext(Window, DrawContext) {
+    // The frame's requests go out together.
+    x11::FlushBlanks();
+    if (x11::X().display != nullptr) {
+        XFlush(x11::X().display);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,177 @@
+"""The shipped glyphrain.scr on a display scaled to 150 % (144 dots per inch), in a prefix and
+display of their own: the rain covers the screen in physical pixels, the message font grows with
+the dots per inch, and the configuration dialog scales without clipping."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import harness
+
+SIZE = "1440x1080"
+DPI = 144
+SCREEN_W, SCREEN_H = 1440, 1080
+CELL = 14
+# The visible grid stops one column and one row short of the screen's cell counts.
+COLUMNS, ROWS = SCREEN_W // CELL - 1, SCREEN_H // CELL
+NORMAL_COLUMNS, NORMAL_ROWS = 1024 // CELL - 1, 768 // CELL
+KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
+TITLE = "Glyphrain Viewer"
+DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
+MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
+
+
+def wine(args, size=SIZE):
+    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "--size", size] + args
+    return subprocess.run(cmd, capture_output=True, timeout=120)
+
+
+def setUpModule():
+    # The next process of the prefix sees the new dots per inch.
+    wine(["reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+          "/d", str(DPI), "/f"])
+
+
+def mask(text, points, size, columns, rows):
+    """The cells the rasterizer marks for this text, in the prefix of that display size."""
+    done = wine([MASK_TOOL, text, str(points), str(columns), str(rows)], size)
+    lines = done.stdout.decode().split()
+    return {(c, r) for r, line in enumerate(lines) for c, mark in enumerate(line) if mark == "#"}
+
+
+def lit_cells(shot, threshold):
+    """Cells of the visible grid holding a pixel that passes threshold(r, g, b)."""
+    width, _, rgb = shot
+    cells = set()
+    for r in range(ROWS):
+        for y in range(r * CELL, (r + 1) * CELL, 2):
+            row = rgb[y * width * 3:(y * width + COLUMNS * CELL) * 3]
+            for c in range(COLUMNS):
+                if (c, r) in cells:
+                    continue
+                for x in range(c * CELL, (c + 1) * CELL, 2):
+                    if threshold(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]):
+                        cells.add((c, r))
+                        break
+    return cells
+
+
+def window_geometry(window, size):
+    out = harness.x_tool(["xdotool", "getwindowgeometry", "--shell", window], size).stdout
+    fields = dict(line.split("=", 1) for line in out.decode().split())
+    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+
+class ScaledDisplay(unittest.TestCase):
+    def setUp(self):
+        wine(["reg", "delete", KEY, "/f"])
+
+    def tearDown(self):
+        wine(["reg", "delete", KEY, "/f"])
+
+    def start(self, args, title, size=SIZE):
+        process = harness.start(args, trace=False, size=size)
+        self.addCleanup(self.stop, process)
+        window = harness.wait_for_window(title, timeout=30, size=size)
+        self.assertIsNotNone(window, "no window " + title)
+        return process, window
+
+    @staticmethod
+    def stop(process):
+        if process.poll() is None:
+            process.kill()
+        process.communicate()
+
+    def test_manifest_declares_per_monitor_awareness(self):
+        with open(harness.SCR, "rb") as f:
+            data = f.read()
+        self.assertIn(b">true/pm</dpiAware>", data)
+        self.assertIn(b">PerMonitorV2, PerMonitor</dpiAwareness>", data)
+
+    def test_rain_covers_the_whole_screen_in_physical_pixels(self):
+        saver, window = self.start(["/s"], TITLE)
+        # The window starts 1 x 1 and is then shown maximized.
+        full = (0, 0, SCREEN_W, SCREEN_H)
+        deadline = time.time() + 15
+        while window_geometry(window, SIZE) != full and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(window_geometry(window, SIZE), full)
+        # Rain in the last visible column and row: the grid was sized from physical pixels.
+        green = lambda r, g, b: g > 40
+        columns, rows = set(), set()
+        deadline = time.time() + 40
+        while time.time() < deadline and not (COLUMNS - 1 in columns and ROWS - 1 in rows):
+            cells = lit_cells(harness.screenshot(SIZE), green)
+            columns |= {c for c, _ in cells}
+            rows |= {r for _, r in cells}
+        self.assertIn(COLUMNS - 1, columns)
+        self.assertIn(ROWS - 1, rows)
+        self.assertGreater(len(columns), COLUMNS * 0.9)
+        # Past the grid the strips stay black.
+        width, height, rgb = harness.screenshot(SIZE)
+        for y in range(0, height, 3):
+            for x in range(COLUMNS * CELL, width):
+                self.assertEqual(harness.pixel((width, height, rgb), x, y), (0, 0, 0))
+        harness.x_tool(["xdotool", "key", "Escape"], SIZE)
+        self.assertEqual(saver.wait(timeout=15), 0)
+
+    def test_message_font_follows_the_dots_per_inch(self):
+        normal = mask("HI", 20, "1024x768", NORMAL_COLUMNS, NORMAL_ROWS)
+        scaled = mask("HI", 20, SIZE, COLUMNS, ROWS)
+        height = lambda cells: max(r for _, r in cells) - min(r for _, r in cells) + 1
+        self.assertGreater(len(normal), 50)
+        # 20 points: 27 pixels at 96 dots per inch, 40 at 144.
+        self.assertAlmostEqual(height(scaled) / height(normal), 1.5, delta=0.15)
+
+        # The running saver shows the message in the shape of the 144-dpi mask.
+        wine(["reg", "add", KEY, "/v", "MessageSpeed", "/t", "REG_DWORD", "/d", "500", "/f"])
+        wine(["reg", "add", KEY, "/v", "FontSize", "/t", "REG_DWORD", "/d", "20", "/f"])
+        wine(["reg", "add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f"])
+        saver, _ = self.start(["/s"], TITLE)
+        bright = lambda r, g, b: r > 140 and g > 200
+        best = 0.0
+        deadline = time.time() + 40
+        while time.time() < deadline:
+            lit = lit_cells(harness.screenshot(SIZE), bright)
+            inside = len(lit & scaled) / len(scaled)
+            outside = len(lit - scaled) / (COLUMNS * ROWS - len(scaled))
+            best = max(best, inside)
+            if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                break
+        else:
+            self.fail("no picture showed the message's 144-dpi shape; best share %.2f" % best)
+        harness.x_tool(["xdotool", "key", "Escape"], SIZE)
+        self.assertEqual(saver.wait(timeout=15), 0)
+
+    def test_dialog_scales_and_keeps_its_controls_inside(self):
+        _, window = self.start(["/c"], DIALOG_TITLE, "1024x768")
+        time.sleep(1)
+        normal = window_geometry(window, "1024x768")
+        _, window = self.start(["/c"], DIALOG_TITLE)
+        time.sleep(1)
+        x, y, width, height = window_geometry(window, SIZE)
+        self.assertAlmostEqual(width / normal[2], 1.5, delta=0.1)
+        self.assertGreater(height / normal[3], 1.3)
+        self.assertTrue(x >= 0 and y >= 0 and x + width <= SCREEN_W and y + height <= SCREEN_H)
+        # The template keeps a 7-unit margin right and below: at 144 dpi still plain dialog
+        # background, so no control ran past the edge.
+        shot = harness.screenshot(SIZE)
+        background = harness.pixel(shot, x + width - 6, y + height - 6)
+        margin = [(px, py) for px in range(x + width - 12, x + width - 3)
+                  for py in range(y + 40, y + height - 3)]
+        margin += [(px, py) for px in range(x + 3, x + width - 3)
+                   for py in range(y + height - 12, y + height - 3)]
+        self.assertEqual({harness.pixel(shot, px, py) for px, py in margin}, {background})
+        # The picture for the README.
+        picture = os.environ.get("GLYPHRAIN_DPI_PICTURE")
+        if picture:
+            env = harness.wine_env(SIZE)
+            xwd = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True,
+                                 capture_output=True).stdout
+            subprocess.run(["convert", "xwd:-", "-crop", "%dx%d+%d+%d" % (width, height, x, y),
+                            "+repage", picture], input=xwd, check=True)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,249 @@
+"""The real glyphrain's settings dialog, driven as a user drives it on an X server: typing, Add,
+Clear, a face, the check boxes and sliders, OK, Cancel, Escape, Enter and the close box, with the
+settings file read back afterwards."""
+
+import os
+import shutil
+import subprocess
+import time
+import unittest
+
+import xsession as xs
+
+# Dialog 101's size and the controls the tests reach, in dialog units (x, y, width, height).
+DIALOG_UNITS = (342, 182)
+MESSAGE_FIELD = (153, 22, 172, 12)
+PREVIEW_FRAME = (150, 38, 90, 58)
+ADD, CLEAR, PREVIEW = (246, 45, 36, 18), (288, 45, 36, 18), (246, 68, 78, 18)
+RANDOM, ALWAYS_PREVIEW, BOLD = (153, 124, 85, 10), (251, 124, 65, 10), (289, 104, 42, 10)
+OK, CANCEL = (238, 153, 46, 14), (291, 153, 44, 14)
+FONT_SIZE = (38, 146, 62, 22)
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+
+
+class Dialog:
+    """One run of glyphrain that shows the dialog, and where its controls are on the screen."""
+
+    def __init__(self, display, home, args=("-settings",)):
+        self.display = display
+        self.process = subprocess.Popen([xs.GLYPHRAIN] + list(args),
+                                        env=dict(display.env, XDG_CONFIG_HOME=home),
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.window = display.wait_for_window(xs.DIALOG_TITLE, self.process)
+        time.sleep(0.5)  # the first preview, posted at the start, has been drawn
+        self.x, self.y, self.width, self.height = display.geometry(self.window)
+
+    def rect(self, control):
+        """A control's box in screen pixels, from its dialog units."""
+        x, y, w, h = control
+        sx, sy = self.width / DIALOG_UNITS[0], self.height / DIALOG_UNITS[1]
+        return (self.x + round(x * sx), self.y + round(y * sy), round(w * sx), round(h * sy))
+
+    def centre(self, control):
+        x, y, w, h = self.rect(control)
+        return x + w // 2, y + h // 2
+
+    def click(self, control):
+        self.display.click(*self.centre(control))
+        time.sleep(0.15)
+
+    def type_message(self, text):
+        self.click(MESSAGE_FIELD)
+        self.display.key("ctrl+a", "BackSpace")
+        self.display.type(text)
+        time.sleep(0.3)
+
+    def drag_to_right_end(self, trackbar):
+        x, y = self.centre(trackbar)
+        self.display.tool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+        self.display.tool("mousemove", "--sync", str(x + 400), str(y))
+        self.display.tool("mouseup", "1")
+
+    def wait(self):
+        code = xs.wait_for_exit(self.process)
+        self.stdout, self.stderr = self.process.communicate()
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+
+
+class DialogTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = xs.Display("1024x768")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.stop()
+
+    def setUp(self):
+        self.home = xs.settings_home()
+        self.dialogs = []
+
+    def tearDown(self):
+        for dialog in self.dialogs:
+            dialog.kill()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def open(self, args=("-settings",)):
+        dialog = Dialog(self.display, self.home, args)
+        self.dialogs.append(dialog)
+        return dialog
+
+    def wait_for_colours(self, box, expected, timeout=5):
+        """The screen once the box shows exactly the expected colours."""
+        end = time.monotonic() + timeout
+        while True:
+            screen = self.display.picture()
+            found = colours(screen, box)
+            if found == expected or time.monotonic() > end:
+                self.assertEqual(found, expected)
+                return screen
+            time.sleep(0.1)
+
+    def test_every_control_as_a_user_sets_it_and_ok_saves_them(self):
+        xs.write_settings(self.home, ['"FontName"="DejaVu Sans"',
+                                      xs.multi_string(["beta", "Alpha"])])
+        dialog = self.open()
+        # The sorted list opens on "Alpha", which Clear removes; "beta" then stands selected.
+        dialog.click(CLEAR)
+        dialog.type_message("WAKE UP")
+        dialog.click(ADD)
+        # The second F is the face list's label (the first, the font-size group); Down picks the
+        # next face in the sorted list.
+        self.display.key("alt+f", "alt+f", "Down")
+        self.display.key("alt+s", "End")
+        self.display.key("alt+d", "Home")
+        self.display.key("alt+m", "Right", "Right")
+        dialog.drag_to_right_end(FONT_SIZE)
+        dialog.click(RANDOM)
+        dialog.click(BOLD)
+        dialog.click(ALWAYS_PREVIEW)
+        dialog.click(OK)
+        self.assertEqual(dialog.wait(), 0)
+        self.assertEqual(xs.read_settings(self.home), {
+            "Messages": ["beta", "WAKE UP"], "FontName": next_face("DejaVu Sans"),
+            "GlyphrainSpeed": 10, "Density": 5, "MessageSpeed": 152, "FontSize": 30,
+            "Randomize": 1, "FontBold": 0, "Preview": 0})
+        # Nothing on standard output, and no complaint of GTK about how it was used.
+        self.assertEqual(dialog.stdout, b"")
+        for complaint in (b"CRITICAL", b"Gtk-WARNING", b"GLib-WARNING"):
+            self.assertNotIn(complaint, dialog.stderr)
+
+    def test_cancel_escape_and_the_close_box_store_nothing(self):
+        ways = {
+            "Cancel": lambda dialog: dialog.click(CANCEL),
+            "Escape": lambda dialog: self.display.key("Escape"),
+            "close box": lambda dialog: self.display.close_box(dialog.window),
+        }
+        for way, leave in ways.items():
+            with self.subTest(way):
+                xs.write_settings(self.home, [xs.multi_string(["kept"]), '"FontBold"=dword:1'])
+                with open(xs.settings_path(self.home), "rb") as f:
+                    before = f.read()
+                dialog = self.open()
+                dialog.type_message("LOST")
+                dialog.click(ADD)
+                dialog.click(BOLD)
+                dialog.click(MESSAGE_FIELD)
+                leave(dialog)
+                self.assertEqual(dialog.wait(), 0)
+                with open(xs.settings_path(self.home), "rb") as f:
+                    self.assertEqual(f.read(), before)
+
+    def test_enter_confirms_and_leaves_out_the_text_not_added(self):
+        dialog = self.open()
+        dialog.type_message("NOT ADDED")
+        self.display.key("Return")
+        self.assertEqual(dialog.wait(), 0)
+        # No face begins with the default "MS Sans Serif", so none is picked and it stays.
+        self.assertEqual(xs.read_settings(self.home), {
+            "Messages": [], "FontName": "MS Sans Serif", "GlyphrainSpeed": 5, "Density": 32,
+            "MessageSpeed": 150, "FontSize": 12, "Randomize": 0, "FontBold": 1, "Preview": 1})
+
+    def test_the_preview_shows_the_text_one_pixel_per_cell_centred_white_on_black(self):
+        # 1024 x 768: the grid has 73 x 55 cells, and the picture as many pixels.
+        xs.write_settings(self.home, ['"Preview"=dword:0'])
+        dialog = self.open()
+        frame = dialog.rect(PREVIEW_FRAME)
+        picture = (frame[0] + (frame[2] - 73) // 2, frame[1] + (frame[3] - 55) // 2, 73, 55)
+        self.assertEqual(colours(self.display.picture(), picture), {BLACK})  # empty text
+        # Always-preview off: typing does not preview; the Preview button, enabled, does.
+        dialog.type_message("WAKE UP")
+        self.assertEqual(colours(self.display.picture(), picture), {BLACK})
+        dialog.click(PREVIEW)
+        screen = self.wait_for_colours(picture, {BLACK, WHITE})
+        # Nothing of the picture lies outside its 73 x 55 pixels.
+        x, y, w, h = picture
+        around = [(x - 1, y + h // 2), (x + w, y + h // 2), (x + w // 2, y - 1),
+                  (x + w // 2, y + h)]
+        self.assertNotIn(BLACK, [screen.pixel(px, py) for px, py in around])
+        # Always-preview on: the Preview button is disabled, and each edit previews at once.
+        dialog.click(ALWAYS_PREVIEW)
+        dialog.click(PREVIEW)
+        dialog.type_message("")
+        self.wait_for_colours(picture, {BLACK})
+        self.display.key("Escape")
+        self.assertEqual(dialog.wait(), 0)
+
+    def test_the_message_field_takes_no_more_than_fits_its_width(self):
+        typed = "W" * 80  # all of one width: what fits is a start of it
+        dialog = self.open()
+        dialog.type_message(typed)
+        dialog.click(ADD)
+        dialog.click(OK)
+        self.assertEqual(dialog.wait(), 0)
+        [stored] = xs.read_settings(self.home)["Messages"]
+        self.assertTrue(typed.startswith(stored) and 10 < len(stored) < len(typed), stored)
+
+    def test_the_switches_that_open_the_dialog_and_the_one_that_does_not(self):
+        owner = subprocess.Popen(["xlogo"], env=self.display.env)
+        try:
+            owner_window = self.display.wait_for_window("xlogo", owner)
+            for args in (["-settings"], ["/c"], ["/c:%s" % owner_window], ["-x"], ["/q"]):
+                with self.subTest(args=args):
+                    dialog = self.open(args)
+                    hints = self.display.run(["xprop", "-id", dialog.window,
+                                              "WM_TRANSIENT_FOR"]).stdout.decode()
+                    if args[0].startswith("/c:"):
+                        self.assertIn(hex(int(owner_window)), hints)
+                    self.display.key("Escape")
+                    self.assertEqual(dialog.wait(), 0)
+        finally:
+            owner.kill()
+            owner.wait()
+        # Alone it is the saver: its own window, no dialog.
+        saver = subprocess.Popen([xs.GLYPHRAIN], env=dict(self.display.env,
+                                                          XDG_CONFIG_HOME=self.home))
+        try:
+            self.display.wait_for_window("^Glyphrain Viewer$", saver)
+            self.assertEqual(self.display.find_windows(xs.DIALOG_TITLE), [])
+            time.sleep(0.5)
+            self.display.key("space")
+            self.assertEqual(xs.wait_for_exit(saver), 0)
+        finally:
+            if saver.poll() is None:
+                saver.kill()
+                saver.wait()
+
+
+def colours(picture, box):
+    return {c for row in picture.box(*box) for c in row}
+
+
+def next_face(face):
+    """The face after face in the dialog's sorted list: fontconfig's families with Pango's
+    generic ones, ordered ignoring case."""
+    out = subprocess.run(["fc-list", "--format", "%{family[0]}\n"], capture_output=True,
+                         text=True, check=True).stdout
+    families = {name for name in out.splitlines() if name and len(name.encode()) <= 31}
+    families |= {"Monospace", "Sans", "Serif", "System-ui"}
+    ordered = sorted(families, key=lambda name: name.lower())
+    return ordered[ordered.index(face) + 1]
+
+
+if __name__ == "__main__":
+    unittest.main()

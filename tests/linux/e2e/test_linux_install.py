@@ -1,0 +1,39 @@
+"""Installing by hand: cmake --install into any prefix puts the hack, its option description,
+the desktop entries and the manual page where the package has them, the entries naming the hack
+where it was put."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from test_linux_package import BUILD, EXPECTED_FILES, HACK
+
+
+class InstallTest(unittest.TestCase):
+    """cmake --install by hand, into any prefix: the same files, the entries naming the hack
+    where it was put."""
+
+    def test_install_into_a_prefix(self):
+        prefix = tempfile.mkdtemp(prefix="glyphrain-prefix-")
+        try:
+            out = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix],
+                                 capture_output=True, text=True, timeout=120)
+            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+            for path in EXPECTED_FILES:
+                self.assertTrue(os.path.exists(prefix + path[len("/usr"):]), path)
+            hack = prefix + HACK[len("/usr"):]
+            self.assertEqual(os.path.realpath(prefix + "/bin/glyphrain"), hack)
+            with open(prefix + "/share/applications/screensavers/glyphrain.desktop") as f:
+                self.assertIn("\nExec=%s -root\n" % hack, f.read())
+            with open(prefix + "/share/applications/glyphrain-settings.desktop") as f:
+                self.assertIn("\nExec=%s -settings\n" % hack, f.read())
+            done = subprocess.run([prefix + "/bin/glyphrain", "--help"], capture_output=True)
+            self.assertEqual(done.returncode, 0)
+        finally:
+            shutil.rmtree(prefix, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,61 @@
+"""A stored message materialises on the real screen in the shape its text rasterizes to."""
+
+import time
+import unittest
+
+import linux_harness as h
+
+COLUMNS, ROWS = 72, 54
+
+
+def highlight_cells(shot):
+    """Cells holding a near-white glyph (the highlight band), as (column, row) pairs."""
+    width, height, rgb = shot
+    red = rgb[0::3].translate(bytes(1 if v > 140 else 0 for v in range(256)))
+    green = rgb[1::3].translate(bytes(1 if v > 200 else 0 for v in range(256)))
+    both = (int.from_bytes(red, "big") & int.from_bytes(green, "big")).to_bytes(len(red), "big")
+    cells = set()
+    for r in range(ROWS):
+        for y in range(r * h.CELL, (r + 1) * h.CELL):
+            row = both[y * width:y * width + COLUMNS * h.CELL]
+            if not any(row):
+                continue
+            for c in range(COLUMNS):
+                if any(row[c * h.CELL:(c + 1) * h.CELL]):
+                    cells.add((c, r))
+    return cells
+
+
+class MessageTest(unittest.TestCase):
+    def setUp(self):
+        self.display = h.Display(1024, 768)
+        self.addCleanup(self.display.close)
+
+    def test_stored_message_materialises_in_its_shape(self):
+        # The fastest cycle and a large text: the message shows within a few seconds.
+        self.display.write_settings(['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:0000001e',
+                                     '"Messages"=hex(7):48,00,49,00,00,00,00,00'])
+        mask = h.expected_mask(self.display, "HI", 30, COLUMNS, ROWS)
+        self.assertGreater(len(mask), 100, "the text gave too few ink cells to show a shape")
+        outside_count = COLUMNS * ROWS - len(mask)
+        saver = self.display.start()
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.assertIsNotNone(self.display.saver_window(), "no saver window")
+        best = (0.0, 1.0)
+        deadline = time.time() + 40
+        while time.time() < deadline:
+            lit = highlight_cells(self.display.screenshot())
+            inside = len(lit & mask) / len(mask)
+            outside = len(lit - mask) / outside_count
+            best = max(best, (inside, outside))
+            # Most of the text's cells bright at once, and few others: the text's shape.
+            if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                break
+        else:
+            self.fail("no picture showed the message; best share inside %.2f, outside %.2f" % best)
+        self.display.tool(["xdotool", "key", "Escape"])
+        self.assertEqual(h.finish(saver), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

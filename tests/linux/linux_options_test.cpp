@@ -1,0 +1,92 @@
+// The Linux command line: hack options, Windows switches and what is refused.
+#include "platform/linux/linux_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using linuxcli::LaunchMode;
+
+linuxcli::LaunchPlan Parse(std::vector<const char*> args, const char* hostWindow = nullptr) {
+    args.insert(args.begin(), "glyphrain");
+    return linuxcli::ParseOptions(static_cast<int>(args.size()), args.data(), hostWindow);
+}
+
+TEST(LinuxOptions, MapsEachStartToItsMode) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* hostWindow;
+        LaunchMode mode;
+        const char* commandLine;
+        std::uint32_t windowId;
+        bool root;
+    };
+    const Case cases[] = {
+        {{}, nullptr, LaunchMode::Windows, "/s", 0, false},
+        {{"/s"}, nullptr, LaunchMode::Windows, "/s", 0, false},
+        {{"-S"}, nullptr, LaunchMode::Windows, "-S", 0, false},
+        {{"/c:1234"}, nullptr, LaunchMode::Windows, "/c:1234", 0, false},
+        {{"/p", "987"}, nullptr, LaunchMode::Windows, "/p 987", 0, false},
+        {{"-c1234"}, nullptr, LaunchMode::Windows, "-c1234", 0, false},
+        {{"/x"}, nullptr, LaunchMode::Windows, "/x", 0, false},
+        {{"-a"}, nullptr, LaunchMode::Windows, "-a", 0, false},
+        {{"-root"}, nullptr, LaunchMode::Hosted, "/s", 0, true},
+        {{"--root"}, "0x2a00005", LaunchMode::Hosted, "/s", 0x2a00005, true},
+        {{"-window-id", "4194311"}, nullptr, LaunchMode::Hosted, "/s", 4194311, false},
+        {{"-window-id", "0x40000A"}, "77", LaunchMode::Hosted, "/s", 0x40000A, false},
+        {{}, "12345", LaunchMode::Hosted, "/s", 12345, false},
+        {{"/s"}, "12345", LaunchMode::Windows, "/s", 0, false},
+        {{"-settings"}, nullptr, LaunchMode::Settings, "/s", 0, false},
+        {{"--help"}, nullptr, LaunchMode::Help, "/s", 0, false},
+        {{"-h"}, nullptr, LaunchMode::Help, "/s", 0, false},
+    };
+    for (const Case& c : cases) {
+        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(plan.mode, c.mode) << what << " " << plan.message;
+        EXPECT_EQ(plan.windowsCommandLine, c.commandLine) << what;
+        EXPECT_EQ(plan.windowId, c.windowId) << what;
+        EXPECT_EQ(plan.root, c.root) << what;
+    }
+}
+
+TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* hostWindow;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"-foo"}, nullptr, "unknown option '-foo'"},
+        {{"--s"}, nullptr, "unknown option '--s'"},
+        {{"-sx"}, nullptr, "unknown option '-sx'"},
+        {{"hello"}, nullptr, "unexpected argument 'hello'"},
+        {{"-window-id"}, nullptr, "needs a value ID"},
+        {{"-window-id", "0"}, nullptr, "not '0'"},
+        {{"-window-id", "12ab"}, nullptr, "not '12ab'"},
+        {{"-window-id", "0x"}, nullptr, "not '0x'"},
+        {{"-window-id", "0x100000000"}, nullptr, "not '0x100000000'"},
+        {{"-window-id", "-5"}, nullptr, "not '-5'"},
+        {{"/s", "/c"}, nullptr, "unexpected argument '/c'"},
+        {{"/p", "12", "13"}, nullptr, "unexpected argument '13'"},
+        {{"-root", "/s"}, nullptr, "cannot be combined"},
+        {{}, "window", "XSCREENSAVER_WINDOW holds no window id"},
+    };
+    for (const Case& c : cases) {
+        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        EXPECT_EQ(plan.mode, LaunchMode::Error) << c.says;
+        EXPECT_NE(plan.message.find(c.says), std::string::npos) << plan.message;
+    }
+}
+
+TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
+    const std::string help = linuxcli::HelpText();
+    for (const char* item : {"-root", "-window-id ID", "-display NAME", "-settings", "--help", "/s",
+                             "/c", "/p N", "/a", "XSCREENSAVER_WINDOW", "settings.reg"}) {
+        EXPECT_NE(help.find(item), std::string::npos) << item;
+    }
+}
+
+}  // namespace
