@@ -44,26 +44,46 @@ add_dependencies(glyphrain_unit_tests draw_resources)
 gtest_discover_tests(glyphrain_unit_tests DISCOVERY_MODE PRE_TEST)
 
 if(GLYPHRAIN_FUZZ)
-  foreach(target command_line_fuzz settings_fuzz)
-    add_executable(${target} tests/fuzz/${target}.cpp)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${target} PRIVATE glyphrain_fake glyphrain_core)
-    # A short run in every test pass; run the binary by hand for longer.
-    add_test(NAME ${target} COMMAND ${target} -max_total_time=4 -rss_limit_mb=1024
-                                      -print_final_stats=0)
-  endforeach()
+  # The fuzz targets link copies of the core and the fake built with coverage instrumentation,
+  # so that libFuzzer sees every branch they take; the unit tests keep the plain libraries.
+  get_target_property(core_sources glyphrain_core SOURCES)
+  get_target_property(fake_sources glyphrain_fake SOURCES)
+  add_library(glyphrain_core_fuzz STATIC ${core_sources})
+  target_include_directories(glyphrain_core_fuzz PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(glyphrain_fake_fuzz OBJECT ${fake_sources})
+  target_link_libraries(glyphrain_fake_fuzz PUBLIC glyphrain_core_fuzz)
+  # Optimized as fuzzing builds are, whatever the preset's build type. The fake's comparisons
+  # give libFuzzer no hints worth their cost in its per-pixel loops; its edges are still seen.
+  target_compile_options(glyphrain_core_fuzz PRIVATE -O2 -fsanitize=fuzzer-no-link)
+  target_compile_options(glyphrain_fake_fuzz PRIVATE -O2 -fsanitize=fuzzer-no-link
+                                                     -fno-sanitize-coverage=trace-cmp)
+
+  # A fuzz target: tests/fuzz/<name>.cpp and any further sources it needs (also instrumented),
+  # seeded from tests/fuzz/corpus/<name>/. The test pass runs it for a few seconds; the inputs
+  # it finds go to build/native-asan/fuzz/<name>/, crashes beside them. tests/fuzz/run.sh runs
+  # the targets for long.
+  function(glyphrain_fuzz_target name)
+    add_executable(${name} tests/fuzz/${name}.cpp ${ARGN})
+    target_compile_options(${name} PRIVATE -O2 -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE glyphrain_fake_fuzz glyphrain_core_fuzz)
+    set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz/${name})
+    file(MAKE_DIRECTORY ${found})
+    add_test(NAME ${name}
+             COMMAND ${name} -max_total_time=5 -rss_limit_mb=1024 -print_final_stats=0
+                     -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/fuzz/ ${found}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+  endfunction()
+
+  # One line per outside input.
+  glyphrain_fuzz_target(command_line_fuzz)
+  glyphrain_fuzz_target(settings_fuzz)
+  glyphrain_fuzz_target(glyph_sheet_fuzz)
+  glyphrain_fuzz_target(message_text_fuzz)
+  glyphrain_fuzz_target(regfile_fuzz platform/linux/regfile_format.cpp)
 endif()
 
 # The Linux settings file's parser is platform-free C++, fuzzed here beside the core.
-if(GLYPHRAIN_FUZZ)
-  add_executable(regfile_fuzz tests/fuzz/regfile_fuzz.cpp platform/linux/regfile_format.cpp)
-  target_include_directories(regfile_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_options(regfile_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(regfile_fuzz PRIVATE -fsanitize=fuzzer)
-  add_test(NAME regfile_fuzz COMMAND regfile_fuzz -max_total_time=4 -rss_limit_mb=1024
-                                       -print_final_stats=0)
-endif()
 
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)
@@ -74,3 +94,8 @@ if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
                                                   benchmark::benchmark_main)
   endif()
 endif()
+
+# A million saver frames with memory checks; run by hand (bench/soak.sh), never by the tests.
+add_executable(glyphrain_soak bench/saver_soak.cpp)
+target_link_libraries(glyphrain_soak PRIVATE glyphrain_fake glyphrain_core)
+target_compile_definitions(glyphrain_soak PRIVATE GLYPHRAIN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

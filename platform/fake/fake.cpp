@@ -10,9 +10,15 @@ bool recording = true;
 
 std::vector<std::string>& CallLog() { return callLog; }
 
-void Record(std::string entry) {
+void Record(const char* entry) {
     if (recording) {
-        callLog.push_back(std::move(entry));
+        callLog.emplace_back(entry);
+    }
+}
+
+void Record(const std::string& entry) {
+    if (recording) {
+        callLog.push_back(entry);
     }
 }
 

@@ -3,6 +3,7 @@
 // the state its own header declares.
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,23 @@ namespace fake {
 // Every recorded call, in order.
 std::vector<std::string>& CallLog();
 
-// Appends one entry to the call log (when recording is on).
-void Record(std::string entry);
-
-// Turns the call log and the frame's records off (benchmarks) or on again.
+// Turns the call log and the frame's records off (benchmarks, fuzzing, soaks) or on again.
 void SetRecording(bool on);
 bool Recording();
+
+// Appends one entry to the call log when recording is on.
+void Record(const char* entry);
+void Record(const std::string& entry);
+
+// The same with the entry made by make() only when recording is on, so that a run with
+// recording off formats and allocates nothing.
+template <typename MakeEntry>
+requires std::invocable<MakeEntry&>
+void Record(MakeEntry make) {
+    if (Recording()) {
+        CallLog().push_back(make());
+    }
+}
 
 // The calls of the log whose text starts with prefix, in order.
 std::vector<std::string> CallsStartingWith(const std::string& prefix);

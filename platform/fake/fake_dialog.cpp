@@ -77,7 +77,7 @@ void PressCloseBox() { CloseConfigDialog(kDialogWindow); }
 namespace platform {
 
 void ShowConfigDialog(std::uint32_t hostWindow) {
-    fake::Record("ShowConfigDialog(" + std::to_string(hostWindow) + ")");
+    fake::Record([&] { return "ShowConfigDialog(" + std::to_string(hostWindow) + ")"; });
     fake::DialogState& dialog = fake::Dialog();
     dialog.owner = hostWindow;
     dialog.shown = true;
@@ -108,13 +108,17 @@ void PostPreviewCommand(Window) {
 }
 
 void EnableControl(Window, std::int32_t controlId, bool enabled) {
-    fake::Record("EnableControl(" + fake::Id(controlId) + "," + std::to_string(enabled) + ")");
+    fake::Record([&] {
+        return "EnableControl(" + fake::Id(controlId) + "," + std::to_string(enabled) + ")";
+    });
     fake::Dialog().enabled[controlId] = enabled;
 }
 
 void SetTrackbarRange(Window, std::int32_t controlId, std::int32_t minimum, std::int32_t maximum) {
-    fake::Record("SetTrackbarRange(" + fake::Id(controlId) + "," + std::to_string(minimum) + "," +
-                 std::to_string(maximum) + ")");
+    fake::Record([&] {
+        return "SetTrackbarRange(" + fake::Id(controlId) + "," + std::to_string(minimum) + "," +
+               std::to_string(maximum) + ")";
+    });
     fake::Trackbar& bar = fake::Dialog().trackbars[controlId];
     bar.minimum = minimum;
     bar.maximum = maximum;
@@ -122,34 +126,38 @@ void SetTrackbarRange(Window, std::int32_t controlId, std::int32_t minimum, std:
 }
 
 void SetTrackbarTicks(Window, std::int32_t controlId, std::int32_t frequency) {
-    fake::Record("SetTrackbarTicks(" + fake::Id(controlId) + "," + std::to_string(frequency) + ")");
+    fake::Record([&] {
+        return "SetTrackbarTicks(" + fake::Id(controlId) + "," + std::to_string(frequency) + ")";
+    });
     fake::Dialog().trackbars[controlId].ticks = frequency;
 }
 
 void SetTrackbarPosition(Window, std::int32_t controlId, std::int32_t position) {
-    fake::Record("SetTrackbarPosition(" + fake::Id(controlId) + "," + std::to_string(position) +
-                 ")");
+    fake::Record([&] {
+        return "SetTrackbarPosition(" + fake::Id(controlId) + "," + std::to_string(position) + ")";
+    });
     fake::Trackbar& bar = fake::Dialog().trackbars[controlId];
     bar.position = std::clamp(position, bar.minimum, bar.maximum);
 }
 
 std::int32_t TrackbarPosition(Window, std::int32_t controlId) {
-    fake::Record("TrackbarPosition(" + fake::Id(controlId) + ")");
+    fake::Record([&] { return "TrackbarPosition(" + fake::Id(controlId) + ")"; });
     return fake::Dialog().trackbars[controlId].position;
 }
 
 void SetCheckBox(Window, std::int32_t controlId, bool checked) {
-    fake::Record("SetCheckBox(" + fake::Id(controlId) + "," + std::to_string(checked) + ")");
+    fake::Record(
+        [&] { return "SetCheckBox(" + fake::Id(controlId) + "," + std::to_string(checked) + ")"; });
     fake::Dialog().checks[controlId] = checked ? 1 : 0;
 }
 
 std::uint32_t CheckBoxState(Window, std::int32_t controlId) {
-    fake::Record("CheckBoxState(" + fake::Id(controlId) + ")");
+    fake::Record([&] { return "CheckBoxState(" + fake::Id(controlId) + ")"; });
     return fake::Dialog().checks[controlId];
 }
 
 void AddListItem(Window, std::int32_t controlId, const char* text) {
-    fake::Record("AddListItem(" + fake::Id(controlId) + "," + text + ")");
+    fake::Record([&] { return "AddListItem(" + fake::Id(controlId) + "," + text + ")"; });
     fake::DialogList& list = fake::Dialog().lists[controlId];
     const std::string item = text;
     const auto at =
@@ -163,7 +171,9 @@ void AddListItem(Window, std::int32_t controlId, const char* text) {
 }
 
 void DeleteListItem(Window, std::int32_t controlId, std::int32_t index) {
-    fake::Record("DeleteListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")");
+    fake::Record([&] {
+        return "DeleteListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")";
+    });
     fake::DialogList& list = fake::Dialog().lists[controlId];
     if (fake::NamesItem(list, index)) {
         list.items.erase(list.items.begin() + index);
@@ -172,7 +182,9 @@ void DeleteListItem(Window, std::int32_t controlId, std::int32_t index) {
 }
 
 void SelectListItem(Window, std::int32_t controlId, std::int32_t index) {
-    fake::Record("SelectListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")");
+    fake::Record([&] {
+        return "SelectListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")";
+    });
     fake::DialogList& list = fake::Dialog().lists[controlId];
     list.selected = fake::NamesItem(list, index) ? index : -1;
     if (controlId == IDC_MESSAGE_COMBO) {
@@ -182,18 +194,19 @@ void SelectListItem(Window, std::int32_t controlId, std::int32_t index) {
 }
 
 std::int32_t SelectedListItem(Window, std::int32_t controlId) {
-    fake::Record("SelectedListItem(" + fake::Id(controlId) + ")");
+    fake::Record([&] { return "SelectedListItem(" + fake::Id(controlId) + ")"; });
     return fake::Dialog().lists[controlId].selected;
 }
 
 std::int32_t ListItemCount(Window, std::int32_t controlId) {
-    fake::Record("ListItemCount(" + fake::Id(controlId) + ")");
+    fake::Record([&] { return "ListItemCount(" + fake::Id(controlId) + ")"; });
     return static_cast<std::int32_t>(fake::Dialog().lists[controlId].items.size());
 }
 
 bool ReadListItem(Window, std::int32_t controlId, std::int32_t index, char* out,
                   std::int32_t capacity) {
-    fake::Record("ReadListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")");
+    fake::Record(
+        [&] { return "ReadListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")"; });
     const fake::DialogList& list = fake::Dialog().lists[controlId];
     if (!fake::NamesItem(list, index)) {
         return false;
@@ -207,7 +220,7 @@ bool ReadListItem(Window, std::int32_t controlId, std::int32_t index, char* out,
 }
 
 std::int32_t FindListItemPrefix(Window, std::int32_t controlId, const char* prefix) {
-    fake::Record("FindListItemPrefix(" + fake::Id(controlId) + "," + prefix + ")");
+    fake::Record([&] { return "FindListItemPrefix(" + fake::Id(controlId) + "," + prefix + ")"; });
     const std::vector<std::string>& items = fake::Dialog().lists[controlId].items;
     const auto count = static_cast<std::int32_t>(items.size());
     const std::size_t length = std::strlen(prefix);
@@ -221,7 +234,9 @@ std::int32_t FindListItemPrefix(Window, std::int32_t controlId, const char* pref
 }
 
 void ReadEditText(Window, std::int32_t controlId, char* out, std::int32_t capacity) {
-    fake::Record("ReadEditText(" + fake::Id(controlId) + "," + std::to_string(capacity) + ")");
+    fake::Record([&] {
+        return "ReadEditText(" + fake::Id(controlId) + "," + std::to_string(capacity) + ")";
+    });
     const std::string& text = fake::Dialog().editText;
     if (capacity <= 0) {
         return;
@@ -232,7 +247,7 @@ void ReadEditText(Window, std::int32_t controlId, char* out, std::int32_t capaci
 }
 
 void FillFontList(Window dialog, std::int32_t controlId) {
-    fake::Record("FillFontList(" + fake::Id(controlId) + ")");
+    fake::Record([&] { return "FillFontList(" + fake::Id(controlId) + ")"; });
     const bool recording = fake::Recording();
     fake::SetRecording(false);  // one entry for the whole fill
     for (const std::string& face : fake::Dialog().fontFaces) {

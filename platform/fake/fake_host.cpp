@@ -24,7 +24,9 @@ std::int32_t RunSaverWindow() {
 }
 
 bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    fake::Record("StartWindowTimer(" + std::to_string(id) + "," + std::to_string(intervalMs) + ")");
+    fake::Record([&] {
+        return "StartWindowTimer(" + std::to_string(id) + "," + std::to_string(intervalMs) + ")";
+    });
     if (!fake::Host().timerStarts) {
         return false;
     }
@@ -33,7 +35,7 @@ bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
 }
 
 void StopWindowTimer(Window, std::uint32_t id) {
-    fake::Record("StopWindowTimer(" + std::to_string(id) + ")");
+    fake::Record([&] { return "StopWindowTimer(" + std::to_string(id) + ")"; });
     fake::Host().timers.erase(id);
 }
 
@@ -48,7 +50,7 @@ void DestroySaverWindow(Window) {
 }
 
 void PostQuit(std::int32_t code) {
-    fake::Record("PostQuit(" + std::to_string(code) + ")");
+    fake::Record([&] { return "PostQuit(" + std::to_string(code) + ")"; });
     fake::Host().quitPosted = true;
     fake::Host().quitCode = code;
 }

@@ -28,8 +28,9 @@ platform::PackedColour SurfacePixel(platform::DrawContext context, std::int32_t 
 namespace platform {
 
 DrawContext CreatePreviewSurface(std::int32_t width, std::int32_t height) {
-    fake::Record("CreatePreviewSurface(" + std::to_string(width) + "," + std::to_string(height) +
-                 ")");
+    fake::Record([&] {
+        return "CreatePreviewSurface(" + std::to_string(width) + "," + std::to_string(height) + ")";
+    });
     fake::PreviewState& preview = fake::Preview();
     ++preview.creates;
     if (!preview.surfaceCreates) {
@@ -63,7 +64,8 @@ void SetSurfacePixel(DrawContext surface, std::int32_t x, std::int32_t y, Packed
 }
 
 void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y) {
-    fake::Record("CopyPreviewSurface(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    fake::Record(
+        [&] { return "CopyPreviewSurface(" + std::to_string(x) + "," + std::to_string(y) + ")"; });
     fake::PreviewState& preview = fake::Preview();
     if (preview.surfaceExists) {
         preview.copies.push_back(

@@ -9,7 +9,7 @@ namespace fake {
 namespace {
 
 struct OpenKey {
-    std::string path;
+    RegistryValues* values;  // map nodes stay put until the registry is reset
     platform::KeyAccess access;
     bool open;
 };
@@ -64,13 +64,14 @@ std::vector<std::uint8_t> NumberBytes(std::int32_t v) {
 namespace platform {
 
 std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
-    fake::Record(std::string("OpenUserKey(") + path +
-                 (access == KeyAccess::Read ? ",read)" : ",write)"));
+    fake::Record([&] {
+        return std::string("OpenUserKey(") + path +
+               (access == KeyAccess::Read ? ",read)" : ",write)");
+    });
     if (fake::state.openStatus != kRegistrySuccess) {
         return fake::state.openStatus;
     }
-    fake::CreateKey(path);
-    fake::handles.push_back({path, access, true});
+    fake::handles.push_back({&fake::CreateKey(path), access, true});
     ++fake::state.openKeys;
     *key = static_cast<RegistryKey>(fake::handles.size());
     return kRegistrySuccess;
@@ -78,18 +79,20 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
 
 std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
                         std::uint32_t* size) {
-    fake::Record(std::string("QueryValue(") + name + "," + std::to_string(*size) + ")");
+    fake::Record(
+        [&] { return std::string("QueryValue(") + name + "," + std::to_string(*size) + ")"; });
     const fake::OpenKey* open = fake::Find(key);
     if (open == nullptr) {
         return 6;  // an invalid handle
     }
+    // Every success is answered from the stored value, so that it reports the size as the real
+    // registry always does; a scripted status of success only names no failure.
     const auto failure = fake::state.queryFailures.find(name);
-    if (failure != fake::state.queryFailures.end()) {
+    if (failure != fake::state.queryFailures.end() && failure->second != kRegistrySuccess) {
         return failure->second;
     }
-    const fake::RegistryValues& values = fake::state.keys[open->path];
-    const auto found = values.find(name);
-    if (found == values.end()) {
+    const auto found = open->values->find(name);
+    if (found == open->values->end()) {
         return kRegistryNotFound;
     }
     return fake::AnswerQuery(found->second, buffer, size);
@@ -97,8 +100,10 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
 
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
                       const std::uint8_t* data, std::uint32_t size) {
-    fake::Record(std::string("SetValue(") + name + "," + std::to_string(type) + "," +
-                 std::to_string(size) + ")");
+    fake::Record([&] {
+        return std::string("SetValue(") + name + "," + std::to_string(type) + "," +
+               std::to_string(size) + ")";
+    });
     const fake::OpenKey* open = fake::Find(key);
     if (open == nullptr) {
         return 6;
@@ -107,10 +112,10 @@ std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
         return kRegistryAccessDenied;  // as a key opened with read rights answers
     }
     const auto failure = fake::state.writeFailures.find(name);
-    if (failure != fake::state.writeFailures.end()) {
+    if (failure != fake::state.writeFailures.end() && failure->second != kRegistrySuccess) {
         return failure->second;
     }
-    fake::state.keys[open->path][name] = fake::RegistryValue{type, {data, data + size}};
+    (*open->values)[name] = fake::RegistryValue{type, {data, data + size}};
     return kRegistrySuccess;
 }
 

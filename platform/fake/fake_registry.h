@@ -41,9 +41,11 @@ using RegistryValues = std::map<std::string, RegistryValue, CaselessLess>;
 struct RegistryState {
     std::map<std::string, RegistryValues, CaselessLess> keys;  // by path below the hive
     std::int32_t openStatus = platform::kRegistrySuccess;      // non-zero: every open fails so
-    std::map<std::string, std::int32_t, CaselessLess> queryFailures;  // value name -> status
-    std::map<std::string, std::int32_t, CaselessLess> writeFailures;  // value name -> status
-    std::int32_t openKeys = 0;                                        // opened and not yet closed
+    // Value name -> the status its queries or writes fail with; a status of success (0) fails
+    // nothing, since a successful call always does what the real one does.
+    std::map<std::string, std::int32_t, CaselessLess> queryFailures;
+    std::map<std::string, std::int32_t, CaselessLess> writeFailures;
+    std::int32_t openKeys = 0;  // opened and not yet closed
 };
 
 RegistryState& Registry();

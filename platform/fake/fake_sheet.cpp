@@ -34,7 +34,7 @@ void ResetSheet() { state = SheetState{}; }
 namespace platform {
 
 ResourceBytes FindBitmapResource(Module, std::int32_t id) {
-    fake::Record("FindBitmapResource(" + std::to_string(id) + ")");
+    fake::Record([&] { return "FindBitmapResource(" + std::to_string(id) + ")"; });
     fake::SheetState& sheet = fake::Sheet();
     const auto found = sheet.resources.find(id);
     if (found == sheet.resources.end()) {
@@ -46,7 +46,7 @@ ResourceBytes FindBitmapResource(Module, std::int32_t id) {
 }
 
 Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
-    fake::Record("CreateColourPalette(" + std::to_string(count) + ")");
+    fake::Record([&] { return "CreateColourPalette(" + std::to_string(count) + ")"; });
     fake::SheetState& sheet = fake::Sheet();
     if (sheet.paletteFails || count <= 0) {
         return Palette{};
@@ -59,8 +59,9 @@ Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
 }
 
 Palette SelectForegroundPalette(DrawContext context, Palette palette) {
-    fake::Record("SelectForegroundPalette(" + fake::Name(context) + "," + fake::Name(palette) +
-                 ")");
+    fake::Record([&] {
+        return "SelectForegroundPalette(" + fake::Name(context) + "," + fake::Name(palette) + ")";
+    });
     // As the real call: selecting no palette fails and gives none.
     if (IsNone(palette)) {
         return Palette{};
@@ -72,7 +73,7 @@ Palette SelectForegroundPalette(DrawContext context, Palette palette) {
 }
 
 void RealizeContextPalette(DrawContext context) {
-    fake::Record("RealizeContextPalette(" + fake::Name(context) + ")");
+    fake::Record([&] { return "RealizeContextPalette(" + fake::Name(context) + ")"; });
     ++fake::Sheet().realized[context];
 }
 
@@ -81,8 +82,10 @@ Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
     fake::SheetState& sheet = fake::Sheet();
     const std::int64_t headerOffset = header - sheet.lastResource;
     const std::int64_t pixelOffset = pixels - sheet.lastResource;
-    fake::Record("CreateDeviceBitmap(" + fake::Name(target) + "," + std::to_string(headerOffset) +
-                 "," + std::to_string(pixelOffset) + ")");
+    fake::Record([&] {
+        return "CreateDeviceBitmap(" + fake::Name(target) + "," + std::to_string(headerOffset) +
+               "," + std::to_string(pixelOffset) + ")";
+    });
     if (sheet.bitmapFails) {
         return Bitmap{};
     }
@@ -94,7 +97,7 @@ Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
 }
 
 DrawContext CreateMemoryContext(DrawContext compatibleWith) {
-    fake::Record("CreateMemoryContext(" + fake::Name(compatibleWith) + ")");
+    fake::Record([&] { return "CreateMemoryContext(" + fake::Name(compatibleWith) + ")"; });
     fake::SheetState& sheet = fake::Sheet();
     const auto context = static_cast<DrawContext>(
         static_cast<std::uintptr_t>(fake::kFirstMemoryContext) + sheet.contextsMade++);
@@ -104,7 +107,8 @@ DrawContext CreateMemoryContext(DrawContext compatibleWith) {
 }
 
 DrawObject SelectBitmap(DrawContext context, Bitmap bitmap) {
-    fake::Record("SelectBitmap(" + fake::Name(context) + "," + fake::Name(bitmap) + ")");
+    fake::Record(
+        [&] { return "SelectBitmap(" + fake::Name(context) + "," + fake::Name(bitmap) + ")"; });
     fake::SheetState& sheet = fake::Sheet();
     // As the real call: selecting nothing, or into nothing, fails and gives none.
     if (IsNone(bitmap) || sheet.memoryContexts.count(context) == 0) {
@@ -116,7 +120,9 @@ DrawObject SelectBitmap(DrawContext context, Bitmap bitmap) {
 }
 
 void SelectObjectBack(DrawContext context, DrawObject previous) {
-    fake::Record("SelectObjectBack(" + fake::Name(context) + "," + fake::Name(previous) + ")");
+    fake::Record([&] {
+        return "SelectObjectBack(" + fake::Name(context) + "," + fake::Name(previous) + ")";
+    });
     fake::SheetState& sheet = fake::Sheet();
     if (sheet.memoryContexts.count(context) != 0 && !IsNone(previous)) {
         sheet.selectedObject[context] = previous;
@@ -124,18 +130,18 @@ void SelectObjectBack(DrawContext context, DrawObject previous) {
 }
 
 void DeleteMemoryContext(DrawContext context) {
-    fake::Record("DeleteMemoryContext(" + fake::Name(context) + ")");
+    fake::Record([&] { return "DeleteMemoryContext(" + fake::Name(context) + ")"; });
     fake::Sheet().memoryContexts.erase(context);
     fake::Sheet().selectedObject.erase(context);
 }
 
 void DeleteBitmap(Bitmap bitmap) {
-    fake::Record("DeleteBitmap(" + fake::Name(bitmap) + ")");
+    fake::Record([&] { return "DeleteBitmap(" + fake::Name(bitmap) + ")"; });
     fake::Sheet().liveBitmaps.erase(bitmap);
 }
 
 void DeletePalette(Palette palette) {
-    fake::Record("DeletePalette(" + fake::Name(palette) + ")");
+    fake::Record([&] { return "DeletePalette(" + fake::Name(palette) + ")"; });
     fake::Sheet().livePalettes.erase(palette);
 }
 

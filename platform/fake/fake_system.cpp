@@ -43,7 +43,8 @@ Point CursorPosition() {
 
 void MoveCursor(Point to) {
     fake::SystemState& s = fake::System();
-    fake::Record("MoveCursor(" + std::to_string(to.x) + "," + std::to_string(to.y) + ")");
+    fake::Record(
+        [&] { return "MoveCursor(" + std::to_string(to.x) + "," + std::to_string(to.y) + ")"; });
     if (s.clampCursor) {
         to.x = to.x < 0 ? 0 : (to.x >= s.screen.width ? s.screen.width - 1 : to.x);
         to.y = to.y < 0 ? 0 : (to.y >= s.screen.height ? s.screen.height - 1 : to.y);
@@ -66,7 +67,7 @@ void SetSaverRunning(bool running) {
 }
 
 Library OpenSystemLibrary(const char* fileName) {
-    fake::Record(std::string("OpenSystemLibrary(") + fileName + ")");
+    fake::Record([&] { return std::string("OpenSystemLibrary(") + fileName + ")"; });
     fake::SystemState& s = fake::System();
     if (s.libraries.count(fileName) == 0) {
         return Library{};
@@ -77,7 +78,7 @@ Library OpenSystemLibrary(const char* fileName) {
 }
 
 LibraryEntry FindLibraryEntry(Library library, const char* entryName) {
-    fake::Record(std::string("FindLibraryEntry(") + entryName + ")");
+    fake::Record([&] { return std::string("FindLibraryEntry(") + entryName + ")"; });
     const auto index = static_cast<std::size_t>(library);
     if (index == 0 || index > fake::openedLibraries.size()) {
         return LibraryEntry{};
@@ -97,13 +98,17 @@ void CloseSystemLibrary(Library library) {
 }
 
 void CallPasswordChange(LibraryEntry, const char* provider, std::uint32_t ownerWindow) {
-    fake::Record(std::string("CallPasswordChange(") + provider + "," + std::to_string(ownerWindow) +
-                 ",0,0)");
+    fake::Record([&] {
+        return std::string("CallPasswordChange(") + provider + "," + std::to_string(ownerWindow) +
+               ",0,0)";
+    });
 }
 
 std::int32_t CallPasswordVerify(LibraryEntry, Window saverWindow) {
-    fake::Record("CallPasswordVerify(" + std::to_string(static_cast<std::uintptr_t>(saverWindow)) +
-                 ")");
+    fake::Record([&] {
+        return "CallPasswordVerify(" + std::to_string(static_cast<std::uintptr_t>(saverWindow)) +
+               ")";
+    });
     return fake::System().verifyResult;
 }
 

@@ -61,8 +61,10 @@ void ReleaseScreenContext(DrawContext) {
 std::int32_t VerticalDotsPerInch(DrawContext) { return fake::TextCanvas().dotsPerInch; }
 
 Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t height) {
-    fake::Record("CreateCompatibleCanvas(" + std::to_string(width) + "," + std::to_string(height) +
-                 ")");
+    fake::Record([&] {
+        return "CreateCompatibleCanvas(" + std::to_string(width) + "," + std::to_string(height) +
+               ")";
+    });
     fake::TextCanvasState& canvas = fake::TextCanvas();
     ++canvas.canvasesCreated;
     canvas.blank = true;
@@ -70,8 +72,10 @@ Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t heig
 }
 
 Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {
-    fake::Record("CreateMessageFont(" + std::to_string(height) + "," + std::to_string(weight) +
-                 "," + faceName + ")");
+    fake::Record([&] {
+        return "CreateMessageFont(" + std::to_string(height) + "," + std::to_string(weight) + "," +
+               faceName + ")";
+    });
     fake::TextCanvasState& canvas = fake::TextCanvas();
     ++canvas.fontCount;
     if (fake::Recording()) {
@@ -81,20 +85,23 @@ Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* fac
 }
 
 Font SelectFont(DrawContext, Font font) {
-    fake::Record("SelectFont(" + std::to_string(static_cast<std::uintptr_t>(font)) + ")");
+    fake::Record(
+        [&] { return "SelectFont(" + std::to_string(static_cast<std::uintptr_t>(font)) + ")"; });
     Font previous = fake::TextCanvas().selectedFont;
     fake::TextCanvas().selectedFont = font;
     return previous;
 }
 
 void DeleteFont(Font font) {
-    fake::Record("DeleteFont(" + std::to_string(static_cast<std::uintptr_t>(font)) + ")");
+    fake::Record(
+        [&] { return "DeleteFont(" + std::to_string(static_cast<std::uintptr_t>(font)) + ")"; });
     ++fake::TextCanvas().fontsDeleted;
 }
 
 void FillWhite(DrawContext, Rect area) {
-    fake::Record("FillWhite(" + std::to_string(area.right) + "," + std::to_string(area.bottom) +
-                 ")");
+    fake::Record([&] {
+        return "FillWhite(" + std::to_string(area.right) + "," + std::to_string(area.bottom) + ")";
+    });
     const std::int32_t left = std::max(area.left, 0);
     const std::int32_t right = std::min(area.right, fake::kCanvasWidth);
     const std::int32_t top = std::max(area.top, 0);
@@ -110,8 +117,9 @@ void FillWhite(DrawContext, Rect area) {
 }
 
 std::int32_t DrawWrappedText(DrawContext, const char* text, std::int32_t length, Rect area) {
-    fake::Record("DrawWrappedText(" + std::to_string(length) + "," + std::to_string(area.right) +
-                 ")");
+    fake::Record([&] {
+        return "DrawWrappedText(" + std::to_string(length) + "," + std::to_string(area.right) + ")";
+    });
     fake::TextCanvasState& canvas = fake::TextCanvas();
     if (fake::Recording()) {
         canvas.textsDrawn.emplace_back(text, static_cast<std::size_t>(length));

@@ -1,11 +1,19 @@
-// Arbitrary registry contents fed to LoadSettings: every value's presence, type, size and bytes
-// come from the input. Whatever is stored, the fields stay within their capacities and ranges,
-// and a save of what was loaded loads back the same.
+// Arbitrary registry contents fed to LoadSettings: whether the key opens, and every value's
+// presence, failure status, type, size and bytes come from the input. What is loaded must be
+// what a reference of the load rules, written apart from the loader, gives for the same
+// contents; and a save of what was loaded must load back the same.
+//
+// Input: one byte for the key, then for each of the nine values a control byte (presence and
+// failure status, type), two bytes of length (up to 8191, past the 4096-byte text buffer) and
+// the data: the next bytes of the input, or one byte repeated.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/core_reset.h"
 #include "config/persistence.h"
 #include "config/settings.h"
 #include "platform/fake/fake.h"
@@ -13,9 +21,28 @@
 namespace {
 
 constexpr char kKey[] = "Software\\Brixo\\Glyphrain Screen Saver";
-constexpr const char* kNames[] = {"MessageSpeed", "GlyphrainSpeed", "Density",
-                                  "FontSize",     "FontBold",       "Preview",
-                                  "Randomize",    "FontName",       "Messages"};
+constexpr std::size_t kTextBuffer = 4096;
+
+struct NumberRule {
+    const char* name;
+    std::int32_t Settings::*field;
+    std::int32_t low, high;
+    bool flag;
+};
+constexpr NumberRule kNumbers[] = {
+    {"MessageSpeed", &Settings::MessageSpeed, 50, 500, false},
+    {"GlyphrainSpeed", &Settings::GlyphrainSpeed, 1, 10, false},
+    {"Density", &Settings::Density, 5, 50, false},
+    {"FontSize", &Settings::FontSize, 8, 30, false},
+    {"FontBold", &Settings::FontBold, 0, 0, true},
+    {"Preview", &Settings::AlwaysPreview, 0, 0, true},
+    {"Randomize", &Settings::Randomize, 0, 0, true},
+};
+constexpr const char* kTextNames[] = {"FontName", "Messages"};
+
+// Statuses a query or an open may fail with; 0 fails nothing.
+constexpr std::int32_t kStatuses[] = {5, 2, 234, 6, 1, 0, 13, 1018};
+constexpr std::uint32_t kTypes[] = {4, 1, 7, 3, 2, 0, 11, 4};
 
 struct Input {
     const std::uint8_t* data;
@@ -35,72 +62,152 @@ void Check(bool holds) {
     }
 }
 
-bool Terminated(const char* field, std::size_t capacity) {
-    return std::memchr(field, 0, capacity) != nullptr;
+// The bytes a successful query offering `offered` bytes returns, or false when it fails.
+bool Query(const char* name, std::size_t offered, std::vector<std::uint8_t>* bytes) {
+    const fake::RegistryState& registry = fake::Registry();
+    if (registry.openStatus != 0) {
+        return false;
+    }
+    const auto failure = registry.queryFailures.find(name);
+    if (failure != registry.queryFailures.end() && failure->second != 0) {
+        return false;
+    }
+    const auto key = registry.keys.find(kKey);
+    if (key == registry.keys.end()) {
+        return false;
+    }
+    const auto value = key->second.find(name);
+    if (value == key->second.end() || value->second.data.size() > offered) {
+        return false;
+    }
+    *bytes = value->second.data;
+    return true;
 }
 
-void CheckFields(const Settings& loaded) {
-    Check(loaded.MessageSpeed >= 50 && loaded.MessageSpeed <= 500);
-    Check(loaded.GlyphrainSpeed >= 1 && loaded.GlyphrainSpeed <= 10);
-    Check(loaded.Density >= 5 && loaded.Density <= 50);
-    Check(loaded.FontSize >= 8 && loaded.FontSize <= 30);
-    Check(loaded.FontBold == 0 || loaded.FontBold == 1);
-    Check(loaded.AlwaysPreview == 0 || loaded.AlwaysPreview == 1);
-    Check(loaded.Randomize == 0 || loaded.Randomize == 1);
-    Check(Terminated(loaded.FontName, kFontNameCapacity));
-    Check(messageList.count >= 0 && messageList.count <= kMessageSlots);
-    for (std::int32_t i = 0; i < messageList.count; ++i) {
-        Check(Terminated(messageList.texts[i], kMessageSlotSize));
-        const auto first = static_cast<std::uint8_t>(messageList.texts[i][0]);
-        Check(first != 0 && first < 0x80);
+// The load rules, stated over the stored contents.
+struct Expected {
+    Settings settings;
+    std::vector<std::string> messages;
+};
+
+Expected ReferenceLoad() {
+    Expected out;
+    std::vector<std::uint8_t> bytes;
+    for (const NumberRule& rule : kNumbers) {
+        // No bytes hold no number; fewer than 4 fill the low-order bytes.
+        if (!Query(rule.name, 4, &bytes) || bytes.empty()) {
+            continue;
+        }
+        std::uint32_t u = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            u |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+        }
+        const auto v = static_cast<std::int32_t>(u);
+        if (rule.flag) {
+            out.settings.*rule.field = v != 0 ? 1 : 0;
+        } else if (v >= rule.low && v <= rule.high) {
+            out.settings.*rule.field = v;
+        }
     }
+    if (Query("FontName", kTextBuffer, &bytes)) {
+        std::string name(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+        name.resize(std::min<std::size_t>(name.size(), kFontNameCapacity - 1));
+        std::memset(out.settings.FontName, 0, sizeof out.settings.FontName);
+        std::memcpy(out.settings.FontName, name.data(), name.size());
+    }
+    if (Query("Messages", kTextBuffer, &bytes)) {
+        for (auto at = bytes.begin(); at != bytes.end();) {
+            const auto end = std::find(at, bytes.end(), 0);
+            if (end == at || *at >= 0x80 || out.messages.size() == kMessageSlots) {
+                break;
+            }
+            // An overlong entry keeps 63 characters; one cut off by the end keeps what is there.
+            out.messages.emplace_back(at, at + std::min<std::ptrdiff_t>(end - at, 63));
+            at = end == bytes.end() ? end : end + 1;
+        }
+    }
+    return out;
+}
+
+void CheckTerminated(const char* field, std::size_t capacity) {
+    Check(std::memchr(field, 0, capacity) != nullptr);
+}
+
+void CheckLoaded(const Expected& expected) {
+    const Settings& e = expected.settings;
+    Check(settings.MessageSpeed == e.MessageSpeed && settings.GlyphrainSpeed == e.GlyphrainSpeed &&
+          settings.Density == e.Density && settings.FontSize == e.FontSize &&
+          settings.FontBold == e.FontBold && settings.AlwaysPreview == e.AlwaysPreview &&
+          settings.Randomize == e.Randomize);
+    CheckTerminated(settings.FontName, kFontNameCapacity);
+    Check(std::strcmp(settings.FontName, e.FontName) == 0);
+    Check(messageList.count == static_cast<std::int32_t>(expected.messages.size()));
+    for (std::int32_t i = 0; i < messageList.count; ++i) {
+        CheckTerminated(messageList.texts[i], kMessageSlotSize);
+        Check(messageList.texts[i] == expected.messages[static_cast<std::size_t>(i)]);
+    }
+    Check(fake::Registry().openKeys == 0);
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fake::Reset();
+    ResetCore();
+    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Only the registry is used; the call log would grow without bound across runs.
-    fake::SetRecording(false);
-    fake::ResetRegistry();
+    fake::ResetRegistry();  // what a run touches: the registry, the settings and the list
     ResetSettings();
     Input in{data, size};
-    for (const char* name : kNames) {
+    const std::uint8_t keyControl = in.Byte();
+    if ((keyControl & 7) == 7) {
+        fake::Registry().openStatus = kStatuses[(keyControl >> 3) & 7];
+    }
+
+    // Straight into the key, which the load's open would create.
+    fake::RegistryValues& values = fake::Registry().keys[kKey];
+    const char* names[9];
+    for (std::size_t i = 0; i < 7; ++i) {
+        names[i] = kNumbers[i].name;
+    }
+    names[7] = kTextNames[0];
+    names[8] = kTextNames[1];
+    for (const char* name : names) {
         const std::uint8_t control = in.Byte();
         if ((control & 3) == 0) {
             continue;  // no such value
         }
         if ((control & 3) == 1) {
-            fake::Registry().queryFailures[name] = 5;
+            fake::Registry().queryFailures[name] = kStatuses[(control >> 2) & 7];
         }
-        const std::uint32_t type = in.Byte() % 12;
-        // Sizes run past the 4096-byte buffer the texts are read into.
-        std::size_t length = in.Byte() | (static_cast<std::size_t>(in.Byte() & 0x1F) << 8);
+        const std::uint32_t type = kTypes[(control >> 5) & 7];
+        const std::uint8_t low = in.Byte();
+        const std::uint8_t high = in.Byte();
+        const std::size_t length = low | static_cast<std::size_t>(high & 0x1F) << 8;
         std::vector<std::uint8_t> bytes;
-        const bool repeat = (control & 4) != 0;  // long data from one byte, short inputs
-        const std::uint8_t fill = repeat ? in.Byte() : 0;
-        for (std::size_t i = 0; i < length && (repeat || in.size > 0); ++i) {
-            bytes.push_back(repeat ? fill : in.Byte());
+        if ((high & 0x80) != 0) {
+            bytes.assign(length, in.Byte());  // long data from a short input
+        } else {
+            const std::size_t taken = std::min(length, in.size);
+            bytes.assign(in.data, in.data + taken);
+            in.data += taken;
+            in.size -= taken;
         }
-        fake::StoreValue(kKey, name, type, bytes);
+        values[name] = fake::RegistryValue{type, std::move(bytes)};
     }
+
+    const Expected expected = ReferenceLoad();
     LoadSettings();
-    CheckFields(settings);
+    CheckLoaded(expected);
 
     // What was loaded survives a save and a load in a fresh state.
-    const Settings loaded = settings;
-    const MessageList loadedList = messageList;
     fake::ResetRegistry();
     SaveSettings();
     ResetSettings();
     LoadSettings();
-    Check(settings.MessageSpeed == loaded.MessageSpeed && settings.Density == loaded.Density &&
-          settings.GlyphrainSpeed == loaded.GlyphrainSpeed &&
-          settings.FontSize == loaded.FontSize && settings.FontBold == loaded.FontBold &&
-          settings.AlwaysPreview == loaded.AlwaysPreview && settings.Randomize == loaded.Randomize);
-    Check(std::strcmp(settings.FontName, loaded.FontName) == 0);
-    Check(messageList.count == loadedList.count);
-    for (std::int32_t i = 0; i < messageList.count; ++i) {
-        Check(std::strcmp(messageList.texts[i], loadedList.texts[i]) == 0);
-    }
+    CheckLoaded(expected);
     return 0;
 }

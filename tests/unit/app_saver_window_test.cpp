@@ -126,6 +126,13 @@ TEST_F(SaverWindowTest, SizeSetsTheClampedExtentAndResetsEveryHiddenColumnInOrde
         {13, 14, 1, 2},        // one cell wide, two rows high
         {-1, -1, 1, 1},        // a signed size just below 0 still gives one cell
         {-28, -14, 72, 54},    // -1 and 0: clamped like the full screen
+        // The extremes of the 16-bit halves of the size message, and of the 32-bit numbers.
+        {-32768, 32767, 72, 54},
+        {32767, -32768, 72, 54},
+        {INT32_MIN, INT32_MIN, 72, 54},
+        {INT32_MAX, INT32_MAX, 72, 54},
+        {INT32_MIN, 0, 72, 1},
+        {0, INT32_MAX, 1, 54},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -169,6 +176,26 @@ TEST_F(SaverWindowTest, SizeSetsTheClampedExtentAndResetsEveryHiddenColumnInOrde
         }
         EXPECT_EQ(RainRandomStream().state, expected.state) << where << ": no further draws";
     }
+}
+
+TEST_F(SaverWindowTest, FrameTimerThatFailsToStartLeavesASaverThatStillEnds) {
+    fake::Sheet().resources[GlyphSheetId] = RealSheet();
+    fake::Host().timerStarts = false;
+    StartSaverWindow(kWindow);
+    EXPECT_EQ(fake::CallsStartingWith("StartWindowTimer").size(), 1u);
+    EXPECT_TRUE(fake::Host().timers.empty());
+    EXPECT_EQ(rainColumnCount, 73) << "the rest of the creation goes on";
+    EXPECT_TRUE(fake::Host().cursorHidden);
+
+    ResizeSaverWindow(1024, 768);
+    SaverKeyPressed(kWindow);
+    SaverCloseRequested(kWindow);
+    EXPECT_EQ(fake::Host().destroyed, 1) << "input still ends the saver";
+    StopSaverWindow(kWindow);
+    EXPECT_TRUE(fake::Host().quitPosted);
+    EXPECT_EQ(fake::Host().quitCode, 0);
+    EXPECT_TRUE(fake::Sheet().liveBitmaps.empty());
+    EXPECT_TRUE(fake::Sheet().livePalettes.empty());
 }
 
 TEST_F(SaverWindowTest, SizeWithoutColumnsOnlySetsTheExtent) {

@@ -209,25 +209,47 @@ TEST_F(PersistenceTest, MessagesWalkTable) {
     }
 }
 
-TEST_F(PersistenceTest, UnreadableKeyOrValueKeepsFields) {
-    fake::Registry().openStatus = platform::kRegistryAccessDenied;
-    StoreNumber("Density", 20);
-    LoadSettings();
-    EXPECT_EQ(settings.Density, 32);
-    EXPECT_EQ(fake::CallsStartingWith("QueryValue").size(), 0u);
-    EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u);  // nothing opened, nothing closed
+// Statuses the registry fails with: access denied, not found, invalid handle, invalid
+// function, more data, invalid data, a key marked for deletion, a privilege not held.
+constexpr std::int32_t kFailureStatuses[] = {5, 2, 6, 1, 234, 13, 1018, 1314};
 
-    fake::Reset();
-    StoreNumber("Density", 20);
-    StoreNumber("FontSize", 20);
+TEST_F(PersistenceTest, UnreadableKeyOrValueKeepsFields) {
+    for (const std::int32_t status : kFailureStatuses) {
+        SetUp();
+        fake::Registry().openStatus = status;
+        StoreNumber("Density", 20);
+        LoadSettings();
+        EXPECT_EQ(settings.Density, 32) << status;
+        EXPECT_EQ(fake::CallsStartingWith("QueryValue").size(), 0u) << status;
+        EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u) << status;  // none opened
+
+        SetUp();
+        StoreNumber("Density", 20);
+        StoreNumber("FontSize", 20);
+        Store("FontName", platform::kValueString, fake::TextBytes("Arial"));
+        Store("Messages", platform::kValueMultiString, Raw(std::string("A\0B\0\0", 5)));
+        for (const char* name : {"Density", "FontName", "Messages"}) {
+            fake::Registry().queryFailures[name] = status;
+        }
+        LoadSettings();
+        EXPECT_EQ(settings.Density, 32) << status;
+        EXPECT_EQ(settings.FontSize, 20) << status << ": the other reads go on";
+        EXPECT_STREQ(settings.FontName, "MS Sans Serif") << status;
+        EXPECT_EQ(messageList.count, 0) << status;
+        EXPECT_EQ(fake::Registry().openKeys, 0) << status;
+    }
+}
+
+TEST_F(PersistenceTest, SuccessReportsTheSizeOfWhatItRead) {
+    // A query that succeeds always reports the size of its data, as the real registry does, so
+    // no text is taken from bytes the query did not write.
     Store("FontName", platform::kValueString, fake::TextBytes("Arial"));
-    fake::Registry().queryFailures["Density"] = platform::kRegistryAccessDenied;
-    fake::Registry().queryFailures["FontName"] = platform::kRegistryAccessDenied;
+    Store("Messages", platform::kValueMultiString, Raw(std::string("ONE\0\0", 5)));
+    fake::Registry().queryFailures["FontName"] = platform::kRegistrySuccess;
+    fake::Registry().queryFailures["Messages"] = platform::kRegistrySuccess;
     LoadSettings();
-    EXPECT_EQ(settings.Density, 32);
-    EXPECT_EQ(settings.FontSize, 20);
-    EXPECT_STREQ(settings.FontName, "MS Sans Serif");
-    EXPECT_EQ(fake::Registry().openKeys, 0);
+    EXPECT_STREQ(settings.FontName, "Arial");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"ONE"});
 }
 
 TEST_F(PersistenceTest, SaveWritesEveryValueInOrderWithExactBytes) {
@@ -296,17 +318,22 @@ TEST_F(PersistenceTest, SaveMessagesLayout) {
 }
 
 TEST_F(PersistenceTest, SaveIgnoresFailures) {
-    fake::Registry().openStatus = platform::kRegistryAccessDenied;
-    SaveSettings();
-    EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 0u);
-    EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u);
+    for (const std::int32_t status : kFailureStatuses) {
+        SetUp();
+        fake::Registry().openStatus = status;
+        SaveSettings();
+        EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 0u) << status;
+        EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u) << status;
 
-    fake::Reset();
-    fake::Registry().writeFailures["Density"] = platform::kRegistryAccessDenied;
-    SaveSettings();
-    EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 9u);
-    EXPECT_EQ(fake::Registry().keys.at(kKey).count("Density"), 0u);
-    EXPECT_EQ(fake::Registry().keys.at(kKey).size(), 8u);
+        SetUp();
+        fake::Registry().writeFailures["Density"] = status;
+        fake::Registry().writeFailures["Messages"] = status;
+        SaveSettings();
+        EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 9u) << status;
+        EXPECT_EQ(fake::Registry().keys.at(kKey).count("Density"), 0u) << status;
+        EXPECT_EQ(fake::Registry().keys.at(kKey).size(), 7u) << status;
+        EXPECT_EQ(fake::Registry().openKeys, 0) << status;
+    }
 }
 
 TEST_F(PersistenceTest, SaveThenLoadGivesBackEveryField) {
@@ -360,6 +387,11 @@ TEST(FakeRegistry, AnswersAsTheRealOne) {
     size = 5;
     EXPECT_EQ(platform::QueryValue(key, "none", buffer, &size), platform::kRegistryNotFound);
     EXPECT_EQ(size, 5u);
+    // Scripted to succeed, a query still answers with the data and its size.
+    fake::Registry().queryFailures["Sz"] = platform::kRegistrySuccess;
+    size = 8;
+    EXPECT_EQ(platform::QueryValue(key, "Sz", buffer, &size), 0);
+    EXPECT_EQ(size, 3u);
     platform::CloseKey(key);
     EXPECT_EQ(fake::Registry().openKeys, 0);
 }

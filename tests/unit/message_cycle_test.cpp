@@ -206,44 +206,57 @@ TEST_F(MessageCycleTest, EveryCallDrawsOneRainValuePerVisibleCell) {
 }
 
 TEST_F(MessageCycleTest, DrawsOnlyVisibleRevealedInkFromTheHighlightBand) {
-    cellGrid.visibleColumns = 300;  // past the masks' 256 columns
-    cellGrid.visibleRows = 3;
-    auto set = [](std::int32_t c, std::int32_t r, std::uint8_t ink, std::uint8_t shown) {
-        messageCanvas.glyphMask[MessageCanvas::Cell(c, r)] = ink;
-        messageCanvas.revealMask[MessageCanvas::Cell(c, r)] = shown;
+    struct Cell {
+        std::int32_t c, r;
+        std::uint8_t ink, shown;
     };
-    set(0, 0, 1, 1);
-    set(2, 1, 1, 7);    // any non-zero reveal counts
-    set(3, 1, 1, 0);    // not revealed
-    set(4, 2, 0, 1);    // revealed but no ink
-    set(5, 2, 2, 1);    // only exactly 1 is ink
-    set(6, 3, 1, 1);    // below the visible rows
-    set(255, 2, 1, 1);  // the masks' last column
-    RainRandomStream() = RandomStream{kSeed, true};
-    RandomStream mirror = RainRandomStream();
-    messageCanvas.DrawRevealedCells(fake::kWindowContext, kSheetContext);
+    const Cell cells[] = {
+        {0, 0, 1, 1},   {2, 1, 1, 7},  // any non-zero reveal counts
+        {3, 1, 1, 0},                  // not revealed
+        {4, 2, 0, 1},                  // revealed but no ink
+        {5, 2, 2, 1},                  // only exactly 1 is ink
+        {6, 3, 1, 1},                  // below the visible rows of the short grid
+        {255, 2, 1, 1},                // the masks' last column
+        {1, 255, 1, 1},                // and their last row
+    };
+    // Grids wider than the masks' 256 columns, one short and one taller than their 256 rows.
+    for (const std::int32_t rows : {3, 260}) {
+        fake::ResetFrame();
+        ResetMessageCanvas();
+        cellGrid.visibleColumns = 300;
+        cellGrid.visibleRows = rows;
+        for (const Cell& cell : cells) {
+            messageCanvas.glyphMask[MessageCanvas::Cell(cell.c, cell.r)] = cell.ink;
+            messageCanvas.revealMask[MessageCanvas::Cell(cell.c, cell.r)] = cell.shown;
+        }
+        RainRandomStream() = RandomStream{kSeed, true};
+        RandomStream mirror = RainRandomStream();
+        messageCanvas.DrawRevealedCells(fake::kWindowContext, kSheetContext);
 
-    std::vector<fake::Blit> expected;
-    for (std::int32_t x = 0; x < 300; ++x) {
-        for (std::int32_t y = 0; y < 3; ++y) {
-            const std::int32_t r = mirror.Next();
-            if ((x == 0 && y == 0) || (x == 2 && y == 1) || (x == 255 && y == 2)) {
-                expected.push_back({fake::kWindowContext, x * 14, y * 14, 14, 14, kSheetContext,
-                                    14 * (r % 26), 56});
+        std::vector<fake::Blit> expected;
+        for (std::int32_t x = 0; x < 300; ++x) {
+            for (std::int32_t y = 0; y < rows; ++y) {
+                const std::int32_t r = mirror.Next();
+                for (const Cell& cell : cells) {
+                    if (cell.c == x && cell.r == y && cell.ink == 1 && cell.shown != 0) {
+                        expected.push_back({fake::kWindowContext, x * 14, y * 14, 14, 14,
+                                            kSheetContext, 14 * (r % 26), 56});
+                    }
+                }
             }
         }
-    }
-    const std::vector<fake::Blit>& blits = fake::Frame().blits;
-    ASSERT_EQ(blits.size(), expected.size());
-    for (std::size_t i = 0; i < blits.size(); ++i) {
-        EXPECT_EQ(blits[i].dx, expected[i].dx) << i;
-        EXPECT_EQ(blits[i].dy, expected[i].dy) << i;
-        EXPECT_EQ(blits[i].sx, expected[i].sx) << i;
-        EXPECT_EQ(blits[i].sy, 56);
-        EXPECT_EQ(blits[i].width, 14);
-        EXPECT_EQ(blits[i].height, 14);
-        EXPECT_EQ(blits[i].source, kSheetContext);
-        EXPECT_EQ(blits[i].dest, fake::kWindowContext);
+        const std::vector<fake::Blit>& blits = fake::Frame().blits;
+        ASSERT_EQ(blits.size(), expected.size()) << rows << " rows";
+        for (std::size_t i = 0; i < blits.size(); ++i) {
+            EXPECT_EQ(blits[i].dx, expected[i].dx) << i;
+            EXPECT_EQ(blits[i].dy, expected[i].dy) << i;
+            EXPECT_EQ(blits[i].sx, expected[i].sx) << i;
+            EXPECT_EQ(blits[i].sy, 56);
+            EXPECT_EQ(blits[i].width, 14);
+            EXPECT_EQ(blits[i].height, 14);
+            EXPECT_EQ(blits[i].source, kSheetContext);
+            EXPECT_EQ(blits[i].dest, fake::kWindowContext);
+        }
     }
 }
 

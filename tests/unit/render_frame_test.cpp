@@ -2,11 +2,15 @@
 // block, in which order, and that nothing else on the window is touched.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
+#include "message/message_canvas.h"
 #include "message/message_cycle.h"
+#include "message/text_canvas.h"
 #include "platform/fake/fake.h"
 #include "platform/frame.h"
 #include "rain/cell_grid.h"
@@ -266,6 +270,128 @@ TEST_F(RenderFrameTest, FrameWithoutColumnsOrSheetStillBracketsTheContext) {
     RenderFrame(fake::kSaverWindow);
     EXPECT_EQ(fake::Host().contextsHeld, 0);
     EXPECT_EQ(fake::Frame().drawCalls, 0);
+}
+
+// A 7680 x 4320 screen: 548 columns and 309 rows, past the masks' 256 in both directions. The
+// rain runs over the whole visible grid; the message overlay, drawn last in each frame, only
+// where the masks reach.
+TEST_F(RenderFrameTest, FramesBeyondTheMasksStayInsideTheGridAndTheMasks) {
+    ResetRainColumns();
+    cellGrid.maxColumns = 548;
+    cellGrid.maxRows = 309;
+    cellGrid.visibleRows = 0;
+    CreateRainColumns(fake::kSaverWindow);
+    cellGrid.visibleColumns = 547;
+    cellGrid.visibleRows = 308;
+    for (std::int32_t c = 0; c < rainColumnCount; ++c) {
+        // Active from the first frame, with glyphs down to the last row that fade.
+        rainColumns[c].startDelay = 1;
+        for (std::int32_t r = 0; r < rainColumns[c].capacity; ++r) {
+            rainColumns[c].cells[r] = r % 2 == 0 ? 40 : 100 + r % 20;
+        }
+    }
+    CreateTextCanvas();
+    fake::TextCanvas().inkPicture.assign(300, std::string(256, '#'));
+    std::strcpy(messageList.texts[0], "BEYOND");
+    messageList.count = 1;
+    settings.MessageSpeed = 500;
+    messageCycle = MessageCycle{MessagePeriod(500) - 1, true, -1};  // changes in the first frame
+
+    bool rainPastColumns = false, rainPastRows = false;
+    std::int64_t overlayDraws = 0;
+    for (std::int32_t frame = 0; frame < 4; ++frame) {
+        fake::Frame().blits.clear();
+        fake::Frame().blanks.clear();
+        RenderFrame(fake::kSaverWindow);
+        std::int64_t outside = 0;
+        for (const fake::Blit& b : fake::Frame().blits) {
+            outside += b.dx >= 547 * 14 || b.dy >= 308 * 14;
+            rainPastColumns = rainPastColumns || b.dx >= 256 * 14;
+            rainPastRows = rainPastRows || b.dy >= 256 * 14;
+        }
+        for (const platform::Rect& r : fake::Frame().blanks) {
+            outside += r.right > 547 * 14 || r.bottom > 308 * 14;
+        }
+        EXPECT_EQ(outside, 0) << "frame " << frame;
+
+        // The overlay's copies are the last of the frame, one per revealed ink cell.
+        std::int64_t shown = 0;
+        for (std::int32_t x = 0; x < 256; ++x) {
+            for (std::int32_t y = 0; y < 256; ++y) {
+                shown += messageCanvas.InkAt(x, y) &&
+                         messageCanvas.revealMask[MessageCanvas::Cell(x, y)] != 0;
+            }
+        }
+        const std::vector<fake::Blit>& blits = fake::Frame().blits;
+        ASSERT_GE(static_cast<std::int64_t>(blits.size()), shown);
+        for (auto b = blits.end() - shown; b != blits.end(); ++b) {
+            EXPECT_LT(b->dx, 256 * 14);
+            EXPECT_LT(b->dy, 256 * 14);
+            EXPECT_EQ(b->sy, 56);
+        }
+        overlayDraws += shown;
+    }
+    EXPECT_TRUE(rainPastColumns);
+    EXPECT_TRUE(rainPastRows);
+    EXPECT_GT(overlayDraws, 0);
+    EXPECT_EQ(fake::TextCanvas().textsDrawn.size(), 1u);
+    ReleaseTextCanvas();
+}
+
+// Three thousand frames, sixty message periods at the fastest message speed with sixteen
+// messages: every cell keeps a valid value, every copy and blank lies on the visible grid and
+// comes from a sheet block, and what each frame and rasterization takes is given back.
+TEST_F(RenderFrameTest, LongRunKeepsEveryCellAndDrawInBounds) {
+    CreateTextCanvas();
+    fake::TextCanvasState& canvas = fake::TextCanvas();
+    for (std::int32_t row = 0; row < 30; ++row) {
+        canvas.inkPicture.push_back(row % 17 < 12 ? std::string(24, '#') : std::string());
+    }
+    for (std::int32_t i = 0; i < kMessageSlots; ++i) {
+        std::snprintf(messageList.texts[i], kMessageSlotSize, "MESSAGE %d", static_cast<int>(i));
+    }
+    messageList.count = kMessageSlots;
+    settings.MessageSpeed = 500;
+    settings.Density = 50;
+
+    std::int64_t badDraws = 0, badCells = 0;
+    for (std::int32_t frame = 0; frame < 3000; ++frame) {
+        fake::Frame().blits.clear();
+        fake::Frame().blanks.clear();
+        fake::CallLog().clear();
+        // Every tenth frame is recorded and looked at, for speed; the message changes are
+        // counted on all of them.
+        fake::SetRecording(frame % 10 == 0);
+        RenderFrame(fake::kSaverWindow);
+        for (const fake::Blit& b : fake::Frame().blits) {
+            badDraws += b.dx < 0 || b.dx >= 72 * 14 || b.dx % 14 != 0 || b.dy < 0 ||
+                        b.dy >= 54 * 14 || b.dy % 14 != 0 || b.sx < 0 || b.sx > 350 ||
+                        b.sx % 14 != 0 || b.sy < 0 || b.sy > 56 || b.sy % 14 != 0 ||
+                        b.width != 14 || b.height != 14;
+        }
+        for (const platform::Rect& r : fake::Frame().blanks) {
+            badDraws += r.left < 0 || r.right > 72 * 14 || r.top < 0 || r.bottom > 54 * 14 ||
+                        r.right - r.left != 14 || r.bottom - r.top != 14;
+        }
+        if (frame % 100 == 99) {
+            for (std::int32_t c = 0; c < rainColumnCount; ++c) {
+                const RainColumn& column = rainColumns[c];
+                for (std::int32_t r = 0; r < column.capacity; ++r) {
+                    const CellValue v = column.cells[r];
+                    badCells += !(v == kEmptyCell || (v >= -32 && v <= -7) ||
+                                  (v >= 0 && v < 128 && (v & 31) < 26));
+                }
+                badCells += column.highlightRow < 0;
+            }
+        }
+    }
+    EXPECT_EQ(badDraws, 0);
+    EXPECT_EQ(badCells, 0);
+    EXPECT_EQ(canvas.fontCount, 60);
+    EXPECT_EQ(canvas.fontCount, canvas.fontsDeleted);
+    EXPECT_EQ(canvas.screenContextsHeld, 0);
+    EXPECT_EQ(fake::Host().contextsHeld, 0);
+    ReleaseTextCanvas();
 }
 
 }  // namespace
