@@ -13,14 +13,11 @@
 #include "app/startup.h"
 #include "app/texts.h"
 #include "platform/fake/fake.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
+using fuzz::Check;
 
 // The grammar read by index: every position at or past the length is the end of the text.
 ParsedCommand ReferenceParse(std::string_view text) {
@@ -62,9 +59,7 @@ std::string ReferenceSwitchLine(const ParsedCommand& parsed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fake::Reset();
-    ResetCore();
-    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
+    fuzz::StartQuiet();
     return 0;
 }
 

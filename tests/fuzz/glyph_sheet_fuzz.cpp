@@ -12,16 +12,13 @@
 #include "app/core_reset.h"
 #include "platform/fake/fake.h"
 #include "render/glyph_sheet.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
 constexpr auto kModule = static_cast<platform::Module>(0x400000);
 
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
+using fuzz::Check;
 
 std::uint32_t Read32(const std::uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -60,9 +57,7 @@ Layout ReferenceLayout(const std::vector<std::uint8_t>& sheet) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fake::Reset();
-    ResetCore();
-    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
+    fuzz::StartQuiet();
     return 0;
 }
 

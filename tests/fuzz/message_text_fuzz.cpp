@@ -22,33 +22,12 @@
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
 #include "rain/random.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t Byte() {
-        if (size == 0) {
-            return 0;
-        }
-        --size;
-        return *data++;
-    }
-    void Bytes(void* out, std::size_t n) {
-        std::memset(out, 0, n);
-        const std::size_t taken = std::min(n, size);
-        std::memcpy(out, data, taken);
-        data += taken;
-        size -= taken;
-    }
-};
-
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
+using fuzz::Check;
+using fuzz::Input;
 
 constexpr std::uint8_t kUnrevealed = 2;  // never written by the system, which writes 0 and 1
 constexpr std::uint8_t kStale = 3;

@@ -17,6 +17,7 @@
 #include "config/persistence.h"
 #include "config/settings.h"
 #include "platform/fake/fake.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -44,23 +45,8 @@ constexpr const char* kTextNames[] = {"FontName", "Messages"};
 constexpr std::int32_t kStatuses[] = {5, 2, 234, 6, 1, 0, 13, 1018};
 constexpr std::uint32_t kTypes[] = {4, 1, 7, 3, 2, 0, 11, 4};
 
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t Byte() {
-        if (size == 0) {
-            return 0;
-        }
-        --size;
-        return *data++;
-    }
-};
-
-void Check(bool holds) {
-    if (!holds) {
-        __builtin_trap();
-    }
-}
+using fuzz::Check;
+using fuzz::Input;
 
 // The bytes a successful query offering `offered` bytes returns, or false when it fails.
 bool Query(const char* name, std::size_t offered, std::vector<std::uint8_t>* bytes) {
@@ -152,9 +138,7 @@ void CheckLoaded(const Expected& expected) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fake::Reset();
-    ResetCore();
-    fake::SetRecording(false);  // no target looks at the log, which would grow across runs
+    fuzz::StartQuiet();
     return 0;
 }
 
