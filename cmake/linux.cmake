@@ -72,7 +72,7 @@ gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)
 # End-to-end: the real glyphrain on a private Xvfb, started as a user and as a host start it.
 add_executable(x11_probe tests/linux/x11_probe.cpp)
 target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
-add_executable(message_mask tests/linux/message_mask.cpp)
+add_executable(message_mask tests/e2e/message_mask.cpp)
 target_link_libraries(message_mask PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
 find_program(PYTHON3 python3 REQUIRED)
 foreach(suite saver hosted modes message)
