@@ -55,9 +55,10 @@ target_link_libraries(glyphrain_win32_tests PRIVATE glyphrain_win32 glyphrain_co
 gtest_discover_tests(glyphrain_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
                      PROPERTIES RESOURCE_LOCK wine_display)
 
-# End-to-end: the real glyphrain.scr started as the system starts it.
+# End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
+# in a prefix and display of its own).
 find_program(PYTHON3 python3 REQUIRED)
-foreach(suite startup settings saver dialog message)
+foreach(suite startup settings saver dialog message dpi)
   add_test(NAME e2e_${suite}
            COMMAND ${PYTHON3} -m unittest -v test_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e)
