@@ -1,7 +1,7 @@
 # Linux build: glyphrain, the core on X11 with Pango/Cairo text and a registry-editor file for
 # the registry; its backend tests and end-to-end tests on Xvfb.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11 pangocairo cairo)
+pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11 xrandr xinerama pangocairo cairo)
 pkg_check_modules(GLYPHRAIN_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -38,6 +38,7 @@ set(GLYPHRAIN_LINUX_SOURCES
   platform/linux/regfile_registry.cpp
   platform/linux/x11_display.cpp
   platform/linux/x11_frame.cpp
+  platform/linux/x11_monitors.cpp
   platform/linux/x11_sheet.cpp
   platform/linux/x11_system.cpp
   platform/linux/x11_window.cpp
@@ -75,7 +76,7 @@ target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
 add_executable(message_mask tests/e2e/message_mask.cpp)
 target_link_libraries(message_mask PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
 find_program(PYTHON3 python3 REQUIRED)
-foreach(suite saver hosted modes message)
+foreach(suite saver hosted modes message monitors)
   add_test(NAME linux_e2e_${suite}
            COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)

@@ -9,8 +9,10 @@
 #include "config/overrides.h"
 #include "config/persistence.h"
 #include "platform/linux/linux_options.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/linux/x11_window.h"
+#include "rain/random.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
     }
     x11::CatchEndSignals();
     x11::HostInWindow(window);
+    x11::DrawAsMonitor(window, plan.monitor);
+    SeparateRandomStreams(plan.monitor);
     instanceHandle = kModule;
     FixCellGrid();
     LoadSettings();
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
                 return Fail("cannot open the X display");
             }
             x11::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
+            x11::CoverEveryMonitor(plan.optionArguments);
         }
         code = SaverMain(kModule, commandLine);
     }

@@ -9,6 +9,9 @@ namespace linuxcli {
 
 namespace {
 
+// The saver covers at most 16 monitors; the first is its own.
+constexpr std::int32_t kMaxMonitorIndex = 15;
+
 // Applies an option to the plan; false with *error set when its value is wrong.
 using Apply = bool (*)(LaunchPlan& plan, const char* value, std::string* error);
 
@@ -32,6 +35,21 @@ bool ApplyWindowId(LaunchPlan& plan, const char* value, std::string* error) {
         return false;
     }
     plan.mode = LaunchMode::Hosted;
+    return true;
+}
+
+bool ApplyMonitor(LaunchPlan& plan, const char* value, std::string* error) {
+    std::int32_t number = 0;
+    const char* p = value;
+    for (; *p >= '0' && *p <= '9' && number < kMaxMonitorIndex + 1; ++p) {
+        number = number * 10 + (*p - '0');
+    }
+    if (*value == '\0' || *p != '\0' || number < 1 || number > kMaxMonitorIndex) {
+        *error = "-monitor needs a monitor number from 1 to " + std::to_string(kMaxMonitorIndex) +
+                 ", not '" + value + "'";
+        return false;
+    }
+    plan.monitor = number;
     return true;
 }
 
@@ -97,6 +115,8 @@ constexpr OptionSpec kOptions[] = {
      "draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it"},
     {"window-id", "ID", ApplyWindowId, "draw into the window ID (decimal or 0x hexadecimal)"},
     {"display", "NAME", ApplyDisplay, "the X display to use instead of $DISPLAY"},
+    {"monitor", "N", ApplyMonitor,
+     "with -window-id: the window is monitor N of several, its grid sized from the window"},
     {"speed", "N", ApplyNumber<kSpeedOption>,
      "for this run: the time between frames, N x 10 ms (1 to 10)"},
     {"density", "N", ApplyNumber<kDensityOption>, "for this run: the rain's density (5 to 50)"},
@@ -218,6 +238,10 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             if (!option->apply(plan, value, &error)) {
                 return Fail(error);
             }
+            plan.optionArguments.push_back(arg);
+            if (value != nullptr) {
+                plan.optionArguments.push_back(value);
+            }
             continue;
         }
         if (IsWindowsSwitch(arg) && !windowsSwitch) {
@@ -242,7 +266,7 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
         if (plan.mode == LaunchMode::Hosted) {
             return Fail("a Windows switch cannot be combined with -root or -window-id");
         }
-        return plan;
+        return plan.monitor != 0 ? Fail("-monitor needs -window-id") : plan;
     }
     // A host names its window in the environment; -window-id names one explicitly.
     if (plan.windowId == 0 && hostWindowVariable != nullptr && *hostWindowVariable != '\0') {
@@ -251,6 +275,9 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
                         hostWindowVariable + "'");
         }
         plan.mode = LaunchMode::Hosted;
+    }
+    if (plan.monitor != 0 && plan.mode != LaunchMode::Hosted) {
+        return Fail("-monitor needs -window-id");
     }
     return plan;
 }

@@ -15,6 +15,7 @@
 
 #include "app/saver_window.h"
 #include "app/texts.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/saver_host.h"
 
@@ -123,6 +124,9 @@ void Resized(int width, int height) {
 platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
 
 void Dispatch(const XEvent& event) {
+    if (x11::MonitorEvent(event)) {
+        return;
+    }
     const platform::Window window = SaverHandle();
     switch (event.type) {
     case Expose:
@@ -232,31 +236,20 @@ void RunLoop() {
 
 bool CreateOwnWindow() {
     x11::Connection& c = x11::X();
-    const int width = DisplayWidth(c.display, c.screen);
-    const int height = DisplayHeight(c.display, c.screen);
+    const x11::MonitorArea area = x11::OwnWindowArea();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;  // top-most, borderless, untouched by a manager
     attributes.background_pixel = x11::PixelOf(0, 0, 0);
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
                             PointerMotionMask | FocusChangeMask;
-    host.window = XCreateWindow(c.display, c.root, 0, 0, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), 0, c.depth, InputOutput, c.visual,
-                                CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    host.window =
+        XCreateWindow(c.display, c.root, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, c.depth, InputOutput, c.visual,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     if (host.window == 0) {
         return false;
     }
-    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
-    XStoreName(c.display, host.window, kSaverWindowName);
-    const Atom utf8 = XInternAtom(c.display, "UTF8_STRING", False);
-    XChangeProperty(c.display, host.window, XInternAtom(c.display, "_NET_WM_NAME", False), utf8, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
-                    sizeof kSaverWindowName - 1);
-    char className[sizeof kSaverWindowName];
-    for (std::size_t i = 0; i < sizeof className; ++i) {
-        className[i] = kSaverWindowName[i];
-    }
-    XClassHint hint{className, className};
-    XSetClassHint(c.display, host.window, &hint);
+    x11::NameSaverWindow(host.window);
     host.own = true;
     return true;
 }
@@ -291,8 +284,10 @@ void GrabInput() {
         usleep(25000);
     }
     for (int attempt = 0; attempt < 20; ++attempt) {
+        // The invisible cursor over every monitor, not only over our window.
         if (XGrabPointer(display, host.window, True, ButtonPressMask | PointerMotionMask,
-                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
+                         GrabModeAsync, GrabModeAsync, None, host.invisibleCursor,
+                         CurrentTime) == GrabSuccess) {
             break;
         }
         usleep(25000);
@@ -313,6 +308,22 @@ void ReleaseWindowResources() {
 }  // namespace
 
 namespace x11 {
+
+void NameSaverWindow(::Window window) {
+    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
+    ::Display* display = X().display;
+    XStoreName(display, window, kSaverWindowName);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
+                    sizeof kSaverWindowName - 1);
+    char className[sizeof kSaverWindowName];
+    for (std::size_t i = 0; i < sizeof className; ++i) {
+        className[i] = kSaverWindowName[i];
+    }
+    XClassHint hint{className, className};
+    XSetClassHint(display, window, &hint);
+}
 
 void HostInWindow(std::uint32_t window) { host.hostWindow = window; }
 
@@ -338,7 +349,8 @@ bool AttachSaverWindow(std::uint32_t hostWindow) {
     }
     if (host.own) {
         host.width = host.height = 0;
-        ResizeCells(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
+        const MonitorArea area = OwnWindowArea();
+        ResizeCells(area.width, area.height);
     }
     host.alive = true;
     return true;
@@ -440,6 +452,7 @@ std::int32_t RunSaverWindow() {
     if (host.own) {
         XMapRaised(x11::X().display, host.window);
         GrabInput();
+        x11::StartOtherMonitors(host.window, host.invisibleCursor);
     }
     // What showing the window maximized delivers on Windows: its size, once.
     ResizeSaverWindow(host.width, host.height);
@@ -489,6 +502,7 @@ void DestroySaverWindow(Window window) {
     StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
     ::Display* display = x11::X().display;
     if (host.own) {
+        x11::EndOtherMonitors();
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
         XDestroyWindow(display, host.window);
