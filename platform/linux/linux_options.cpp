@@ -288,9 +288,9 @@ std::string HelpText() {
         "Glyphrain screen saver: columns of green glyphs rain down the screen, and now and then\n"
         "one of your messages materialises out of the rain.\n"
         "\n"
-        "Without options it runs full screen in its own window until a key, a mouse button or a\n"
-        "movement of the mouse ends it. In a window given by a screen-saver host it runs until\n"
-        "SIGTERM or SIGINT.\n"
+        "Without options it covers every monitor, each a screen of its own, until a key, a mouse\n"
+        "button or a movement of the mouse ends it. In a window given by a screen-saver host it\n"
+        "runs until SIGTERM or SIGINT.\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {

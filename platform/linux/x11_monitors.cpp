@@ -334,7 +334,7 @@ bool MonitorEvent(const XEvent& event) {
     const bool screenChanged = monitors.randrEventBase >= 0 &&
                                event.type == monitors.randrEventBase + RRScreenChangeNotify;
     if (!monitors.following || (!rootConfigured && !screenChanged)) {
-        return rootConfigured;  // never the saver window's own size
+        return false;  // a run hosted in the root window follows the root's size itself
     }
     XRRUpdateConfiguration(const_cast<XEvent*>(&event));
     FollowMonitors();
