@@ -182,6 +182,16 @@ class MonitorsTest(unittest.TestCase):
                     self.display.tool(action)
                 self.assert_all_end(saver, runs)
 
+    def test_the_runs_end_with_a_killed_saver(self):
+        saver = self.start_saver()
+        runs = children(saver.pid)
+        saver.kill()
+        h.finish(saver)
+        deadline = time.time() + 5
+        while not all(gone(pid) for pid in runs) and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(all(gone(pid) for pid in runs), "a monitor's run outlived the saver")
+
     def test_monitors_removed_and_added_while_it_runs_are_followed(self):
         saver = self.start_saver()
         first = children(saver.pid)
