@@ -54,7 +54,10 @@ measure() {
   fi
   XDG_CONFIG_HOME="$work/$2" "$root/build/linux/glyphrain" &
   saver=$!
-  sleep 2
+  # Past the start: a column waits up to maxColumns frames before its first glyph, so a wider
+  # grid fills later (137 frames, about 7 s, at 1920 pixels): measured before then, the narrower
+  # monitors would draw more.
+  sleep 10
   local pids t0 t1 c0=0 c1=0 s0 s1 pid
   pids="$saver $(runs_of "$saver")"
   t0=$(now_ns); s0=$(cpu_ns "$server")
