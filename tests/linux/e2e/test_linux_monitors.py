@@ -1,6 +1,7 @@
 """The real glyphrain on an X screen of two monitors (RandR monitors on one Xvfb screen): each
 monitor a screen of its own, one saver for input and ending."""
 
+import ctypes
 import os
 import time
 import unittest
@@ -49,6 +50,33 @@ def highlight_cells(shot, columns, rows):
             if any(any(bright[(r * h.CELL + y) * width + c * h.CELL:
                               (r * h.CELL + y) * width + (c + 1) * h.CELL])
                    for y in range(0, h.CELL, 2))}
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def cursor_is_invisible(display):
+    """True when the cursor shown where the pointer stands has no pixel at all."""
+    xlib, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.env["DISPLAY"].encode())
+    try:
+        image = xfixes.XFixesGetCursorImage(connection)
+        shown = image.contents
+        invisible = not any(shown.pixels[i] >> 24 for i in range(shown.width * shown.height))
+        xlib.XFree(image)
+        return invisible
+    finally:
+        xlib.XCloseDisplay(connection)
 
 
 def children(pid):
@@ -180,6 +208,17 @@ class MonitorsTest(unittest.TestCase):
                     saver.terminate()
                 else:
                     self.display.tool(action)
+                self.assert_all_end(saver, runs)
+
+    def test_the_cursor_is_hidden_on_every_monitor(self):
+        for where in ((500, 400), (1500, 400)):
+            with self.subTest(where):
+                self.display.tool(["xdotool", "mousemove"] + [str(v) for v in where])
+                self.assertFalse(cursor_is_invisible(self.display), "no cursor to hide")
+                saver = self.start_saver()
+                runs = children(saver.pid)
+                self.assertTrue(cursor_is_invisible(self.display), "a cursor shows")
+                self.display.tool(["xdotool", "key", "a"])
                 self.assert_all_end(saver, runs)
 
     def test_the_runs_end_with_a_killed_saver(self):
