@@ -9,13 +9,40 @@
 //                                   prints "ok" once they are taken, then takes:
 //     release                       lets them go
 //   either, then: quit              (or the end of the input)
+//   x11_probe ask SELECTION         asks the selection's owner for its targets and prints what
+//                                   came within two seconds: "none" (no owner), "refused",
+//                                   "answered" or "silent"
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+const char* Ask(Display* display, Window root, const char* name) {
+    const Atom selection = XInternAtom(display, name, False);
+    if (XGetSelectionOwner(display, selection) == None) {
+        return "none";
+    }
+    const Window requestor = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display, selection, XInternAtom(display, "TARGETS", False),
+                      XInternAtom(display, "X11_PROBE_ANSWER", False), requestor, CurrentTime);
+    XFlush(display);
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    for (int waited = 0; waited < 2000; waited += 50) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionNotify) {
+                return event.xselection.property == None ? "refused" : "answered";
+            }
+        }
+        poll(&fd, 1, 50);
+    }
+    return "silent";
+}
 
 bool Grab(Display* display, Window root, const char* what) {
     const bool keyboard = std::strcmp(what, "keyboard") == 0 || std::strcmp(what, "both") == 0;
@@ -36,8 +63,11 @@ bool Grab(Display* display, Window root, const char* what) {
 int main(int argc, char** argv) {
     const bool windowMode = argc == 4 && std::strcmp(argv[1], "window") == 0;
     const bool grabMode = argc == 3 && std::strcmp(argv[1], "grab") == 0;
-    if (!windowMode && !grabMode) {
-        std::fprintf(stderr, "usage: x11_probe window WIDTH HEIGHT | grab keyboard|pointer|both\n");
+    const bool askMode = argc == 3 && std::strcmp(argv[1], "ask") == 0;
+    if (!windowMode && !grabMode && !askMode) {
+        std::fprintf(stderr,
+                     "usage: x11_probe window WIDTH HEIGHT | grab keyboard|pointer|both |"
+                     " ask SELECTION\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -47,6 +77,11 @@ int main(int argc, char** argv) {
     }
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
+    if (askMode) {
+        std::printf("%s\n", Ask(display, root, argv[2]));
+        XCloseDisplay(display);
+        return 0;
+    }
     Window window = 0;
     if (windowMode) {
         window = XCreateSimpleWindow(display, root, 0, 0, std::atoi(argv[2]), std::atoi(argv[3]), 0,

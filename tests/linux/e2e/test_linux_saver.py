@@ -8,6 +8,7 @@ import unittest
 import linux_harness as h
 
 COLUMNS, ROWS = 72, 54  # a 1024 x 768 screen: maxColumns 73 and maxRows 55, less one each
+SELECTION = "_GLYPHRAIN_SAVER_S0"  # the standalone saver's claim on screen 0
 
 
 def saver_windows(display):
@@ -79,7 +80,10 @@ class StandaloneTest(unittest.TestCase):
                 self.assertIsNone(self.display.saver_window(timeout=0.5), "window left")
 
     def test_a_second_start_exits_at_once_and_nothing_goes_to_stderr(self):
+        self.assertEqual(self.display.tool([h.PROBE, "ask", SELECTION]).stdout, b"none\n")
         saver = self.start_saver()
+        # The claim on the screen answers a client that asks for its contents at once.
+        self.assertEqual(self.display.tool([h.PROBE, "ask", SELECTION]).stdout, b"refused\n")
         for args in ([], ["/s"], ["/c"], ["/p", "0"]):
             started = time.time()
             second = self.display.run(args, timeout=10)
