@@ -315,17 +315,6 @@ bool EndSignalWithin(int ms) {
     return poll(&fd, signalFd >= 0 ? 1 : 0, ms) > 0;
 }
 
-const char* GrabFailure(int status, bool keyboard) {
-    if (status == GrabFrozen) {
-        return keyboard ? "cannot grab the keyboard: another client's grab holds it frozen"
-                        : "cannot grab the pointer: another client's grab holds it frozen";
-    }
-    return keyboard ? "cannot grab the keyboard: another client holds it, so no key could end "
-                      "the saver; the screen stays uncovered"
-                    : "cannot grab the pointer: another client holds it, so no movement or "
-                      "click could end the saver; the screen stays uncovered";
-}
-
 // Takes the keyboard and the pointer on the root, before our window exists: the window covers
 // the screen only once the input that ends it is ours. A grab another client holds is waited
 // out for a second; an end signal stops the wait. False, with both let go, when not both came.
@@ -359,9 +348,14 @@ bool TakeInput() {
     XUngrabPointer(display, CurrentTime);
     XUngrabKeyboard(display, CurrentTime);
     XFlush(display);
-    if (!ended) {  // a signal ends the run as it would have ended the saver: quietly
-        inputRefusal =
-            keyboard != GrabSuccess ? GrabFailure(keyboard, true) : GrabFailure(pointer, false);
+    // On the root neither grab can fail but for another client's grab (held, or freezing the
+    // device). A signal ends the run as it would have ended the saver: quietly.
+    if (!ended) {
+        inputRefusal = keyboard != GrabSuccess
+                           ? "cannot grab the keyboard: another client holds it, so no key could "
+                             "end the saver; the screen stays uncovered"
+                           : "cannot grab the pointer: another client holds it, so no movement or "
+                             "click could end the saver; the screen stays uncovered";
     }
     return false;
 }

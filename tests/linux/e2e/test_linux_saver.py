@@ -119,6 +119,17 @@ class StandaloneTest(unittest.TestCase):
                 self.assertEqual(saver_windows(self.display), [])
                 holder.close()
 
+    def test_an_end_signal_while_it_waits_for_the_input_ends_it_with_0(self):
+        holder = h.GrabHolder(self.display, "both")
+        self.addCleanup(holder.close)
+        saver = self.display.start()
+        time.sleep(0.3)
+        started = time.time()
+        saver.send_signal(signal.SIGTERM)
+        self.assertEqual(saver.communicate(timeout=5), (b"", b""))
+        self.assertEqual(saver.returncode, 0)
+        self.assertLess(time.time() - started, 0.5, "the wait went on")
+
     def test_a_grab_let_go_within_the_second_is_waited_for(self):
         holder = h.GrabHolder(self.display, "both")
         self.addCleanup(holder.close)
