@@ -160,7 +160,8 @@ class StandaloneTest(unittest.TestCase):
             with self.subTest(attempt=attempt):
                 self.display.tool(["xdotool", "mousemove", "500", "400"])
                 pair = [self.display.start(), self.display.start()]
-                self.addCleanup(lambda pair=pair: [s.poll() is None and h.finish(s, 0) for s in pair])
+                for saver in pair:
+                    self.addCleanup(lambda s=saver: s.poll() is None and h.finish(s, 0))
                 deadline = time.time() + 5
                 while time.time() < deadline and all(s.poll() is None for s in pair):
                     time.sleep(0.02)
