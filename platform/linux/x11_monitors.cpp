@@ -337,6 +337,14 @@ bool MonitorEvent(const XEvent& event) {
         return false;  // a run hosted in the root window follows the root's size itself
     }
     XRRUpdateConfiguration(const_cast<XEvent*>(&event));
+    // A burst of changes (a new layout comes as several) is followed once, as it ends up.
+    ::Display* display = X().display;
+    XEvent later;
+    while (XCheckTypedWindowEvent(display, X().root, ConfigureNotify, &later) ||
+           (monitors.randrEventBase >= 0 &&
+            XCheckTypedEvent(display, monitors.randrEventBase + RRScreenChangeNotify, &later))) {
+        XRRUpdateConfiguration(&later);
+    }
     FollowMonitors();
     return true;
 }

@@ -255,8 +255,16 @@ class MonitorsTest(unittest.TestCase):
                 break
             time.sleep(0.3)
         self.assertGreaterEqual(len(lit), 30, "no rain on the added monitor")
-        runs = children(saver.pid)
-        self.assertEqual(len(runs), 1)
+        self.assertEqual(len(children(saver.pid)), 1)
+        # A storm of changes: it goes on, and every run it started ends with it.
+        runs = set(children(saver.pid))
+        for i in range(12):
+            self.display.tool(["xrandr", "--delmonitor", "M2"])
+            add_monitor(self.display, "M2", (1000, 0, 400 + 37 * i, 300 + 41 * i))
+            runs.update(children(saver.pid))
+        self.assertTrue(h.alive_after(saver, 1.0), "the saver ended in the storm")
+        runs.update(children(saver.pid))
+        self.assertEqual(len(children(saver.pid)), 1)
         self.display.tool(["xdotool", "key", "Escape"])
         self.assert_all_end(saver, runs)
 
