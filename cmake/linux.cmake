@@ -101,6 +101,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 add_executable(glyphrain_linux_tests
   tests/linux/linux_options_test.cpp
+  tests/linux/monitor_layout_test.cpp
   tests/linux/regfile_test.cpp
   tests/linux/x11_backend_test.cpp
   tests/linux/xvfb_environment.cpp

@@ -58,52 +58,43 @@ MonitorArea WholeScreen() {
     return MonitorArea{0, 0, DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen)};
 }
 
-// Adds the part of the area that lies on the screen, once.
-void AddClipped(std::vector<MonitorArea>& list, MonitorArea area, const MonitorArea& screen) {
-    const int right = std::min(area.x + area.width, screen.width);
-    const int bottom = std::min(area.y + area.height, screen.height);
-    area.x = std::max(area.x, 0);
-    area.y = std::max(area.y, 0);
-    area.width = right - area.x;
-    area.height = bottom - area.y;
-    if (area.width > 0 && area.height > 0 &&
-        std::find(list.begin(), list.end(), area) == list.end()) {
-        list.push_back(area);
-    }
-}
-
-bool ListRandrMonitors(Connection& c, const MonitorArea& screen, std::vector<MonitorArea>& list) {
+// RandR 1.5 monitors, as the server lists them; none without RandR 1.5.
+std::vector<MonitorArea> RandrMonitors(Connection& c) {
+    std::vector<MonitorArea> found;
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(c.display, &eventBase, &errorBase) ||
         !XRRQueryVersion(c.display, &major, &minor) || major * 100 + minor < 105) {
-        return false;
+        return found;
     }
     int count = 0;
-    XRRMonitorInfo* found = XRRGetMonitors(c.display, c.root, True, &count);
-    for (int i = 0; found != nullptr && i < count; ++i) {
-        AddClipped(list, {found[i].x, found[i].y, found[i].width, found[i].height}, screen);
+    XRRMonitorInfo* monitorsFound = XRRGetMonitors(c.display, c.root, True, &count);
+    for (int i = 0; monitorsFound != nullptr && i < count; ++i) {
+        const XRRMonitorInfo& m = monitorsFound[i];
+        found.push_back({m.x, m.y, m.width, m.height});
     }
-    if (found != nullptr) {
-        XRRFreeMonitors(found);
+    if (monitorsFound != nullptr) {
+        XRRFreeMonitors(monitorsFound);
     }
-    return !list.empty();
+    return found;
 }
 
-bool ListXineramaScreens(Connection& c, const MonitorArea& screen, std::vector<MonitorArea>& list) {
+// Xinerama's screens; none when it is not active.
+std::vector<MonitorArea> XineramaScreens(Connection& c) {
+    std::vector<MonitorArea> found;
     int eventBase = 0, errorBase = 0;
     if (!XineramaQueryExtension(c.display, &eventBase, &errorBase) ||
         !XineramaIsActive(c.display)) {
-        return false;
+        return found;
     }
     int count = 0;
-    XineramaScreenInfo* found = XineramaQueryScreens(c.display, &count);
-    for (int i = 0; found != nullptr && i < count; ++i) {
-        AddClipped(list, {found[i].x_org, found[i].y_org, found[i].width, found[i].height}, screen);
+    XineramaScreenInfo* screens = XineramaQueryScreens(c.display, &count);
+    for (int i = 0; screens != nullptr && i < count; ++i) {
+        found.push_back({screens[i].x_org, screens[i].y_org, screens[i].width, screens[i].height});
     }
-    if (found != nullptr) {
-        XFree(found);
+    if (screens != nullptr) {
+        XFree(screens);
     }
-    return !list.empty();
+    return found;
 }
 
 std::int64_t NowMs() {
@@ -247,22 +238,47 @@ bool operator==(const MonitorArea& a, const MonitorArea& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-std::vector<MonitorArea> ListMonitors() {
-    Connection& c = X();
+std::vector<MonitorArea> ArrangeMonitors(const std::vector<MonitorArea>& found,
+                                         const MonitorArea& screen) {
     std::vector<MonitorArea> list;
-    if (c.display == nullptr) {
-        return list;
-    }
-    const MonitorArea screen = WholeScreen();
-    if (!ListRandrMonitors(c, screen, list) && !ListXineramaScreens(c, screen, list)) {
-        list.clear();
-        AddClipped(list, screen, screen);
+    for (const MonitorArea& m : found) {
+        // In 64 bits: a server may report anything.
+        const std::int64_t left = std::max<std::int64_t>(m.x, 0);
+        const std::int64_t top = std::max<std::int64_t>(m.y, 0);
+        const std::int64_t right =
+            std::min<std::int64_t>(std::int64_t{m.x} + m.width, screen.width);
+        const std::int64_t bottom =
+            std::min<std::int64_t>(std::int64_t{m.y} + m.height, screen.height);
+        if (right <= left || bottom <= top) {
+            continue;  // off the screen, or empty
+        }
+        const MonitorArea area{static_cast<int>(left), static_cast<int>(top),
+                               static_cast<int>(right - left), static_cast<int>(bottom - top)};
+        if (std::find(list.begin(), list.end(), area) == list.end()) {
+            list.push_back(area);  // a cloned output shows the same picture: drawn once
+        }
     }
     std::sort(list.begin(), list.end(), [](const MonitorArea& a, const MonitorArea& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
     if (list.size() > static_cast<std::size_t>(kMaxMonitors)) {
         list.resize(kMaxMonitors);
+    }
+    return list;
+}
+
+std::vector<MonitorArea> ListMonitors() {
+    Connection& c = X();
+    if (c.display == nullptr) {
+        return {};
+    }
+    const MonitorArea screen = WholeScreen();
+    std::vector<MonitorArea> list = ArrangeMonitors(RandrMonitors(c), screen);
+    if (list.empty()) {
+        list = ArrangeMonitors(XineramaScreens(c), screen);
+    }
+    if (list.empty()) {
+        list = ArrangeMonitors({screen}, screen);
     }
     return list;
 }

@@ -27,6 +27,10 @@ bool operator==(const MonitorArea& a, const MonitorArea& b);
 constexpr int kMaxMonitors = 16;
 std::vector<MonitorArea> ListMonitors();
 
+// What ListMonitors makes of the areas a server reports for a screen of the given size.
+std::vector<MonitorArea> ArrangeMonitors(const std::vector<MonitorArea>& found,
+                                         const MonitorArea& screen);
+
 // ---- what the entry point sets up ----
 
 // Standalone saver mode covers every monitor; a run for another monitor is started as this
