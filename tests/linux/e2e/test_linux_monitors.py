@@ -188,6 +188,7 @@ class MonitorsTest(unittest.TestCase):
     def test_input_anywhere_ends_every_monitor_and_a_second_start_exits(self):
         cases = [
             ("a key", ["xdotool", "key", "a"]),
+            ("a click on the other monitor", ["xdotool", "click", "3"]),
             ("4 pixels on the other monitor", ["xdotool", "mousemove", "1503", "402"]),
             ("SIGTERM", None),
         ]
