@@ -15,7 +15,8 @@ SCREEN = (1890, 900)
 
 
 def grid(monitor):
-    """The visible columns and rows of a screen of the monitor's size: maxColumns - 1, maxRows - 1."""
+    """The visible columns and rows of a screen of the monitor's size: maxColumns - 1 and
+    maxRows - 1."""
     _, _, width, height = monitor
     return width // h.CELL - 1, height // h.CELL
 
