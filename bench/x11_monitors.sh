@@ -3,8 +3,8 @@
 # monitors of 960 x 1080 (RandR monitors on one virtual screen), with and without a message:
 # CPU of all its processes and of the X server as a share of one core, and the memory of each
 # process: its peak resident size, and its private memory (what ending it would give back: what
-# one more monitor costs, the shared libraries not counted again). The runs take turns (round-robin), each on a fresh server. Not a test: it prints
-# numbers.
+# one more monitor costs, the shared libraries not counted again). The runs take turns
+# (round-robin), each on a fresh server. Not a test: it prints numbers.
 #
 #   bench/x11_monitors.sh [ROUNDS] [SECONDS]
 set -eu
@@ -93,7 +93,8 @@ done
 
 echo
 echo "At 1920 x 1080, default settings, mean of $rounds rounds of $seconds s, share of one core:"
-printf '%-14s %10s %10s %10s   %s\n' subject saver "X server" total "peak KiB / private KiB per process"
+printf '%-14s %10s %10s %10s   %s\n' subject saver "X server" total \
+  "peak KiB / private KiB per process"
 for subject in "${subjects[@]}"; do
   c=${client_sum[$subject]}; s=${server_sum[$subject]}
   printf '%-14s %9s%% %9s%% %9s%%   %s\n' "$subject" "$(pct "$c" "$rounds")" \
@@ -102,5 +103,6 @@ done
 for kind in plain message; do
   one=$(( ${client_sum[one-$kind]} + ${server_sum[one-$kind]} ))
   two=$(( ${client_sum[two-$kind]} + ${server_sum[two-$kind]} ))
-  echo "two monitors / one monitor, CPU, $kind: $(awk -v a=$two -v b=$one 'BEGIN{printf "%.2f", a/b}')"
+  ratio=$(awk -v a=$two -v b=$one 'BEGIN {printf "%.2f", a / b}')
+  echo "two monitors / one monitor, CPU, $kind: $ratio"
 done

@@ -155,7 +155,8 @@ class MonitorsTest(unittest.TestCase):
             time.sleep(0.5)
         for monitor in (LEFT, RIGHT):
             columns, rows = grid(monitor)
-            self.assertIn(columns - 1, {c for c, _ in seen[monitor]}, "last column of %r" % (monitor,))
+            self.assertIn(columns - 1, {c for c, _ in seen[monitor]},
+                          "last column of %r" % (monitor,))
             self.assertIn(rows - 1, {r for _, r in seen[monitor]}, "last row of %r" % (monitor,))
         self.display.tool(["xdotool", "key", "space"])
         self.assertEqual(h.finish(saver), 0)
@@ -252,7 +253,8 @@ class MonitorsTest(unittest.TestCase):
             part = crop(self.display.screenshot(), narrow)
             self.assertTrue(h.region_is_black(part, columns * h.CELL, 0, 600, 500))
             black = bytes(h.CELL * h.CELL * 3)
-            lit = {(c, r) for c in range(columns) for r in range(rows) if h.cell(part, c, r) != black}
+            lit = {(c, r) for c in range(columns) for r in range(rows)
+                   if h.cell(part, c, r) != black}
             if len(lit) >= 30:
                 break
             time.sleep(0.3)
