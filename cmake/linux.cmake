@@ -33,6 +33,7 @@ set(GLYPHRAIN_LINUX_SOURCES
   platform/linux/cairo_preview.cpp
   platform/linux/gtk_dialog.cpp
   platform/linux/linux_options.cpp
+  platform/linux/narrow_text.cpp
   platform/linux/pango_text_canvas.cpp
   platform/linux/regfile_format.cpp
   platform/linux/regfile_registry.cpp

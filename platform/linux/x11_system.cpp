@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/linux/narrow_text.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/system.h"
 
@@ -64,6 +65,14 @@ bool SearchChildren(::Display* display, ::Window parent, int depth, const char* 
 }  // namespace
 
 namespace platform {
+
+// Narrow text here is UTF-8; a byte that begins no valid sequence is a character of its own.
+std::int32_t NarrowCharLength(const char* text, std::int32_t available) {
+    std::uint32_t code;
+    const std::size_t used = narrow::DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text),
+                                                static_cast<std::size_t>(available), &code);
+    return used == 0 ? 1 : static_cast<std::int32_t>(used);
+}
 
 std::uint32_t TickCount() {
     timespec now{};

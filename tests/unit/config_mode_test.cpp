@@ -272,6 +272,34 @@ TEST_F(ConfigModeTest, OkStoresTheFirstSixteenSortedTextsAndThePositionsThenSave
     EXPECT_LT(saved, ended);
 }
 
+TEST_F(ConfigModeTest, AddAndOkCutTextsOnAWholeCharacter) {
+    struct Case {
+        fake::NarrowCodePage codePage;
+        std::string character;  // two or three bytes
+    };
+    const Case cases[] = {{fake::NarrowCodePage::Utf8, "\xD0\x96"},
+                          {fake::NarrowCodePage::Utf8, "\xE4\xBD\xA0"},
+                          {fake::NarrowCodePage::DoubleByte, "\x82\xA0"}};
+    for (const Case& c : cases) {
+        SetUp();
+        fake::System().codePage = c.codePage;
+        std::string typed = "A";  // 300 bytes and more: beyond the edit buffer and a slot
+        while (typed.size() < 300) {
+            typed += c.character;
+        }
+        const std::size_t n = c.character.size();
+        Run({[&] {
+            fake::Dialog().editText = typed;
+            fake::ClickButton(IDC_ADD);
+            fake::ClickButton(kOkId);
+        }});
+        // The longest start of whole characters within 255 bytes and within 63 bytes.
+        EXPECT_EQ(Items(IDC_MESSAGE_COMBO),
+                  std::vector<std::string>{typed.substr(0, 1 + (254 / n) * n)});
+        EXPECT_EQ(StoredMessages(), std::vector<std::string>{typed.substr(0, 1 + (62 / n) * n)});
+    }
+}
+
 TEST_F(ConfigModeTest, CancelAndTheCloseBoxStoreNothing) {
     const std::function<void()> endings[] = {
         [] { EXPECT_EQ(ConfigDialogCommand(fake::kDialogWindow, 0, kCancelId), 1); },
