@@ -1,13 +1,13 @@
-// The Linux entry point: the command line into a launch plan, then the core's start-up and
-// dispatch, or saver mode drawn into a host's window.
+// The X11 saver's entry point and the Linux front door: the command line into a launch plan,
+// then the core's start-up and dispatch, or its hosted run in a host's window. The settings
+// dialog runs in its own executable (settings_main.cpp), so the saver never loads GTK.
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/entry.h"
-#include "app/saver.h"
 #include "app/startup.h"
 #include "config/overrides.h"
-#include "config/persistence.h"
+#include "platform/linux/front_door.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/linux/x11_window.h"
@@ -21,8 +21,7 @@ int Fail(const char* message) {
     return 1;
 }
 
-// Saver mode in a host's window: start-up as for /s, but no single-instance test (a host starts
-// one per screen) and no input ends it; SIGTERM or SIGINT does.
+// Saver mode in a host's window (-window-id, or -root): no input ends it; SIGTERM or SIGINT does.
 std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
     const std::uint32_t window =
         plan.windowId != 0 ? plan.windowId : static_cast<std::uint32_t>(x11::X().root);
@@ -31,31 +30,23 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
                      static_cast<unsigned>(window));
         return 1;
     }
-    x11::CatchEndSignals();
-    x11::HostInWindow(window);
-    instanceHandle = kModule;
-    FixCellGrid();
-    LoadSettings();
-    ApplySettingOverrides();
-    ReadCommandLine(plan.windowsCommandLine.c_str());
-    return RunSaver();
+    return HostedSaverMain(kModule, plan.windowsCommandLine.c_str(), platform::SaverTarget{window});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: from the first instruction on, an end signal ends saver mode with 0.
+    x11::CatchEndSignals();
     const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
-    switch (plan.mode) {
-    case linuxcli::LaunchMode::Help:
-        std::fputs(linuxcli::HelpText().c_str(), stdout);
-        return 0;
-    case linuxcli::LaunchMode::Error:
-        std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n",
-                     plan.message.c_str());
-        return 2;
-    default:
-        break;
+    int answer = 0;
+    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+        return answer;
+    }
+    if (linuxcli::OpensDialog(plan)) {
+        x11::ReleaseEndSignals();  // a blocked signal stays blocked across exec
+        return linuxcli::RunSibling("glyphrain-settings", argv);
     }
     settingOverrides = plan.overrides;
     const bool display =
@@ -67,16 +58,19 @@ int main(int argc, char** argv) {
         }
         code = RunHosted(plan);
     } else {
-        const char* commandLine =
-            plan.mode == linuxcli::LaunchMode::Settings ? "/c" : plan.windowsCommandLine.c_str();
+        const char* commandLine = plan.windowsCommandLine.c_str();
         if (ParseCommandLine(commandLine).switchLetter == 's') {
             if (!display) {
                 return Fail("cannot open the X display");
             }
-            x11::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
+            // Claimed by another saver already: SaverMain's single-instance test finds it.
+            x11::ClaimSaverInstance();
         }
         code = SaverMain(kModule, commandLine);
     }
     x11::CloseDisplay();
+    if (const char* refusal = x11::InputRefusal()) {
+        return Fail(refusal);
+    }
     return code;
 }

@@ -1,6 +1,7 @@
 // Narrow text on Linux: UTF-8, where each byte that begins no valid UTF-8 sequence (text from a
 // Windows system, a stray byte) stands for its Windows-1252 character. The settings file, the
-// text canvas and the dialog all read narrow text by these rules.
+// text canvas and the dialog all read narrow text by these rules, and narrow_text.cpp answers
+// the system seam's question of how long a narrow character is.
 #pragma once
 
 #include <cstddef>
