@@ -1,8 +1,6 @@
 // Narrow text on Linux: UTF-8 with stray bytes as Windows-1252.
 #include "platform/linux/narrow_text.h"
 
-#include "platform/system.h"
-
 namespace narrow {
 
 namespace {
@@ -118,16 +116,3 @@ std::string ToUtf8(const char* text, std::size_t n) {
 }
 
 }  // namespace narrow
-
-namespace platform {
-
-// Every Linux front end's narrow text is UTF-8; a byte that begins no valid sequence is a
-// character of its own.
-std::int32_t NarrowCharLength(const char* text, std::int32_t available) {
-    std::uint32_t code;
-    const std::size_t used = narrow::DecodeUtf8(reinterpret_cast<const std::uint8_t*>(text),
-                                                static_cast<std::size_t>(available), &code);
-    return used == 0 ? 1 : static_cast<std::int32_t>(used);
-}
-
-}  // namespace platform

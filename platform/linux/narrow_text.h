@@ -1,7 +1,7 @@
 // Narrow text on Linux: UTF-8, where each byte that begins no valid UTF-8 sequence (text from a
 // Windows system, a stray byte) stands for its Windows-1252 character. The settings file, the
-// text canvas and the dialog all read narrow text by these rules, and narrow_text.cpp answers
-// the system seam's question of how long a narrow character is.
+// text canvas, the dialog and the cuts of the core (narrow_char_length.cpp) all read narrow text
+// by these rules. Platform-free, so that the settings file's parser is fuzzed with it.
 #pragma once
 
 #include <cstddef>
