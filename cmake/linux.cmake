@@ -53,6 +53,8 @@ add_executable(glyphrain platform/linux/linux_main.cpp)
 target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11
                                         PkgConfig::GLYPHRAIN_GTK)
 
+include(cmake/wayland.cmake)
+
 # Backend tests on a private Xvfb: the X11 drawing, the text canvas, the settings file and the
 # command line.
 find_package(GTest REQUIRED)

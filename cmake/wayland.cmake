@@ -1,0 +1,47 @@
+# glyphrain-wayland, the native Wayland front end: the core drawn into shared-memory buffers on
+# layer-shell or xdg-shell surfaces, with the Linux backend's settings file, text canvas and
+# options.
+pkg_check_modules(GLYPHRAIN_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+
+# Client code for the two shells, generated from their descriptions.
+set(GLYPHRAIN_WAYLAND_GENERATED ${CMAKE_BINARY_DIR}/generated/wayland)
+set(GLYPHRAIN_WAYLAND_PROTOCOL_SOURCES)
+foreach(protocol
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml
+    ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
+  get_filename_component(name ${protocol} NAME_WE)
+  add_custom_command(
+    OUTPUT ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-client-protocol.h
+           ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-protocol.c
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${GLYPHRAIN_WAYLAND_GENERATED}
+    COMMAND ${WAYLAND_SCANNER} client-header ${protocol}
+            ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} private-code ${protocol}
+            ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-protocol.c
+    DEPENDS ${protocol}
+    COMMENT "Generating the ${name} client code")
+  list(APPEND GLYPHRAIN_WAYLAND_PROTOCOL_SOURCES
+       ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-client-protocol.h
+       ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-protocol.c)
+endforeach()
+
+add_executable(glyphrain-wayland
+  platform/wayland/wayland_client.cpp
+  platform/wayland/wayland_coordinator.cpp
+  platform/wayland/wayland_input.cpp
+  platform/wayland/wayland_main.cpp
+  platform/wayland/wayland_sheet.cpp
+  platform/wayland/wayland_window.cpp
+  platform/linux/linux_options.cpp
+  platform/linux/pango_text_canvas.cpp
+  platform/linux/regfile_format.cpp
+  platform/linux/regfile_registry.cpp
+  platform/linux/x11_display.cpp
+  ${GLYPHRAIN_SHEET_SOURCE}
+  ${GLYPHRAIN_WAYLAND_PROTOCOL_SOURCES}
+)
+target_include_directories(glyphrain-wayland PRIVATE ${GLYPHRAIN_WAYLAND_GENERATED})
+target_link_libraries(glyphrain-wayland PRIVATE glyphrain_core PkgConfig::GLYPHRAIN_WAYLAND
+                                                PkgConfig::GLYPHRAIN_X11)

@@ -1,0 +1,83 @@
+// glyphrain-wayland, the native Wayland front end: the coordinator over every output, or, when
+// the coordinator started it for one output, that output's drawing process, a hosted run of
+// the core on a surface made for it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/saver.h"
+#include "app/startup.h"
+#include "config/overrides.h"
+#include "config/persistence.h"
+#include "platform/linux/linux_options.h"
+#include "platform/wayland/wayland_coordinator.h"
+#include "platform/wayland/wayland_shared.h"
+#include "platform/wayland/wayland_window.h"
+
+namespace {
+
+constexpr auto kModule = static_cast<platform::Module>(1);  // the executable carries its sheet
+
+int Usage(const char* message) {
+    std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n", message);
+    return 2;
+}
+
+// One output's saver: start-up as for /s without the single-instance test (the coordinator
+// made it), then saver mode until input, SIGTERM or a change of the output ends it.
+int RunDrawingProcess(const char* spec) {
+    wl::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
+    char* end = nullptr;
+    const unsigned long global = std::strtoul(spec, &end, 10);
+    if (end == spec || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
+        std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD\n", wl::kDrawVariable);
+        return wl::kExitFailed;
+    }
+    const long fd = std::strtol(end + 1, nullptr, 10);
+    if (fd > 2 && fd < 1024 && wl::MapPointerRecord(static_cast<int>(fd))) {
+        close(static_cast<int>(fd));
+    }
+    // Nothing here talks to an X server, Xwayland's included.
+    unsetenv("DISPLAY");
+    if (!wl::ConnectForOutput(static_cast<std::uint32_t>(global))) {
+        return wl::C().outputChanged || wl::C().output.output == nullptr ? wl::kExitOutputChanged
+                                                                         : wl::kExitFailed;
+    }
+    instanceHandle = kModule;
+    FixCellGrid();
+    LoadSettings();
+    ApplySettingOverrides();
+    ReadCommandLine("/s");
+    RunSaver();
+    return wl::SaverExitCode();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const linuxcli::LaunchPlan plan =
+        linuxcli::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
+    switch (plan.mode) {
+    case linuxcli::LaunchMode::Help:
+        std::fputs(linuxcli::HelpText().c_str(), stdout);
+        return 0;
+    case linuxcli::LaunchMode::Error:
+        return Usage(plan.message.c_str());
+    case linuxcli::LaunchMode::Hosted:
+        return Usage("-root and -window-id name X11 windows; glyphrain-wayland has none");
+    case linuxcli::LaunchMode::Settings:
+        return Usage("the settings dialog is glyphrain -settings");
+    default:
+        break;
+    }
+    if (ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter != 's') {
+        return Usage("glyphrain-wayland runs the saver only (/s)");
+    }
+    settingOverrides = plan.overrides;
+    if (const char* spec = std::getenv(wl::kDrawVariable)) {
+        return RunDrawingProcess(spec);
+    }
+    return wl::RunCoordinator(argv);
+}
