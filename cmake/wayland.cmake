@@ -27,6 +27,7 @@ foreach(protocol
        ${GLYPHRAIN_WAYLAND_GENERATED}/${name}-protocol.c)
 endforeach()
 
+# glyphrain-wayland: the core, the common part, the Wayland front end and no dialog; no X11.
 add_executable(glyphrain-wayland
   platform/wayland/wayland_client.cpp
   platform/wayland/wayland_coordinator.cpp
@@ -34,14 +35,9 @@ add_executable(glyphrain-wayland
   platform/wayland/wayland_main.cpp
   platform/wayland/wayland_sheet.cpp
   platform/wayland/wayland_window.cpp
-  platform/linux/linux_options.cpp
-  platform/linux/pango_text_canvas.cpp
-  platform/linux/regfile_format.cpp
-  platform/linux/regfile_registry.cpp
-  platform/linux/x11_display.cpp
-  ${GLYPHRAIN_SHEET_SOURCE}
   ${GLYPHRAIN_WAYLAND_PROTOCOL_SOURCES}
 )
 target_include_directories(glyphrain-wayland PRIVATE ${GLYPHRAIN_WAYLAND_GENERATED})
-target_link_libraries(glyphrain-wayland PRIVATE glyphrain_core PkgConfig::GLYPHRAIN_WAYLAND
-                                                PkgConfig::GLYPHRAIN_X11)
+target_link_libraries(glyphrain-wayland PRIVATE glyphrain_linux_common glyphrain_no_dialog
+                                                glyphrain_core PkgConfig::GLYPHRAIN_WAYLAND)
+target_link_options(glyphrain-wayland PRIVATE -Wl,--as-needed)

@@ -39,8 +39,6 @@ int RunDrawingProcess(const char* spec) {
     if (fd > 2 && fd < 1024 && wl::MapPointerRecord(static_cast<int>(fd))) {
         close(static_cast<int>(fd));
     }
-    // Nothing here talks to an X server, Xwayland's included.
-    unsetenv("DISPLAY");
     if (!wl::ConnectForOutput(static_cast<std::uint32_t>(global))) {
         return wl::C().outputChanged || wl::C().output.output == nullptr ? wl::kExitOutputChanged
                                                                          : wl::kExitFailed;

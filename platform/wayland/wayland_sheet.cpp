@@ -1,9 +1,8 @@
-// Wayland backend of platform/sheet.h: the glyph sheet's packed bitmap embedded at build time,
-// its palette, and the client-side image made from it once, in the buffers' pixel format.
+// The Wayland front end's part of platform/sheet.h: the client-side image made from the glyph
+// sheet once, in the buffers' pixel format (the sheet's bytes, palettes and contexts are common).
 #include <cairo.h>
 
-#include "platform/linux/glyphsheet_resource.h"
-#include "platform/linux/x11_shared.h"
+#include "platform/linux/drawing_objects.h"
 #include "render/glyph_sheet.h"
 
 namespace {
@@ -16,40 +15,6 @@ std::uint32_t Read32(const std::uint8_t* p) {
 }  // namespace
 
 namespace platform {
-
-ResourceBytes FindBitmapResource(Module, std::int32_t id) {
-    if (id != GlyphSheetId) {
-        return ResourceBytes{nullptr, 0};
-    }
-    return ResourceBytes{resources::kGlyphSheet, resources::kGlyphSheetSize};
-}
-
-// Every pixel carries its own colour: a palette is only kept for the core to select.
-Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
-    if (count <= 0 || count > 256) {
-        return Palette{};
-    }
-    x11::PaletteObject palette;
-    palette.count = count;
-    for (std::int32_t k = 0; k < count; ++k) {
-        palette.colours[k] = entries[k];
-    }
-    return x11::AddPalette(palette);
-}
-
-Palette SelectForegroundPalette(DrawContext, Palette palette) {
-    // As the fake and the real call: selecting no palette fails and gives none. Only the
-    // window's context is ever given one.
-    static Palette selected{};
-    if (IsNone(palette) || x11::FindPalette(palette) == nullptr) {
-        return Palette{};
-    }
-    const Palette previous = selected;
-    selected = palette;
-    return previous;
-}
-
-void RealizeContextPalette(DrawContext) {}
 
 Bitmap CreateDeviceBitmap(DrawContext, const std::uint8_t* header, const std::uint8_t* pixels) {
     if (header == nullptr || pixels == nullptr) {
@@ -100,54 +65,15 @@ Bitmap CreateDeviceBitmap(DrawContext, const std::uint8_t* header, const std::ui
         }
     }
     cairo_surface_mark_dirty(surface);
-    x11::BitmapObject bitmap;
+    linuxdraw::BitmapObject bitmap;
     bitmap.surface = surface;
     bitmap.width = width;
     bitmap.height = rows;
-    const Bitmap handle = x11::AddBitmap(bitmap);
+    const Bitmap handle = linuxdraw::AddBitmap(bitmap);
     if (IsNone(handle)) {
         cairo_surface_destroy(surface);
     }
     return handle;
 }
-
-DrawContext CreateMemoryContext(DrawContext) { return x11::AddContext(); }
-
-DrawObject SelectBitmap(DrawContext context, Bitmap bitmap) {
-    x11::MemoryContext* memory = x11::FindContext(context);
-    // As the fake and the real call: selecting nothing, or into nothing, fails and gives none.
-    if (memory == nullptr || x11::FindBitmap(bitmap) == nullptr) {
-        return DrawObject{};
-    }
-    const DrawObject previous = IsNone(memory->selected)
-                                    ? static_cast<DrawObject>(x11::kStockBitmap)
-                                    : static_cast<DrawObject>(memory->selected);
-    memory->selected = bitmap;
-    return previous;
-}
-
-void SelectObjectBack(DrawContext context, DrawObject previous) {
-    x11::MemoryContext* memory = x11::FindContext(context);
-    if (memory == nullptr || IsNone(previous)) {
-        return;
-    }
-    const auto value = static_cast<std::uintptr_t>(previous);
-    memory->selected = value == x11::kStockBitmap ? Bitmap{} : static_cast<Bitmap>(value);
-}
-
-void DeleteMemoryContext(DrawContext context) { x11::RemoveContext(context); }
-
-void DeleteBitmap(Bitmap bitmap) {
-    x11::BitmapObject* found = x11::FindBitmap(bitmap);
-    if (found == nullptr) {
-        return;
-    }
-    if (found->surface != nullptr) {
-        cairo_surface_destroy(found->surface);
-    }
-    x11::RemoveBitmap(bitmap);
-}
-
-void DeletePalette(Palette palette) { x11::RemovePalette(palette); }
 
 }  // namespace platform

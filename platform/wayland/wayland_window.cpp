@@ -21,8 +21,7 @@
 #include "app/saver_window.h"
 #include "app/texts.h"
 #include "platform/frame.h"
-#include "platform/linux/x11_shared.h"
-#include "platform/preview.h"
+#include "platform/linux/drawing_objects.h"
 #include "platform/saver_host.h"
 #include "platform/wayland/wayland_shared.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -391,13 +390,13 @@ struct Pixels {
 };
 
 Pixels PixelsOf(platform::DrawContext context) {
-    if (static_cast<std::uintptr_t>(context) == x11::kWindowContext) {
+    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
         if (!host.alive || host.buffers[host.back].pixels == nullptr) {
             return Pixels{};
         }
         return Pixels{host.buffers[host.back].pixels, host.width, host.width, host.height};
     }
-    const x11::BitmapObject* bitmap = x11::SelectedBitmap(context);
+    const linuxdraw::BitmapObject* bitmap = linuxdraw::SelectedBitmap(context);
     if (bitmap == nullptr || bitmap->surface == nullptr) {
         return Pixels{};
     }
@@ -582,7 +581,7 @@ DrawContext AcquireWindowContext(Window) {
     if (host.alive) {
         SyncBack();
     }
-    return static_cast<DrawContext>(x11::kWindowContext);
+    return static_cast<DrawContext>(linuxdraw::kWindowContext);
 }
 
 void ReleaseWindowContext(Window, DrawContext) { Present(); }
@@ -628,8 +627,5 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
         Damage(tx, ty, fw, fh);
     }
 }
-
-// The preview surface belongs to the settings dialog, which never runs in this executable.
-void SetSurfacePixel(DrawContext, std::int32_t, std::int32_t, PackedColour) {}
 
 }  // namespace platform
