@@ -11,7 +11,7 @@
 #include "app/startup.h"
 #include "config/overrides.h"
 #include "config/persistence.h"
-#include "platform/linux/linux_options.h"
+#include "platform/linux/front_door.h"
 #include "platform/wayland/wayland_coordinator.h"
 #include "platform/wayland/wayland_shared.h"
 #include "platform/wayland/wayland_window.h"
@@ -57,12 +57,11 @@ int RunDrawingProcess(const char* spec) {
 int main(int argc, char** argv) {
     const linuxcli::LaunchPlan plan =
         linuxcli::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
+    int answer = 0;
+    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+        return answer;
+    }
     switch (plan.mode) {
-    case linuxcli::LaunchMode::Help:
-        std::fputs(linuxcli::HelpText().c_str(), stdout);
-        return 0;
-    case linuxcli::LaunchMode::Error:
-        return Usage(plan.message.c_str());
     case linuxcli::LaunchMode::Hosted:
         return Usage("-root and -window-id name X11 windows; glyphrain-wayland has none");
     case linuxcli::LaunchMode::Settings:
