@@ -113,7 +113,7 @@ add_executable(x11_probe tests/linux/x11_probe.cpp)
 target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
 glyphrain_x11_executable(message_mask tests/e2e/message_mask.cpp)
 find_program(PYTHON3 python3 REQUIRED)
-foreach(suite saver hosted modes message)
+foreach(suite saver hosted modes message wayland)
   add_test(NAME linux_e2e_${suite}
            COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)

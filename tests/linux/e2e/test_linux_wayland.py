@@ -1,0 +1,121 @@
+"""The real glyphrain on a real Wayland compositor: headless sway with two outputs of different
+sizes, each a screen of its own (its own grid from its corner, black strips, a message centred
+on it), a key that ends everything, an output added while it runs, swayidle starting it, and
+the compositor going away."""
+
+import time
+import unittest
+
+import linux_harness as h
+import wayland_session as w
+
+# Sizes that are not multiples of 14, so that both outputs have strips.
+FIRST, SECOND, ADDED = (800, 600), (1000, 700), (646, 482)
+MESSAGE_SETTINGS = ['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:0000001e',
+                    '"Messages"=hex(7):48,00,49,00,00,00,00,00']
+
+
+class WaylandTest(unittest.TestCase):
+    def setUp(self):
+        self.sway = w.Sway()
+        self.addCleanup(self.sway.close)
+        self.addCleanup(lambda: self.assertEqual(w.end_leftovers(), 0, "processes were left"))
+        self.sway.set_output("HEADLESS-1", *FIRST)
+        self.blocks = h.sheet_blocks()
+
+    def start_saver(self, args=()):
+        saver = self.sway.start([h.GLYPHRAIN] + list(args))
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        return saver
+
+    def wait_for_rain(self, output, size, timeout=10):
+        columns, rows = w.visible_grid(*size)
+        return w.wait_until(
+            lambda: w.rain_cells(self.sway.screenshot(output), columns, rows, self.blocks) >= 30,
+            timeout, 0.3)
+
+    def test_each_output_a_screen_of_its_own_and_a_key_ends_all(self):
+        self.sway.write_settings(MESSAGE_SETTINGS)
+        second = self.sway.add_output(*SECOND)
+        outputs = {"HEADLESS-1": FIRST, second: SECOND}
+        masks = {}
+        for name, size in outputs.items():
+            columns, rows = w.visible_grid(*size)
+            masks[name] = h.expected_mask(self.sway, "HI", 30, columns, rows)
+            self.assertGreater(len(masks[name]), 100, "too few ink cells to show a shape")
+        # DISPLAY names no server: the Wayland session decides, not an X display.
+        saver = self.start_saver()
+        self.assertTrue(w.wait_until(lambda: len(w.front_end_processes()) == 3, 10),
+                        "not one drawing process per output beside the coordinator")
+
+        for name, size in outputs.items():
+            self.assertTrue(self.wait_for_rain(name, size), "no rain on %s" % name)
+        shown = set()
+        deadline = time.time() + 45
+        while time.time() < deadline and len(shown) < len(outputs):
+            for name, size in outputs.items():
+                shot = self.sway.screenshot(name)
+                self.assertEqual(shot[:2], size)
+                columns, rows = w.visible_grid(*size)
+                self.assertTrue(h.region_is_black(shot, columns * h.CELL, 0, size[0], size[1]),
+                                "%s: the right strip is not black" % name)
+                self.assertTrue(h.region_is_black(shot, 0, rows * h.CELL, size[0], size[1]),
+                                "%s: the bottom strip is not black" % name)
+                self.assertGreaterEqual(w.rain_cells(shot, columns, rows, self.blocks), 30,
+                                        "%s: no rain from its own corner" % name)
+                lit = w.highlight_cells(shot, columns, rows)
+                mask = masks[name]
+                inside = len(lit & mask) / len(mask)
+                outside = len(lit - mask) / (columns * rows - len(mask))
+                # Most of the text's cells bright at once, and few others: centred on the output.
+                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                    shown.add(name)
+        self.assertEqual(shown, set(outputs), "the message did not show on every output")
+
+        # A second start beside the running saver ends at once.
+        second_start = self.sway.start([h.GLYPHRAIN])
+        self.assertEqual(h.finish(second_start, 10), 0)
+        self.assertEqual(len(w.front_end_processes()), 3)
+
+        # An output added while it runs gets rain of its own.
+        added = self.sway.add_output(*ADDED)
+        self.assertTrue(self.wait_for_rain(added, ADDED), "no rain on the added output")
+
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
+    def test_sigterm_ends_every_drawing_process(self):
+        second = self.sway.add_output(*SECOND)
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain(second, SECOND), "no rain on the second output")
+        self.assertEqual(h.terminate(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
+    def test_swayidle_starts_it_after_the_idle_time(self):
+        idle = self.sway.start(["swayidle", "-w", "timeout", "1", h.GLYPHRAIN])
+        self.addCleanup(lambda: idle.poll() is None and h.terminate(idle))
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST, 15), "swayidle did not start it")
+        self.sway.type_key("a")
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 10),
+                        "a key did not end the saver swayidle started")
+        h.terminate(idle)
+
+    def test_a_compositor_that_goes_away_ends_it_with_a_message(self):
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        self.sway.server.kill()
+        self.sway.server.wait()
+        _, err = saver.communicate(timeout=5)
+        self.assertEqual(saver.returncode, 1)
+        self.assertIn(b"the Wayland compositor went away", err)
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_wayland_is_refused_with_x11_host_windows(self):
+        out = self.sway.tool([h.GLYPHRAIN, "-wayland", "-root"], check=False)
+        self.assertEqual(out.returncode, 2)
+        self.assertIn(b"-wayland cannot be combined", out.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
