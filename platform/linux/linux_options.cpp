@@ -257,9 +257,6 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
         }
         return plan;
     }
-    if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
-        return Fail("-wayland cannot be combined with -root or -window-id, which are X11's");
-    }
     // A host names its window in the environment; -window-id names one explicitly.
     if (plan.windowId == 0 && hostWindowVariable != nullptr && *hostWindowVariable != '\0') {
         if (!ParseWindowId(hostWindowVariable, &plan.windowId)) {
@@ -267,6 +264,11 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
                         hostWindowVariable + "'");
         }
         plan.mode = LaunchMode::Hosted;
+    }
+    if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
+        return Fail(
+            "-wayland cannot be combined with -root, -window-id or XSCREENSAVER_WINDOW, "
+            "which are X11's");
     }
     return plan;
 }

@@ -56,7 +56,7 @@ class Sway:
     """sway with the headless backend and the pixman renderer, in folders of its own, as the
     unprivileged account nobody."""
 
-    def __init__(self, xwayland=False):
+    def __init__(self, xwayland=False, config=""):
         account = pwd.getpwnam("nobody")
         self.work = tempfile.mkdtemp(prefix="glyphrain-sway-")
         os.chmod(self.work, 0o755)
@@ -68,7 +68,7 @@ class Sway:
         os.chmod(self.runtime, 0o700)
         conf = os.path.join(self.work, "sway.conf")
         with open(conf, "w") as f:
-            f.write("xwayland %s\n" % ("enable" if xwayland else "disable"))
+            f.write("xwayland %s\n%s" % ("enable" if xwayland else "disable", config))
         self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_CONFIG_HOME": self.config, "WLR_BACKENDS": "headless",
                     "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
