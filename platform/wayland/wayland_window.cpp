@@ -63,13 +63,14 @@ struct SaverHost {
     std::size_t memorySize = 0;
     wl_shm_pool* pool = nullptr;
     Buffer buffers[2];
-    int back = 0;             // the buffer the next frame is drawn in
-    bool backSynced = false;  // it holds what the shown one holds
+    int current = 0;   // the buffer that holds the latest picture
+    int drawing = -1;  // the buffer this frame is drawn in, while it is being drawn
     wl_callback* frameCallback = nullptr;
-    // What this frame drew and what the frame before drew, in buffer pixels; sized once for
-    // every cell, so that a frame only stores into them.
+    // What this frame drew, and what the other buffer lacks of the latest picture, in buffer
+    // pixels; sized once for every cell, so that a frame only stores into them.
     std::vector<platform::Rect> damage;
-    std::vector<platform::Rect> lastDamage;
+    std::vector<platform::Rect> missed;
+    bool missedAll = false;  // too much to list: the other buffer is copied whole
     bool alive = false;
     Timer timers[kMaxTimers];
     int closeRequests = 0;
@@ -221,7 +222,7 @@ bool MakeBuffers() {
     const std::size_t cells = static_cast<std::size_t>(host.width / 14 + 1) *
                               static_cast<std::size_t>(host.height / 14 + 1);
     host.damage.reserve(cells + 16);
-    host.lastDamage.reserve(cells + 16);
+    host.missed.reserve(cells + 16);
     return true;
 }
 
@@ -234,8 +235,7 @@ void ShowBlack() {
     wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
     wl_surface_commit(host.surface);
     first.busy = true;
-    host.back = 1;
-    host.backSynced = true;  // both are black
+    host.current = 0;  // and buffer 1 is black too: it lacks nothing
 }
 
 void ReleaseSurface() {
@@ -274,16 +274,25 @@ void ReleaseSurface() {
     host.memory = nullptr;
     host.frameCallback = nullptr;
     host.damage.clear();
-    host.lastDamage.clear();
+    host.missed.clear();
+    host.drawing = -1;
     for (Timer& timer : host.timers) {
         timer = Timer{};
     }
 }
 
-// A frame may be drawn: the compositor showed the last one and the buffer to draw in is free.
-bool ReadyToDraw() {
-    return host.alive && host.frameCallback == nullptr && !host.buffers[host.back].busy;
+// The buffer to draw the next frame in: the one with the latest picture when the compositor
+// has let it go (many copy it on commit and release it at once), else the other; -1 while the
+// compositor holds both.
+int FreeBuffer() {
+    if (!host.buffers[host.current].busy) {
+        return host.current;
+    }
+    return host.buffers[1 - host.current].busy ? -1 : 1 - host.current;
 }
+
+// A frame may be drawn: the compositor showed the last one and a buffer is free.
+bool ReadyToDraw() { return host.alive && host.frameCallback == nullptr && FreeBuffer() >= 0; }
 
 void FireTimers() {
     const std::int64_t now = NowMs();
@@ -391,10 +400,10 @@ struct Pixels {
 
 Pixels PixelsOf(platform::DrawContext context) {
     if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
-        if (!host.alive || host.buffers[host.back].pixels == nullptr) {
+        if (!host.alive || host.drawing < 0) {
             return Pixels{};
         }
-        return Pixels{host.buffers[host.back].pixels, host.width, host.width, host.height};
+        return Pixels{host.buffers[host.drawing].pixels, host.width, host.width, host.height};
     }
     const linuxdraw::BitmapObject* bitmap = linuxdraw::SelectedBitmap(context);
     if (bitmap == nullptr || bitmap->surface == nullptr) {
@@ -446,40 +455,57 @@ void Damage(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t hei
     host.damage.push_back(r);
 }
 
-// Brings the buffer to draw in up to what the shown one holds: the blocks the last frame drew.
-void SyncBack() {
-    if (host.backSynced) {
+// Adds a frame's damage to what the other buffer lacks.
+void NoteMissed(const std::vector<platform::Rect>& frame) {
+    if (host.missed.size() + frame.size() > host.missed.capacity()) {
+        host.missedAll = true;
+        host.missed.clear();
+    }
+    if (!host.missedAll) {
+        host.missed.insert(host.missed.end(), frame.begin(), frame.end());
+    }
+}
+
+// Picks the buffer for this frame; a change of buffer first copies into it what it lacks.
+void BeginDrawing() {
+    if (host.drawing >= 0 || (host.drawing = FreeBuffer()) < 0 || host.drawing == host.current) {
         return;
     }
-    const std::uint32_t* from = host.buffers[1 - host.back].pixels;
-    std::uint32_t* to = host.buffers[host.back].pixels;
-    for (const platform::Rect& r : host.lastDamage) {
+    const std::uint32_t* from = host.buffers[host.current].pixels;
+    std::uint32_t* to = host.buffers[host.drawing].pixels;
+    if (host.missedAll) {
+        std::memcpy(to, from, static_cast<std::size_t>(host.width) * host.height * 4);
+    }
+    for (const platform::Rect& r : host.missed) {
         for (std::int32_t y = r.top; y < r.bottom; ++y) {
             const std::size_t row = static_cast<std::size_t>(y) * host.width;
             std::memcpy(to + row + r.left, from + row + r.left,
                         static_cast<std::size_t>(r.right - r.left) * 4);
         }
     }
-    host.backSynced = true;
+    host.missed.clear();
+    host.missedAll = false;
 }
 
 void Present() {
-    if (host.damage.empty() || !host.alive) {
+    const int drawn = host.drawing;
+    host.drawing = -1;
+    if (host.damage.empty() || !host.alive || drawn < 0) {
         return;  // nothing changed: the shown picture stands
     }
-    Buffer& drawn = host.buffers[host.back];
-    wl_surface_attach(host.surface, drawn.buffer, 0, 0);
+    Buffer& buffer = host.buffers[drawn];
+    wl_surface_attach(host.surface, buffer.buffer, 0, 0);
     for (const platform::Rect& r : host.damage) {
         wl_surface_damage_buffer(host.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     host.frameCallback = wl_surface_frame(host.surface);
     wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
     wl_surface_commit(host.surface);
-    drawn.busy = true;
-    host.lastDamage.swap(host.damage);
+    buffer.busy = true;
+    // The other buffer now lacks this frame: it held the picture before it, or lacked more.
+    NoteMissed(host.damage);
+    host.current = drawn;
     host.damage.clear();
-    host.back = 1 - host.back;
-    host.backSynced = false;
 }
 
 }  // namespace
@@ -579,7 +605,7 @@ void HideCursor() {}
 
 DrawContext AcquireWindowContext(Window) {
     if (host.alive) {
-        SyncBack();
+        BeginDrawing();
     }
     return static_cast<DrawContext>(linuxdraw::kWindowContext);
 }
@@ -597,11 +623,23 @@ void BlankCell(DrawContext context, Rect cell) {
     if (!Clip(p, x, y, width, height, sx, sy)) {
         return;
     }
+    // Most blanked cells are black already (an empty cell is redrawn as it counts down): only
+    // a cell that changes is written and damaged, so the compositor redraws less.
+    bool changed = false;
+    for (std::int32_t row = y; row < y + height && !changed; ++row) {
+        const std::uint32_t* line = p.data + static_cast<std::size_t>(row) * p.stride + x;
+        for (std::int32_t i = 0; i < width; ++i) {
+            changed = changed || line[i] != 0;
+        }
+    }
+    if (!changed) {
+        return;
+    }
     for (std::int32_t row = y; row < y + height; ++row) {
         std::memset(p.data + static_cast<std::size_t>(row) * p.stride + x, 0,
                     static_cast<std::size_t>(width) * 4);
     }
-    if (p.data == host.buffers[host.back].pixels) {
+    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
         Damage(x, y, width, height);
     }
 }
@@ -623,7 +661,7 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
                     from.data + static_cast<std::size_t>(fy + row) * from.stride + fx,
                     static_cast<std::size_t>(fw) * 4);
     }
-    if (to.data == host.buffers[host.back].pixels) {
+    if (static_cast<std::uintptr_t>(dest) == linuxdraw::kWindowContext) {
         Damage(tx, ty, fw, fh);
     }
 }
