@@ -42,6 +42,17 @@ struct Timer {
     bool active = false;
 };
 
+constexpr std::int32_t kCell = 14;  // what the core draws the window in
+
+// What a cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
+// bitmap), or unknown (drawn other than as a whole cell).
+struct CellPicture {
+    platform::Bitmap source{};
+    std::int16_t sx = 0;
+    std::int16_t sy = 0;
+    bool known = false;
+};
+
 struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;  // XRGB8888, as Cairo's RGB24 lays it out
@@ -71,6 +82,11 @@ struct SaverHost {
     std::vector<platform::Rect> damage;
     std::vector<platform::Rect> missed;
     bool missedAll = false;  // too much to list: the other buffer is copied whole
+    // The latest picture cell by cell, column by column: blanking a cell that is black already
+    // touches nothing, and a buffer that lacks cells gets them from the small sheet rather than
+    // from the other buffer.
+    std::vector<CellPicture> cells;
+    std::int32_t cellRows = 0;
     bool alive = false;
     Timer timers[kMaxTimers];
     int closeRequests = 0;
@@ -222,6 +238,10 @@ bool MakeBuffers() {
     const std::size_t cells = static_cast<std::size_t>(host.width / 14 + 1) *
                               static_cast<std::size_t>(host.height / 14 + 1);
     host.damage.reserve(cells + 16);
+    host.cellRows = (host.height + kCell - 1) / kCell;
+    // Both buffers start black.
+    host.cells.assign(static_cast<std::size_t>((host.width + kCell - 1) / kCell) * host.cellRows,
+                      CellPicture{platform::Bitmap{}, 0, 0, true});
     host.missed.reserve(cells + 16);
     return true;
 }
@@ -275,6 +295,7 @@ void ReleaseSurface() {
     host.frameCallback = nullptr;
     host.damage.clear();
     host.missed.clear();
+    host.cells.clear();
     host.drawing = -1;
     for (Timer& timer : host.timers) {
         timer = Timer{};
@@ -398,14 +419,8 @@ struct Pixels {
     std::int32_t height = 0;
 };
 
-Pixels PixelsOf(platform::DrawContext context) {
-    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
-        if (!host.alive || host.drawing < 0) {
-            return Pixels{};
-        }
-        return Pixels{host.buffers[host.drawing].pixels, host.width, host.width, host.height};
-    }
-    const linuxdraw::BitmapObject* bitmap = linuxdraw::SelectedBitmap(context);
+Pixels PixelsOfBitmap(platform::Bitmap handle) {
+    const linuxdraw::BitmapObject* bitmap = linuxdraw::FindBitmap(handle);
     if (bitmap == nullptr || bitmap->surface == nullptr) {
         return Pixels{};
     }
@@ -413,6 +428,17 @@ Pixels PixelsOf(platform::DrawContext context) {
     return Pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(bitmap->surface)),
                   cairo_image_surface_get_stride(bitmap->surface) / 4, bitmap->width,
                   bitmap->height};
+}
+
+Pixels PixelsOf(platform::DrawContext context) {
+    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
+        if (!host.alive || host.drawing < 0) {
+            return Pixels{};
+        }
+        return Pixels{host.buffers[host.drawing].pixels, host.width, host.width, host.height};
+    }
+    const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    return memory != nullptr ? PixelsOfBitmap(memory->selected) : Pixels{};
 }
 
 // Clips a block at (x, y) to the pixels; false when nothing is left.
@@ -455,6 +481,61 @@ void Damage(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t hei
     host.damage.push_back(r);
 }
 
+// The record of the whole cell at (x, y) of the window, or null for anything else.
+CellPicture* WholeCell(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    if (width != kCell || height != kCell || x % kCell != 0 || y % kCell != 0) {
+        return nullptr;
+    }
+    const std::size_t index = static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell;
+    return index < host.cells.size() ? &host.cells[index] : nullptr;
+}
+
+// Marks the cells a block covers as unknown.
+void ForgetCells(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    for (std::int32_t c = x / kCell; c <= (x + width - 1) / kCell; ++c) {
+        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell && r < host.cellRows; ++r) {
+            const std::size_t index = static_cast<std::size_t>(c) * host.cellRows + r;
+            if (index < host.cells.size()) {
+                host.cells[index].known = false;
+            }
+        }
+    }
+}
+
+// Brings one rectangle of the buffer `to` up to the latest picture: known cells from their
+// pictures, the rest from the buffer that holds it.
+void SyncRect(std::uint32_t* to, const std::uint32_t* from, const platform::Rect& r) {
+    for (std::int32_t x = r.left; x < r.right; x += kCell) {
+        for (std::int32_t y = r.top; y < r.bottom; y += kCell) {
+            const std::int32_t w = r.right - x < kCell ? r.right - x : kCell;
+            const std::int32_t h = r.bottom - y < kCell ? r.bottom - y : kCell;
+            const CellPicture* cell = WholeCell(x, y, w, h);
+            const Pixels sheet = cell != nullptr && cell->known && !platform::IsNone(cell->source)
+                                     ? PixelsOfBitmap(cell->source)
+                                     : Pixels{};
+            const bool fromSheet = sheet.data != nullptr && cell->sx >= 0 && cell->sy >= 0 &&
+                                   cell->sx + kCell <= sheet.width &&
+                                   cell->sy + kCell <= sheet.height;
+            const bool black = cell != nullptr && cell->known && platform::IsNone(cell->source);
+            for (std::int32_t row = 0; row < h; ++row) {
+                std::uint32_t* out = to + static_cast<std::size_t>(y + row) * host.width + x;
+                if (black) {
+                    std::memset(out, 0, static_cast<std::size_t>(w) * 4);
+                } else if (fromSheet) {
+                    std::memcpy(out,
+                                sheet.data +
+                                    static_cast<std::size_t>(cell->sy + row) * sheet.stride +
+                                    cell->sx,
+                                static_cast<std::size_t>(w) * 4);
+                } else {
+                    std::memcpy(out, from + static_cast<std::size_t>(y + row) * host.width + x,
+                                static_cast<std::size_t>(w) * 4);
+                }
+            }
+        }
+    }
+}
+
 // Adds a frame's damage to what the other buffer lacks.
 void NoteMissed(const std::vector<platform::Rect>& frame) {
     if (host.missed.size() + frame.size() > host.missed.capacity()) {
@@ -477,11 +558,7 @@ void BeginDrawing() {
         std::memcpy(to, from, static_cast<std::size_t>(host.width) * host.height * 4);
     }
     for (const platform::Rect& r : host.missed) {
-        for (std::int32_t y = r.top; y < r.bottom; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y) * host.width;
-            std::memcpy(to + row + r.left, from + row + r.left,
-                        static_cast<std::size_t>(r.right - r.left) * 4);
-        }
+        SyncRect(to, from, r);
     }
     host.missed.clear();
     host.missedAll = false;
@@ -623,23 +700,23 @@ void BlankCell(DrawContext context, Rect cell) {
     if (!Clip(p, x, y, width, height, sx, sy)) {
         return;
     }
+    const bool window = static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext;
+    CellPicture* picture = window ? WholeCell(x, y, width, height) : nullptr;
     // Most blanked cells are black already (an empty cell is redrawn as it counts down): only
     // a cell that changes is written and damaged, so the compositor redraws less.
-    bool changed = false;
-    for (std::int32_t row = y; row < y + height && !changed; ++row) {
-        const std::uint32_t* line = p.data + static_cast<std::size_t>(row) * p.stride + x;
-        for (std::int32_t i = 0; i < width; ++i) {
-            changed = changed || line[i] != 0;
-        }
-    }
-    if (!changed) {
+    if (picture != nullptr && picture->known && platform::IsNone(picture->source)) {
         return;
     }
     for (std::int32_t row = y; row < y + height; ++row) {
         std::memset(p.data + static_cast<std::size_t>(row) * p.stride + x, 0,
                     static_cast<std::size_t>(width) * 4);
     }
-    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
+    if (window) {
+        if (picture != nullptr) {
+            *picture = CellPicture{platform::Bitmap{}, 0, 0, true};
+        } else {
+            ForgetCells(x, y, width, height);
+        }
         Damage(x, y, width, height);
     }
 }
@@ -662,6 +739,14 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
                     static_cast<std::size_t>(fw) * 4);
     }
     if (static_cast<std::uintptr_t>(dest) == linuxdraw::kWindowContext) {
+        const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(source);
+        CellPicture* picture = WholeCell(tx, ty, fw, fh);
+        if (picture != nullptr && memory != nullptr) {
+            *picture = CellPicture{memory->selected, static_cast<std::int16_t>(fx),
+                                   static_cast<std::int16_t>(fy), true};
+        } else {
+            ForgetCells(tx, ty, fw, fh);
+        }
         Damage(tx, ty, fw, fh);
     }
 }

@@ -63,6 +63,8 @@ class WaylandTest(unittest.TestCase):
                                 "%s: the bottom strip is not black" % name)
                 self.assertGreaterEqual(w.rain_cells(shot, columns, rows, self.blocks), 30,
                                         "%s: no rain from its own corner" % name)
+                # Every cell whole: what the buffers swap never shows half of one picture.
+                self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [], name)
                 lit = w.highlight_cells(shot, columns, rows)
                 mask = masks[name]
                 inside = len(lit & mask) / len(mask)

@@ -52,6 +52,13 @@ def rain_cells(shot, columns, rows, blocks):
     return sum(1 for r in range(rows) for c in range(columns) if h.cell(shot, c, r) in blocks)
 
 
+def stray_cells(shot, columns, rows, blocks):
+    """The cells of the grid that show neither black nor exactly a block of the glyph sheet."""
+    black = bytes(h.CELL * h.CELL * 3)
+    return [(c, r) for r in range(rows) for c in range(columns)
+            if h.cell(shot, c, r) not in blocks and h.cell(shot, c, r) != black]
+
+
 class Sway:
     """sway with the headless backend and the pixman renderer, in folders of its own, as the
     unprivileged account nobody."""
