@@ -76,19 +76,22 @@ function(glyphrain_x11_executable target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE glyphrain_linux_common glyphrain_x11 glyphrain_no_dialog
                                           glyphrain_core)
-  # Only the libraries a call reaches are loaded.
+  # A library nothing is taken from is not loaded.
   target_link_options(${target} PRIVATE -Wl,--as-needed)
 endfunction()
 
 # glyphrain: the X11 saver, standalone and hosted, and the front door that starts the others.
 glyphrain_x11_executable(glyphrain platform/linux/linux_main.cpp)
 
-# glyphrain-settings: the settings dialog (the X11 part answers the core's saver calls, which
-# the dialog never makes, and the single-instance test).
+# glyphrain-settings: the settings dialog. The X11 part gives it the display (-display), the
+# single-instance test and the desktop's font resolution, and answers the core's saver calls,
+# which the dialog never makes.
 add_executable(glyphrain-settings platform/linux/settings_main.cpp)
 target_link_libraries(glyphrain-settings PRIVATE glyphrain_linux_common glyphrain_x11
                                                  glyphrain_gtk glyphrain_core)
 target_link_options(glyphrain-settings PRIVATE -Wl,--as-needed)
+# The front door is never built without the dialog it starts.
+add_dependencies(glyphrain glyphrain-settings)
 
 include(cmake/wayland.cmake)
 
