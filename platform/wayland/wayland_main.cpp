@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/saver.h"
+#include "app/entry.h"
 #include "app/startup.h"
 #include "config/overrides.h"
-#include "config/persistence.h"
 #include "platform/linux/front_door.h"
 #include "platform/wayland/wayland_coordinator.h"
 #include "platform/wayland/wayland_shared.h"
@@ -25,8 +24,8 @@ int Usage(const char* message) {
     return 2;
 }
 
-// One output's saver: start-up as for /s without the single-instance test (the coordinator
-// made it), then saver mode until input, SIGTERM or a change of the output ends it.
+// One output's saver: the core's hosted start-up (no single-instance test: the coordinator made
+// it), then saver mode until input, SIGTERM or a change of the output ends it.
 int RunDrawingProcess(const char* spec) {
     wl::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
     char* end = nullptr;
@@ -43,12 +42,7 @@ int RunDrawingProcess(const char* spec) {
         return wl::C().outputChanged || wl::C().output.output == nullptr ? wl::kExitOutputChanged
                                                                          : wl::kExitFailed;
     }
-    instanceHandle = kModule;
-    FixCellGrid();
-    LoadSettings();
-    ApplySettingOverrides();
-    ReadCommandLine("/s");
-    RunSaver();
+    HostedSaverMain(kModule, "/s", platform::SaverTarget{});
     return wl::SaverExitCode();
 }
 

@@ -24,6 +24,7 @@
 #include "platform/linux/drawing_objects.h"
 #include "platform/saver_host.h"
 #include "platform/wayland/wayland_shared.h"
+#include "rain/cell_grid.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -42,7 +43,9 @@ struct Timer {
     bool active = false;
 };
 
-constexpr std::int32_t kCell = 14;  // what the core draws the window in
+// The core draws the window in whole cells; kCellWidth and kCellHeight are the same 14.
+constexpr std::int32_t kCell = kCellWidth;
+static_assert(kCellWidth == kCellHeight, "square cells");
 
 // What a cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
 // bitmap), or unknown (drawn other than as a whole cell).
@@ -235,8 +238,8 @@ bool MakeBuffers() {
             static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
     }
-    const std::size_t cells = static_cast<std::size_t>(host.width / 14 + 1) *
-                              static_cast<std::size_t>(host.height / 14 + 1);
+    const std::size_t cells = static_cast<std::size_t>(host.width / kCell + 1) *
+                              static_cast<std::size_t>(host.height / kCell + 1);
     host.damage.reserve(cells + 16);
     host.cellRows = (host.height + kCell - 1) / kCell;
     // Both buffers start black.
@@ -612,7 +615,8 @@ wl_surface* SaverSurface() { return host.alive ? host.surface : nullptr; }
 
 namespace platform {
 
-std::int32_t RunSaverWindow() {
+// The target is always the saver's own surface: the coordinator chose the output.
+std::int32_t RunSaverWindow(const SaverTarget&) {
     if (host.alive || wl::C().display == nullptr) {
         return 0;
     }

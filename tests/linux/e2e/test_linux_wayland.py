@@ -94,6 +94,19 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(h.terminate(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 
+    def test_a_scaled_output_keeps_cells_of_14_physical_pixels(self):
+        self.sway.tool(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
+        saver = self.start_saver()
+        # grim reads the output in its physical pixels: the grid is the mode's, 14 of them a cell.
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain in 14-pixel cells")
+        shot = self.sway.screenshot("HEADLESS-1")
+        columns, rows = w.visible_grid(*FIRST)
+        self.assertEqual(shot[:2], FIRST)
+        self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [])
+        self.assertTrue(h.region_is_black(shot, columns * h.CELL, 0, FIRST[0], FIRST[1]))
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+
     def test_swayidle_starts_it_after_the_idle_time(self):
         idle = self.sway.start(["swayidle", "-w", "timeout", "1", h.GLYPHRAIN])
         self.addCleanup(lambda: idle.poll() is None and h.terminate(idle))
