@@ -249,8 +249,13 @@ bool MakeBuffers() {
     return true;
 }
 
-// Shows the first, black buffer: the surface is mapped from here on.
+// Shows the first, black buffer: the surface is mapped from here on. It is opaque everywhere,
+// which spares the compositor what lies below it.
 void ShowBlack() {
+    wl_region* opaque = wl_compositor_create_region(wl::C().compositor);
+    wl_region_add(opaque, 0, 0, host.logicalWidth, host.logicalHeight);
+    wl_surface_set_opaque_region(host.surface, opaque);
+    wl_region_destroy(opaque);
     Buffer& first = host.buffers[0];
     wl_surface_attach(host.surface, first.buffer, 0, 0);
     wl_surface_damage_buffer(host.surface, 0, 0, host.width, host.height);
