@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "platform/wayland/wayland_shared.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -42,16 +43,32 @@ platform::Point Unpack(std::uint64_t packed) {
                            static_cast<std::int32_t>(static_cast<std::uint32_t>(packed))};
 }
 
+// The geometry's x and y are the layout position only for some compositors (wlroots sends 0):
+// xdg-output's logical position stands over them where it is offered.
 void OutputGeometry(void*, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
                     std::int32_t, const char*, const char*, std::int32_t transform) {
     wl::Output& o = client.output;
     if (o.described && transform != o.transform) {
         client.outputChanged = true;
     }
-    o.x = x;
-    o.y = y;
+    if (client.outputManager == nullptr) {
+        o.x = x;
+        o.y = y;
+    }
     o.transform = transform;
 }
+
+void LogicalPosition(void*, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    client.output.x = x;
+    client.output.y = y;
+}
+
+void LogicalSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void LogicalDone(void*, zxdg_output_v1*) {}
+void LogicalText(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kLogicalListener = {LogicalPosition, LogicalSize, LogicalDone,
+                                                  LogicalText, LogicalText};
 
 void OutputMode(void*, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
                 std::int32_t) {
@@ -100,6 +117,9 @@ void Global(void*, wl_registry* registry, std::uint32_t name, const char* interf
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
         client.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
         xdg_wm_base_add_listener(client.wmBase, &kWmBaseListener, nullptr);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        client.outputManager =
+            static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && client.seat == nullptr) {
         client.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl::WatchSeat(client.seat);
@@ -145,7 +165,15 @@ bool ConnectForOutput(std::uint32_t outputGlobal) {
         (client.layerShell == nullptr && client.wmBase == nullptr)) {
         return Fail("the Wayland compositor offers neither layer-shell nor xdg-shell surfaces");
     }
-    // The output describes itself in the events that follow its binding.
+    if (client.outputManager != nullptr && client.output.output != nullptr) {
+        zxdg_output_v1* logical =
+            zxdg_output_manager_v1_get_xdg_output(client.outputManager, client.output.output);
+        zxdg_output_v1_add_listener(logical, &kLogicalListener, nullptr);
+    }
+    // The output (and its place) describe themselves in the events that answer the requests.
+    if (wl_display_roundtrip(client.display) < 0) {
+        return Fail("the Wayland compositor did not answer");
+    }
     while (client.output.output != nullptr && !client.output.described && !client.outputChanged) {
         if (wl_display_roundtrip(client.display) < 0) {
             return Fail("the Wayland compositor did not answer");

@@ -11,6 +11,7 @@
 
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
+struct zxdg_output_manager_v1;
 
 namespace wl {
 
@@ -26,7 +27,7 @@ constexpr const char* kDrawVariable = "GLYPHRAIN_WAYLAND_DRAW";
 struct Output {
     wl_output* output = nullptr;
     std::uint32_t globalName = 0;
-    std::int32_t x = 0;  // its place in the compositor's layout, in logical pixels
+    std::int32_t x = 0;  // its place in the compositor's layout, in logical pixels (xdg-output's)
     std::int32_t y = 0;
     std::int32_t modeWidth = 0;  // the current mode, in physical pixels
     std::int32_t modeHeight = 0;
@@ -42,6 +43,7 @@ struct Client {
     wl_shm* shm = nullptr;
     zwlr_layer_shell_v1* layerShell = nullptr;
     xdg_wm_base* wmBase = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;  // the outputs' places in the layout
     wl_seat* seat = nullptr;
     Output output;
     std::uint32_t wantedOutput = 0;

@@ -87,6 +87,35 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(h.finish(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 
+    def pointer_over_the_seam(self):
+        """Two outputs side by side, the pointer 2 pixels left of the seam, the saver started
+        under it."""
+        self.second = self.sway.add_output(*SECOND)
+        pointer = w.Pointer(self.sway)
+        self.addCleanup(pointer.close)
+        pointer.command("to %d 300 %d %d" % (FIRST[0] - 2, FIRST[0] + SECOND[0], SECOND[1]))
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        return pointer, saver
+
+    def test_the_pointer_ends_it_past_3_pixels_from_where_first_seen_on_any_output(self):
+        pointer, saver = self.pointer_over_the_seam()
+        # Over the seam onto the other output and on: 2, then 3 pixels from the first sighting.
+        for step in ("by 2 0", "by 1 0"):
+            pointer.command(step)
+            self.assertTrue(h.alive_after(saver, 0.7), "ended after '%s'" % step)
+        # No cursor over the rain: it is now at the second output's left edge.
+        shot = self.sway.screenshot(self.second, cursor=True)
+        self.assertEqual(w.stray_cells(shot, *w.visible_grid(*SECOND), self.blocks), [])
+        pointer.command("by 1 0")
+        self.assertEqual(h.finish(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
+    def test_a_button_ends_it(self):
+        pointer, saver = self.pointer_over_the_seam()
+        pointer.command("click")
+        self.assertEqual(h.finish(saver), 0)
+
     def test_sigterm_ends_every_drawing_process(self):
         second = self.sway.add_output(*SECOND)
         saver = self.start_saver()

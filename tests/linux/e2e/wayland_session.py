@@ -13,6 +13,7 @@ import time
 
 import linux_harness as h
 
+POINTER = os.environ.get("GLYPHRAIN_WAYLAND_POINTER", "wayland_pointer")
 WAYLAND_FRONT_END = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)),
                                  "glyphrain-wayland")
 
@@ -131,9 +132,11 @@ class Sway:
         self.set_output(name, width, height)
         return name
 
-    def screenshot(self, output):
-        """One output as (width, height, RGB bytes), read back by grim."""
-        ppm = self.tool(["grim", "-t", "ppm", "-o", output, "-"]).stdout
+    def screenshot(self, output, cursor=False):
+        """One output as (width, height, RGB bytes), read back by grim, with the cursor when
+        asked."""
+        ppm = self.tool(["grim", "-t", "ppm"] + (["-c"] if cursor else []) +
+                        ["-o", output, "-"]).stdout
         fields, at = [], 0
         while len(fields) < 4:
             while ppm[at:at + 1].isspace():
@@ -163,6 +166,27 @@ class Sway:
     def start(self, command, env=None):
         return subprocess.Popen(self.as_user(env) + command, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
+
+
+class Pointer:
+    """A virtual pointer on the compositor's seat (the test tool wayland_pointer)."""
+
+    def __init__(self, sway):
+        self.process = subprocess.Popen(sway.as_user() + [POINTER], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ok":
+            raise RuntimeError("no virtual pointer")
+
+    def command(self, text):
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+        assert self.process.stdout.readline().strip() == "ok"
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
 
 
 def front_end_processes():
