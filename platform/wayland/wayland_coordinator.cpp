@@ -33,6 +33,7 @@ constexpr int kEndWaitMs = 3000;  // for the drawing processes to end before SIG
 
 struct Drawer {
     std::uint32_t global = 0;
+    int index = 0;        // its screen's number, which seeds its rain apart from the others
     pid_t pid = 0;        // 0 while none runs
     bool present = true;  // the output is still announced
     int quickRestarts = 0;
@@ -59,7 +60,8 @@ std::int64_t NowMs() {
 }
 
 void Start(Drawer& drawer) {
-    const std::string spec = std::to_string(drawer.global) + ":" + std::to_string(co.pointerFd);
+    const std::string spec = std::to_string(drawer.global) + ":" + std::to_string(co.pointerFd) +
+                             ":" + std::to_string(drawer.index);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
@@ -89,7 +91,7 @@ void Global(void*, wl_registry*, std::uint32_t name, const char* interface, std:
     if (std::strcmp(interface, wl_output_interface.name) != 0 || co.ending) {
         return;
     }
-    co.drawers.push_back(Drawer{name});
+    co.drawers.push_back(Drawer{name, static_cast<int>(co.drawers.size())});
     Start(co.drawers.back());
 }
 

@@ -14,6 +14,7 @@
 #include "platform/wayland/wayland_coordinator.h"
 #include "platform/wayland/wayland_shared.h"
 #include "platform/wayland/wayland_window.h"
+#include "rain/random.h"
 
 namespace {
 
@@ -31,13 +32,16 @@ int RunDrawingProcess(const char* spec) {
     char* end = nullptr;
     const unsigned long global = std::strtoul(spec, &end, 10);
     if (end == spec || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD\n", wl::kDrawVariable);
+        std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD:INDEX\n", wl::kDrawVariable);
         return wl::kExitFailed;
     }
-    const long fd = std::strtol(end + 1, nullptr, 10);
+    const long fd = std::strtol(end + 1, &end, 10);
     if (fd > 2 && fd < 1024 && wl::MapPointerRecord(static_cast<int>(fd))) {
         close(static_cast<int>(fd));
     }
+    // Outputs started in the same millisecond would otherwise show the same rain.
+    const long index = *end == ':' ? std::strtol(end + 1, nullptr, 10) : 0;
+    SeparateRandomStreams(static_cast<std::int32_t>(index >= 0 && index < 1024 ? index : 0));
     if (!wl::ConnectForOutput(static_cast<std::uint32_t>(global))) {
         return wl::C().outputChanged || wl::C().output.output == nullptr ? wl::kExitOutputChanged
                                                                          : wl::kExitFailed;

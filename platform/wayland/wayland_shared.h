@@ -20,8 +20,9 @@ constexpr int kExitFailed = 1;
 constexpr int kExitOutputChanged = 3;   // its output went away or changed its mode or scale
 constexpr int kExitCompositorGone = 4;  // the connection broke
 
-// The environment variable that makes glyphrain-wayland a drawing process: "GLOBAL:FD", the
-// registry name of its output and the inherited descriptor of the shared pointer record.
+// The environment variable that makes glyphrain-wayland a drawing process: "GLOBAL:FD:INDEX",
+// the registry name of its output, the inherited descriptor of the shared pointer record and
+// the output's number among those the coordinator started.
 constexpr const char* kDrawVariable = "GLYPHRAIN_WAYLAND_DRAW";
 
 struct Output {

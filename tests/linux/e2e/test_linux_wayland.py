@@ -116,10 +116,19 @@ class WaylandTest(unittest.TestCase):
         pointer.command("click")
         self.assertEqual(h.finish(saver), 0)
 
-    def test_sigterm_ends_every_drawing_process(self):
-        second = self.sway.add_output(*SECOND)
+    def test_outputs_of_one_size_rain_apart_and_sigterm_ends_all(self):
+        twin = self.sway.add_output(*FIRST)
+        columns, rows = w.visible_grid(*FIRST)
         saver = self.start_saver()
-        self.assertTrue(self.wait_for_rain(second, SECOND), "no rain on the second output")
+        for name in ("HEADLESS-1", twin):
+            self.assertTrue(self.wait_for_rain(name, FIRST), "no rain on %s" % name)
+        # The same rain read a frame or two apart would share most of its glyph cells.
+        one, two = self.sway.screenshot("HEADLESS-1"), self.sway.screenshot(twin)
+        black = bytes(h.CELL * h.CELL * 3)
+        cells = [(h.cell(one, c, r), h.cell(two, c, r)) for r in range(rows) for c in range(columns)]
+        lit = [(a, b) for a, b in cells if a != black or b != black]
+        same = sum(1 for a, b in lit if a == b)
+        self.assertLess(same / len(lit), 0.3, "two outputs of one size show the same rain")
         self.assertEqual(h.terminate(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 
