@@ -43,8 +43,11 @@ int RunDrawingProcess(const char* spec) {
     const long index = *end == ':' ? std::strtol(end + 1, nullptr, 10) : 0;
     SeparateRandomStreams(static_cast<std::int32_t>(index >= 0 && index < 1024 ? index : 0));
     if (!wl::ConnectForOutput(static_cast<std::uint32_t>(global))) {
-        return wl::C().outputChanged || wl::C().output.output == nullptr ? wl::kExitOutputChanged
-                                                                         : wl::kExitFailed;
+        // An output gone before its surface was made is followed; anything else is a failure.
+        wl_display* display = wl::C().display;
+        const bool outputGone = display != nullptr && wl_display_get_error(display) == 0 &&
+                                (wl::C().outputChanged || wl::C().output.output == nullptr);
+        return outputGone ? wl::kExitOutputChanged : wl::kExitFailed;
     }
     HostedSaverMain(kModule, "/s", platform::SaverTarget{});
     return wl::SaverExitCode();
