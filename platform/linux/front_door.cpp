@@ -76,13 +76,7 @@ bool WaylandCompositorAnswers() {
     return answers;
 }
 
-}  // namespace
-
-bool RunsOnWayland(const LaunchPlan& plan) {
-    if (plan.mode != LaunchMode::Windows ||
-        ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter != 's') {
-        return false;
-    }
+bool ChoosesWayland(const LaunchPlan& plan) {
     switch (plan.server) {
     case DisplayServer::Wayland:
         return true;
@@ -91,6 +85,20 @@ bool RunsOnWayland(const LaunchPlan& plan) {
     default:
         return WaylandCompositorAnswers();
     }
+}
+
+}  // namespace
+
+bool RunsOnWayland(const LaunchPlan& plan) {
+    return plan.mode == LaunchMode::Windows &&
+           ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter == 's' &&
+           ChoosesWayland(plan);
+}
+
+bool DialogOnWayland(const LaunchPlan& plan) {
+    const bool hostWindow = plan.mode == LaunchMode::Windows &&
+                            ParseCommandLine(plan.windowsCommandLine.c_str()).hostWindow != 0;
+    return OpensDialog(plan) && !hostWindow && ChoosesWayland(plan);
 }
 
 int RunSibling(const char* name, char** argv) {

@@ -102,8 +102,9 @@ TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
 }
 
 // A Wayland session is one whose compositor answers on $WAYLAND_DISPLAY's socket; the X11
-// choices (-x11, -display, a host's window) and the modes that need no saver stay X11's.
-TEST(LinuxOptions, RunsOnWaylandOnlyForTheStandaloneSaverInASessionThatAnswers) {
+// choices (-x11, -display, a host's window) stay X11's, and only the saver and the dialog run
+// on Wayland.
+TEST(LinuxOptions, RunsOnWaylandInASessionThatAnswersUnlessX11IsNamed) {
     char folder[] = "/tmp/glyphrain-wayland-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string socketPath = std::string(folder) + "/wayland-7";
@@ -149,6 +150,20 @@ TEST(LinuxOptions, RunsOnWaylandOnlyForTheStandaloneSaverInASessionThatAnswers) 
             what += std::string(" ") + arg;
         }
         EXPECT_EQ(linuxcli::RunsOnWayland(plan), c.wayland) << what;
+    }
+    // The dialog is a native window too, unless an X11 host window owns it.
+    const Case dialogs[] = {
+        {"wayland-7", {"-settings"}, nullptr, true},
+        {"wayland-7", {"/c"}, nullptr, true},
+        {"wayland-7", {"/c:1234"}, nullptr, false},
+        {"wayland-7", {"-settings", "-x11"}, nullptr, false},
+        {"wayland-8", {"-settings"}, nullptr, false},
+        {"wayland-7", {}, nullptr, false},
+    };
+    for (const Case& c : dialogs) {
+        setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
+        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        EXPECT_EQ(linuxcli::DialogOnWayland(plan), c.wayland) << c.args.size();
     }
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_RUNTIME_DIR");

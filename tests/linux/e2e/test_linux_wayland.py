@@ -164,6 +164,15 @@ class WaylandTest(unittest.TestCase):
         self.assertIn(b"the Wayland compositor went away", err)
         self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
 
+    def test_the_settings_dialog_opens_natively(self):
+        # No Xwayland here: only a native window can show.
+        dialog = self.sway.start([h.GLYPHRAIN, "-settings"])
+        self.addCleanup(lambda: dialog.poll() is None and h.finish(dialog, 0))
+        shown = w.wait_until(lambda: [shell for title, shell in self.sway.windows()
+                                      if "Glyphrain" in title], 15)
+        self.assertEqual(shown, ["xdg_shell"])
+        h.terminate(dialog)
+
     def test_wayland_is_refused_with_x11_host_windows(self):
         out = self.sway.tool([h.GLYPHRAIN, "-wayland", "-root"], check=False)
         self.assertEqual(out.returncode, 2)

@@ -119,6 +119,17 @@ class Sway:
         out = self.tool(["swaymsg", "-t", "get_outputs", "-r"]).stdout
         return [o["name"] for o in json.loads(out)]
 
+    def windows(self):
+        """The (title, shell) of every window in the compositor's tree."""
+        tree = json.loads(self.tool(["swaymsg", "-t", "get_tree", "-r"]).stdout)
+        found, nodes = [], [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("type") in ("con", "floating_con") and node.get("name"):
+                found.append((node["name"], node.get("shell")))
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return found
+
     def set_output(self, name, width, height):
         """Gives the output a mode and places it right of the ones placed before."""
         self.tool(["swaymsg", "output", name, "mode", "%dx%d" % (width, height), "position",
