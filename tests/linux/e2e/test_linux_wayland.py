@@ -132,6 +132,22 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(h.terminate(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 
+    def test_an_output_given_a_new_size_gets_a_grid_of_that_size(self):
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        self.sway.tool(["swaymsg", "output", "HEADLESS-1", "mode", "%dx%d" % ADDED])
+        columns, rows = w.visible_grid(*ADDED)
+
+        def new_grid():
+            shot = self.sway.screenshot("HEADLESS-1")
+            return (shot[:2] == ADDED and w.rain_cells(shot, columns, rows, self.blocks) >= 30 and
+                    h.region_is_black(shot, columns * h.CELL, 0, ADDED[0], ADDED[1]) and
+                    h.region_is_black(shot, 0, rows * h.CELL, ADDED[0], ADDED[1]) and
+                    not w.stray_cells(shot, columns, rows, self.blocks))
+        self.assertTrue(w.wait_until(new_grid, 10, 0.3), "no rain on the new size's grid")
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+
     def test_a_scaled_output_keeps_cells_of_14_physical_pixels(self):
         self.sway.tool(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
         saver = self.start_saver()
