@@ -359,12 +359,27 @@ void EndWith(int code) {
     platform::DestroySaverWindow(kSaverHandle);
 }
 
+// Why the connection broke: the compositor went away (its own end says so), or it refused a
+// request of ours, which is a fault to report.
+int ConnectionLost() {
+    wl_display* display = wl::C().display;
+    if (wl_display_get_error(display) != EPROTO) {
+        return wl::kExitCompositorGone;
+    }
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+    std::fprintf(stderr, "glyphrain: the Wayland compositor refused a request (%s error %u)\n",
+                 interface != nullptr ? interface->name : "unknown", code);
+    return wl::kExitFailed;
+}
+
 void RunLoop() {
     wl_display* display = wl::C().display;
     pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
     while (!host.quit) {
         if (wl_display_dispatch_pending(display) < 0) {
-            EndWith(wl::kExitCompositorGone);
+            EndWith(ConnectionLost());
             break;
         }
         // Close requests are queued by the handlers and handled here, never inside them.
@@ -387,7 +402,7 @@ void RunLoop() {
         if (wl_display_flush(display) < 0) {
             if (errno != EAGAIN) {
                 wl_display_cancel_read(display);
-                EndWith(wl::kExitCompositorGone);
+                EndWith(ConnectionLost());
                 break;
             }
             fds[0].events |= POLLOUT;
@@ -399,14 +414,14 @@ void RunLoop() {
         }
         if ((fds[0].revents & POLLIN) != 0) {
             if (wl_display_read_events(display) < 0) {
-                EndWith(wl::kExitCompositorGone);
+                EndWith(ConnectionLost());
                 break;
             }
         } else {
             wl_display_cancel_read(display);
         }
         if ((fds[0].revents & (POLLERR | POLLHUP)) != 0 && (fds[0].revents & POLLIN) == 0) {
-            EndWith(wl::kExitCompositorGone);
+            EndWith(ConnectionLost());
             break;
         }
         if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
