@@ -55,6 +55,15 @@ bool ApplyMonitor(LaunchPlan& plan, const char* value, std::string* error) {
 
 bool ApplyDisplay(LaunchPlan& plan, const char* value, std::string*) {
     plan.displayName = value;
+    if (plan.server == DisplayServer::Chosen) {
+        plan.server = DisplayServer::X11;  // an X display named is an X display meant
+    }
+    return true;
+}
+
+template <DisplayServer server>
+bool ApplyServer(LaunchPlan& plan, const char*, std::string*) {
+    plan.server = server;
     return true;
 }
 
@@ -117,6 +126,10 @@ constexpr OptionSpec kOptions[] = {
     {"display", "NAME", ApplyDisplay, "the X display to use instead of $DISPLAY"},
     {"monitor", "N", ApplyMonitor,
      "with -window-id: the window is monitor N of several, its grid sized from the window"},
+    {"x11", nullptr, ApplyServer<DisplayServer::X11>, "run on X11 even in a Wayland session"},
+    {"wayland", nullptr, ApplyServer<DisplayServer::Wayland>,
+     "run natively on Wayland (the default when $WAYLAND_DISPLAY\n"
+     "                       names a compositor that answers)"},
     {"speed", "N", ApplyNumber<kSpeedOption>,
      "for this run: the time between frames, N x 10 ms (1 to 10)"},
     {"density", "N", ApplyNumber<kDensityOption>, "for this run: the rain's density (5 to 50)"},
@@ -279,6 +292,11 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     if (plan.monitor != 0 && plan.mode != LaunchMode::Hosted) {
         return Fail("-monitor needs -window-id");
     }
+    if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
+        return Fail(
+            "-wayland cannot be combined with -root, -window-id or XSCREENSAVER_WINDOW, "
+            "which are X11's");
+    }
     return plan;
 }
 
@@ -290,7 +308,9 @@ std::string HelpText() {
         "\n"
         "Without options it covers every monitor, each a screen of its own, until a key, a mouse\n"
         "button or a movement of the mouse ends it. In a window given by a screen-saver host it\n"
-        "runs until SIGTERM or SIGINT.\n"
+        "runs until SIGTERM or SIGINT. In a Wayland session it covers every output natively, "
+        "above\n"
+        "panels where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {
@@ -316,6 +336,7 @@ std::string HelpText() {
         "\n"
         "Environment:\n"
         "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
+        "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
         "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
         "                       (~/.config/glyphrain/settings.reg when unset)\n"
         "\n"

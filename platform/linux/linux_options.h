@@ -18,15 +18,23 @@ enum class LaunchMode {
     Error,  // message holds what was wrong; exit code 2
 };
 
+// The display server standalone saver mode runs on.
+enum class DisplayServer {
+    Chosen,   // Wayland when $WAYLAND_DISPLAY names a compositor that answers, else X11
+    X11,      // -x11, or -display
+    Wayland,  // -wayland
+};
+
 struct LaunchPlan {
     LaunchMode mode = LaunchMode::Windows;
     std::string windowsCommandLine = "/s";  // standalone: what /s does
     bool root = false;                      // -root: the root window, unless the host names one
     std::uint32_t windowId = 0;             // -window-id, or XSCREENSAVER_WINDOW
     std::string displayName;                // -display; empty: $DISPLAY
-    std::string message;                    // the error, for LaunchMode::Error
-    SettingOverrides overrides;             // settings given for this saver run
-    std::int32_t monitor = 0;               // -monitor: this run draws that monitor of several
+    DisplayServer server = DisplayServer::Chosen;
+    std::string message;         // the error, for LaunchMode::Error
+    SettingOverrides overrides;  // settings given for this saver run
+    std::int32_t monitor = 0;    // -monitor: this run draws that monitor of several
     // The options as given, each with its value; the Windows switch is not among them.
     std::vector<std::string> optionArguments;
 };
