@@ -91,5 +91,7 @@ if(GLYPHRAIN_BENCH)
                         PkgConfig::GLYPHRAIN_X11)
 endif()
 
+include(cmake/terminal.cmake)
+
 # Installing, the Debian package and their end-to-end tests.
 include(cmake/linux_package.cmake)

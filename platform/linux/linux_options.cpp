@@ -87,6 +87,11 @@ bool ApplySettings(LaunchPlan& plan, const char*, std::string*) {
     return true;
 }
 
+bool ApplyTerminal(LaunchPlan& plan, const char*, std::string*) {
+    plan.terminal = true;
+    return true;
+}
+
 bool ApplyHelp(LaunchPlan& plan, const char*, std::string*) {
     plan.mode = LaunchMode::Help;
     return true;
@@ -111,6 +116,8 @@ constexpr OptionSpec kOptions[] = {
     {"message", "TEXT", ApplyMessage,
      "for this run: show TEXT instead of the stored messages (up to 16 times)"},
     {"settings", nullptr, ApplySettings, "open the settings dialog"},
+    {"terminal", nullptr, ApplyTerminal,
+     "run the saver in this terminal (tmux, GNU screen, the console) until a key"},
     {"help", nullptr, ApplyHelp, "show this help (also -h, --help)"},
 };
 
@@ -237,6 +244,13 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     }
     if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
         return plan;
+    }
+    if (plan.terminal) {
+        if (windowsSwitch || plan.mode == LaunchMode::Hosted) {
+            return Fail("-terminal cannot be combined with -root, -window-id or a Windows switch");
+        }
+        plan.mode = LaunchMode::Terminal;
+        return plan;  // a host's window variable means nothing in a terminal
     }
     if (windowsSwitch) {
         if (plan.mode == LaunchMode::Hosted) {

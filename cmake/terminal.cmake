@@ -1,0 +1,32 @@
+# The terminal front end: glyphrain-terminal, the core drawn as characters through terminfo
+# (ncurses' tinfo), with the Linux settings file, options and Pango text canvas; its tests.
+pkg_check_modules(GLYPHRAIN_TINFO REQUIRED IMPORTED_TARGET tinfo)
+
+add_library(glyphrain_terminal_pieces OBJECT
+  platform/linux/terminal_picture.cpp
+  platform/linux/terminal_screen.cpp
+  platform/linux/terminal_tty.cpp
+)
+target_link_libraries(glyphrain_terminal_pieces PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_TINFO)
+
+add_executable(glyphrain-terminal
+  platform/linux/terminal_host.cpp
+  platform/linux/terminal_main.cpp
+  platform/linux/terminal_sheet.cpp
+  platform/linux/terminal_system.cpp
+  platform/linux/linux_options.cpp
+  platform/linux/pango_text_canvas.cpp
+  platform/linux/regfile_format.cpp
+  platform/linux/regfile_registry.cpp
+  platform/linux/x11_display.cpp
+  ${GLYPHRAIN_SHEET_SOURCE}
+)
+target_include_directories(glyphrain-terminal PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(glyphrain-terminal PRIVATE glyphrain_terminal_pieces glyphrain_core
+                      PkgConfig::GLYPHRAIN_TINFO PkgConfig::GLYPHRAIN_X11)
+
+# The glyph and colour maps, the encoder and terminfo's answers for known terminal types.
+add_executable(glyphrain_terminal_tests tests/linux/terminal_test.cpp)
+target_link_libraries(glyphrain_terminal_tests PRIVATE glyphrain_terminal_pieces glyphrain_core
+                      GTest::gtest_main)
+gtest_discover_tests(glyphrain_terminal_tests DISCOVERY_MODE PRE_TEST)
