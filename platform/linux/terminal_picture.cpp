@@ -32,18 +32,6 @@ constexpr BasicStyle kBasic8[kStyles] = {{2, false}, {2, false}, {2, true}, {2, 
 
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
-int NearestLevel(int value) {
-    int best = 0;
-    for (int k = 1; k < 6; ++k) {
-        const int d = value - kCubeLevels[k];
-        const int b = value - kCubeLevels[best];
-        if (d * d < b * b) {
-            best = k;
-        }
-    }
-    return best;
-}
-
 int Distance(Rgb a, int r, int g, int b) {
     return (a.red - r) * (a.red - r) + (a.green - g) * (a.green - g) + (a.blue - b) * (a.blue - b);
 }
@@ -104,23 +92,41 @@ StyleColour MapStyle(ColourDepth depth, int style, Rgb bandColour) {
 }
 
 int Nearest256(Rgb colour) {
-    const int r = NearestLevel(colour.red);
-    const int g = NearestLevel(colour.green);
-    const int b = NearestLevel(colour.blue);
-    const int cube = 16 + 36 * r + 6 * g + b;
-    const int cubeDistance = Distance(colour, kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]);
-    // The grey ramp (8, 18 .. 238) only for colours that are grey themselves: it is closer in
-    // distance to a dark green than the cube is, but loses its hue.
+    // Among the cube's colours whose strongest channel is the colour's, alone, the nearest;
+    // the nearest of all is often a grey, which loses the rain's green.
     const int high = std::max({colour.red, colour.green, colour.blue});
     const int low = std::min({colour.red, colour.green, colour.blue});
-    if (high - low > 24) {
-        return cube;
+    const bool grey = high - low <= 24;
+    const int strongest = colour.green == high ? 1 : colour.red == high ? 0 : 2;
+    int best = 16;
+    int bestDistance = -1;
+    for (int r = 0; r < 6; ++r) {
+        for (int g = 0; g < 6; ++g) {
+            for (int b = 0; b < 6; ++b) {
+                const int channel[3] = {kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
+                const int others =
+                    std::max(channel[(strongest + 1) % 3], channel[(strongest + 2) % 3]);
+                if (!grey && channel[strongest] <= others) {
+                    continue;
+                }
+                const int d = Distance(colour, channel[0], channel[1], channel[2]);
+                if (bestDistance < 0 || d < bestDistance) {
+                    best = 16 + 36 * r + 6 * g + b;
+                    bestDistance = d;
+                }
+            }
+        }
     }
-    const int mean = (colour.red + colour.green + colour.blue) / 3;
-    int step = (mean - 8 + 5) / 10;
-    step = step < 0 ? 0 : step > 23 ? 23 : step;
-    const int grey = 8 + 10 * step;
-    return Distance(colour, grey, grey, grey) < cubeDistance ? 232 + step : cube;
+    if (grey) {
+        // The grey ramp runs 8, 18 .. 238 in steps of 10.
+        const int mean = (colour.red + colour.green + colour.blue) / 3;
+        const int step = std::clamp((mean - 8 + 5) / 10, 0, 23);
+        const int level = 8 + 10 * step;
+        if (Distance(colour, level, level, level) < bestDistance) {
+            best = 232 + step;
+        }
+    }
+    return best;
 }
 
 }  // namespace terminal
