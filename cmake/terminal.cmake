@@ -1,5 +1,6 @@
 # The terminal front end: glyphrain-terminal, the core drawn as characters through terminfo
-# (ncurses' tinfo), with the Linux settings file, options and Pango text canvas; its tests.
+# (ncurses' tinfo), with the common Linux part (settings file, options, Pango text canvas) and no
+# dialog; its tests.
 pkg_check_modules(GLYPHRAIN_TINFO REQUIRED IMPORTED_TARGET tinfo)
 
 add_library(glyphrain_terminal_pieces OBJECT
@@ -14,16 +15,12 @@ add_executable(glyphrain-terminal
   platform/linux/terminal_main.cpp
   platform/linux/terminal_sheet.cpp
   platform/linux/terminal_system.cpp
-  platform/linux/linux_options.cpp
-  platform/linux/pango_text_canvas.cpp
-  platform/linux/regfile_format.cpp
-  platform/linux/regfile_registry.cpp
-  platform/linux/x11_display.cpp
-  ${GLYPHRAIN_SHEET_SOURCE}
 )
-target_include_directories(glyphrain-terminal PRIVATE ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(glyphrain-terminal PRIVATE glyphrain_terminal_pieces glyphrain_core
-                      PkgConfig::GLYPHRAIN_TINFO PkgConfig::GLYPHRAIN_X11)
+target_link_libraries(glyphrain-terminal PRIVATE glyphrain_terminal_pieces glyphrain_linux_common
+                      glyphrain_no_dialog glyphrain_core)
+target_link_options(glyphrain-terminal PRIVATE -Wl,--as-needed)
+# The front door starts it: never one without the other.
+add_dependencies(glyphrain glyphrain-terminal)
 
 # The glyph and colour maps, the encoder and terminfo's answers for known terminal types.
 add_executable(glyphrain_terminal_tests tests/linux/terminal_test.cpp)

@@ -1,11 +1,14 @@
 // The Linux front door's decisions: answers without running, and the sibling executables.
 #include "platform/linux/front_door.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +41,44 @@ bool OpensDialog(const LaunchPlan& plan) {
     }
     const std::int32_t letter = ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter;
     return letter != 's' && letter != 'p' && letter != 'a';
+}
+
+namespace {
+
+// A compositor answers when its socket takes a connection.
+bool WaylandAnswers() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        return false;
+    }
+    std::string path = name;
+    if (name[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || *runtime == '\0') {
+            return false;
+        }
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool answered =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answered;
+}
+
+}  // namespace
+
+bool OnlyATerminal() {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !WaylandAnswers();
 }
 
 int RunSibling(const char* name, char** argv) {

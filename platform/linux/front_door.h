@@ -14,6 +14,11 @@ bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
 // of /s, /p and /a (/c, any other letter, an empty switch).
 bool OpensDialog(const LaunchPlan& plan);
 
+// True when the saver can only run in a terminal: no Wayland compositor answers on
+// $WAYLAND_DISPLAY (the caller knows that no X server did) and standard input and output are a
+// terminal.
+bool OnlyATerminal();
+
 // Replaces the process with the executable `name` from the running executable's own directory
 // (never a search path), given the same arguments. Returns only on failure, with 1, having said
 // why on standard error.

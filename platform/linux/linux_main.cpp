@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     if (linuxcli::OpensDialog(plan)) {
         return linuxcli::RunSibling("glyphrain-settings", argv);
     }
+    if (plan.mode == linuxcli::LaunchMode::Terminal) {
+        return linuxcli::RunSibling("glyphrain-terminal", argv);
+    }
     settingOverrides = plan.overrides;
     const bool display =
         x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
@@ -67,6 +70,10 @@ int main(int argc, char** argv) {
     } else {
         const char* commandLine = plan.windowsCommandLine.c_str();
         if (ParseCommandLine(commandLine).switchLetter == 's') {
+            // No display server at all, but a terminal: the rain runs there.
+            if (!display && plan.displayName.empty() && linuxcli::OnlyATerminal()) {
+                return linuxcli::RunSibling("glyphrain-terminal", argv);
+            }
             if (!display) {
                 return Fail("cannot open the X display");
             }

@@ -11,7 +11,6 @@
 #include "app/saver_window.h"
 #include "platform/frame.h"
 #include "platform/linux/terminal_tty.h"
-#include "platform/preview.h"
 #include "platform/saver_host.h"
 #include "render/glyph_sheet.h"
 
@@ -212,10 +211,5 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
     }
     terminal::Screen().Put(dx / kSheetCell, dy / kSheetCell, sx / kSheetCell, sy / kSheetCell);
 }
-
-// ---- preview ----
-
-// The settings dialog's mask preview is never drawn in a terminal.
-void SetSurfacePixel(DrawContext, std::int32_t, std::int32_t, PackedColour) {}
 
 }  // namespace platform

@@ -1,9 +1,8 @@
-// Terminal backend of platform/sheet.h: the glyph sheet embedded at build time. A terminal draws
-// characters, not pixels, so the device bitmap keeps only what the sheet's bands look like: the
-// brightest colour of each, which the terminal's styles are made from.
-#include "platform/linux/glyphsheet_resource.h"
+// The terminal front end's part of platform/sheet.h (the sheet's bytes, palettes and contexts are
+// common): a terminal draws characters, not pixels, so the device bitmap keeps only what the
+// sheet's bands look like, the brightest colour of each, which the terminal's styles are made of.
+#include "platform/linux/drawing_objects.h"
 #include "platform/linux/terminal_tty.h"
-#include "platform/linux/x11_shared.h"
 #include "render/glyph_sheet.h"
 
 namespace {
@@ -11,27 +10,6 @@ namespace {
 std::uint32_t Read32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-struct Selection {
-    platform::DrawContext context;
-    platform::Palette palette;
-};
-Selection selections[16];
-
-platform::Palette* SelectionSlot(platform::DrawContext context) {
-    for (Selection& s : selections) {
-        if (s.context == context) {
-            return &s.palette;
-        }
-    }
-    for (Selection& s : selections) {
-        if (platform::IsNone(s.context)) {
-            s.context = context;
-            return &s.palette;
-        }
-    }
-    return nullptr;
 }
 
 // The brightest colour used in each 14-row band of the sheet (the core has checked its format).
@@ -80,93 +58,16 @@ bool BandColours(const std::uint8_t* header, const std::uint8_t* pixels,
 
 namespace platform {
 
-ResourceBytes FindBitmapResource(Module, std::int32_t id) {
-    if (id != GlyphSheetId) {
-        return ResourceBytes{nullptr, 0};
-    }
-    return ResourceBytes{resources::kGlyphSheet, resources::kGlyphSheetSize};
-}
-
-Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
-    if (count <= 0 || count > 256) {
-        return Palette{};
-    }
-    x11::PaletteObject palette;
-    palette.count = count;
-    for (std::int32_t k = 0; k < count; ++k) {
-        palette.colours[k] = entries[k];
-    }
-    return x11::AddPalette(palette);
-}
-
-Palette SelectForegroundPalette(DrawContext context, Palette palette) {
-    if (IsNone(palette) || x11::FindPalette(palette) == nullptr) {
-        return Palette{};
-    }
-    Palette* slot = SelectionSlot(context);
-    if (slot == nullptr) {
-        return Palette{};
-    }
-    const Palette previous = *slot;
-    *slot = palette;
-    return previous;
-}
-
-void RealizeContextPalette(DrawContext) {}
-
 Bitmap CreateDeviceBitmap(DrawContext, const std::uint8_t* header, const std::uint8_t* pixels) {
     terminal::Rgb bands[terminal::kStyles];
     if (header == nullptr || pixels == nullptr || !BandColours(header, pixels, bands)) {
         return Bitmap{};
     }
     terminal::UseBandColours(bands);
-    x11::BitmapObject bitmap;
+    linuxdraw::BitmapObject bitmap;
     bitmap.width = static_cast<int>(Read32(header + 4));
     bitmap.height = kSheetCell * terminal::kStyles;
-    return x11::AddBitmap(bitmap);
+    return linuxdraw::AddBitmap(bitmap);
 }
-
-DrawContext CreateMemoryContext(DrawContext) { return x11::AddContext(); }
-
-DrawObject SelectBitmap(DrawContext context, Bitmap bitmap) {
-    x11::MemoryContext* memory = x11::FindContext(context);
-    if (memory == nullptr || x11::FindBitmap(bitmap) == nullptr) {
-        return DrawObject{};
-    }
-    const DrawObject previous = IsNone(memory->selected)
-                                    ? static_cast<DrawObject>(x11::kStockBitmap)
-                                    : static_cast<DrawObject>(memory->selected);
-    memory->selected = bitmap;
-    return previous;
-}
-
-void SelectObjectBack(DrawContext context, DrawObject previous) {
-    x11::MemoryContext* memory = x11::FindContext(context);
-    if (memory == nullptr || IsNone(previous)) {
-        return;
-    }
-    const auto value = static_cast<std::uintptr_t>(previous);
-    memory->selected = value == x11::kStockBitmap ? Bitmap{} : static_cast<Bitmap>(value);
-}
-
-void DeleteMemoryContext(DrawContext context) {
-    x11::RemoveContext(context);
-    if (Palette* slot = SelectionSlot(context)) {
-        *slot = Palette{};
-    }
-}
-
-void DeleteBitmap(Bitmap bitmap) {
-    x11::BitmapObject* found = x11::FindBitmap(bitmap);
-    if (found == nullptr) {
-        return;
-    }
-    if (found->surface != nullptr) {
-        cairo_surface_destroy(found->surface);
-    }
-    x11::RemoveBitmap(bitmap);
-}
-
-void DeletePalette(Palette palette) { x11::RemovePalette(palette); }
 
 }  // namespace platform
