@@ -33,7 +33,7 @@ class Pane:
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE",
                                  "XSCREENSAVER_WINDOW", "COLORTERM")}
         self.env.update(LANG="C.UTF-8", LC_ALL="", XDG_CONFIG_HOME=self.folder,
-                        GLYPHRAIN_TERMINAL=TERMINAL, HERE=self.folder)
+                        GLYPHRAIN_TERMINAL=TERMINAL, GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
         self.log = os.path.join(self.folder, "pane.log")
         # tmux sets the pane's TERM itself: the script sets what the case asks for. It waits
         # for the go file, so the log records everything from the start.
@@ -146,8 +146,9 @@ def glyph_cells(cells, glyphs):
             if ch in glyphs}
 
 
-def run_script(args="", before="printf 'the shell before the saver\\n'"):
-    return (before + '\nSTTY=$(stty -g)\n"$GLYPHRAIN_TERMINAL" ' + args +
+def run_script(args="", program="$GLYPHRAIN_TERMINAL",
+               before="printf 'the shell before the saver\\n'"):
+    return (before + '\nSTTY=$(stty -g)\n"' + program + '" ' + args +
             '\necho "EXIT=$?"\n[ "$(stty -g)" = "$STTY" ] && echo MODES-KEPT || echo MODES-CHANGED')
 
 
@@ -236,6 +237,24 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(pane.flag("cursor_flag"), "1")
                 self.assertEqual(pane.flag("mouse_any_flag"), "0")
                 self.assertFalse(set(text) & KATAKANA, "rain left on the main screen")
+
+    def test_glyphrain_starts_it_for_terminal_and_without_a_display_server(self):
+        starts = ["-terminal", "--terminal -speed 1", ""]
+        panes = [self.open(run_script(args, program="$GLYPHRAIN"),
+                           env={"TERM": "tmux-256color", "WAYLAND_DISPLAY": "wayland-none"})
+                 for args in starts]
+        for pane, args in zip(panes, starts):
+            with self.subTest(args or "no options"):
+                self.rain(pane, KATAKANA | DIGITS, count=50)
+                pane.tmux("send-keys", "-t", "main", "x")
+                text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
+                                     what="the end")
+                self.assertIn("EXIT=0\nMODES-KEPT", text)
+        # Without a terminal it says why.
+        result = subprocess.run([TERMINAL], stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=20)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"not a terminal", result.stderr)
 
     def test_closing_the_terminal_ends_it_with_0(self):
         # The shell outlives its terminal to note the saver's exit code.
