@@ -277,7 +277,8 @@ std::string HelpText() {
         "\n"
         "Without options it runs full screen in its own window until a key, a mouse button or a\n"
         "movement of the mouse ends it. In a window given by a screen-saver host it runs until\n"
-        "SIGTERM or SIGINT.\n"
+        "SIGTERM or SIGINT. With -terminal, or with no display server but a terminal, it runs\n"
+        "in that terminal until a key (glyphrain-terminal, beside glyphrain).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {
@@ -305,6 +306,7 @@ std::string HelpText() {
         "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
         "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
         "                       (~/.config/glyphrain/settings.reg when unset)\n"
+        "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
         "\n"
         "The options marked \"for this run\" change the saver's settings for one run only;\n"
         "nothing is saved.\n"
