@@ -4,7 +4,8 @@
 # one core, and the bytes written per frame, the subjects taking turns (round-robin), each in a
 # fresh server. Frames are counted by strace once the CPU has been measured: glyphrain's writes
 # to the terminal (one per frame), cmatrix's sleeps between frames (it writes a frame in many
-# pieces). Not a test: it prints numbers.
+# pieces). Then whether a frame of glyphrain allocates: the allocations of a short and a long
+# run. Not a test: it prints numbers.
 #
 #   bench/terminal_vs_cmatrix.sh [ROUNDS] [SECONDS] [CMATRIX_DELAY]
 set -eu
@@ -95,3 +96,21 @@ for s in "${subjects[@]}"; do
            100 * sv / hz / time, 100 * (p + sv) / hz / time, fps, (fps > 0 ? b / (fps * time) : 0)
   }'
 done
+
+# Allocations after start-up: a run of 2 s and one of 8 s differ by what the frames allocate.
+cc -O2 -shared -fPIC -o "$work/allocation_counter.so" bench/allocation_counter.c
+allocations() {
+  rm -f "$work/count"
+  tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 60 -s bench \
+    "TERM=tmux-256color XDG_CONFIG_HOME=$work/plain ALLOCATION_REPORT=$work/count \
+     LD_PRELOAD=$work/allocation_counter.so exec $root/build/linux/glyphrain -terminal"
+  sleep "$1"
+  tmux -L "$socket" send-keys -t bench x
+  for _ in $(seq 1 100); do [ -s "$work/count" ] && break; sleep 0.05; done
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  cat "$work/count"
+}
+short=$(allocations 2)
+long=$(allocations 8)
+echo "glyphrain -terminal allocations: $short in a 2 s run, $long in an 8 s run" \
+     "($(( (long - short) )) more for about 120 more frames)"

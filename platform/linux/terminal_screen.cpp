@@ -1,20 +1,34 @@
 // The cell-difference encoder of the terminal front end.
 #include "platform/linux/terminal_screen.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace terminal {
 
 namespace {
 
-int Digits(int value) {
-    int n = 1;
+constexpr std::size_t kNever = 1u << 20;  // the cost of a move the terminal does not take
+
+std::size_t Digits(int value) {
+    std::size_t n = 1;
     while (value >= 10) {
         value /= 10;
         ++n;
     }
     return n;
 }
+
+// ESC [ n X, the count left out when it is 1.
+std::size_t CsiBytes(int count) { return count == 1 ? 3 : 3 + Digits(count); }
+
+// ESC [ r ; c H, each number left out when it is 1.
+std::size_t AbsoluteBytes(int row, int column) {
+    return 3 + (row > 0 || column > 0 ? Digits(row + 1) : 0) +
+           (column > 0 ? 1 + Digits(column + 1) : 0);
+}
+
+enum class Horizontal { Stay, Rewrite, Forward, Backspaces, Back, Return, ReturnForward, Column };
 
 std::size_t Copy(char* to, const char* text, std::size_t limit, bool* fits) {
     const std::size_t length = text != nullptr ? std::strlen(text) : 0;
@@ -32,7 +46,7 @@ std::size_t Copy(char* to, const char* text, std::size_t limit, bool* fits) {
 }  // namespace
 
 bool CellScreen::Configure(const char* const glyphs[kGlyphs], const StyleSequences styles[kStyles],
-                           bool forwardMoves, bool columnMoves) {
+                           Moves moves) {
     Glyph newGlyphs[kGlyphs]{};
     Style newStyles[kStyles]{};
     bool fits = true;
@@ -55,8 +69,7 @@ bool CellScreen::Configure(const char* const glyphs[kGlyphs], const StyleSequenc
     }
     std::memcpy(glyphs_, newGlyphs, sizeof glyphs_);
     std::memcpy(styles_, newStyles, sizeof styles_);
-    forwardMoves_ = forwardMoves;
-    columnMoves_ = columnMoves;
+    moves_ = moves;
     for (std::uint16_t& cell : drawn_) {
         cell = kBlank;
     }
@@ -107,18 +120,28 @@ void CellScreen::Append(const char* text, std::size_t length) {
     length_ += length;
 }
 
-void CellScreen::AppendNumber(int value) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    char text[12];
-    for (int i = 0; i < n; ++i) {
-        text[i] = digits[n - 1 - i];
+void CellScreen::AppendRepeated(char byte, int count) {
+    for (int i = 0; i < count; ++i) {
+        Append(&byte, 1);
     }
-    Append(text, static_cast<std::size_t>(n));
+}
+
+void CellScreen::AppendMove(int count, char final) {
+    char text[16] = {'\x1b', '['};
+    std::size_t at = 2;
+    if (count != 1) {
+        char digits[12];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + count % 10);
+            count /= 10;
+        } while (count > 0);
+        while (n > 0) {
+            text[at++] = digits[--n];
+        }
+    }
+    text[at++] = final;
+    Append(text, at);
 }
 
 // The bytes that rewriting the unchanged cells from..to-1 of a row would cost in the current
@@ -142,13 +165,71 @@ void CellScreen::MoveTo(int row, int column) {
     if (cursorRow_ == row && cursorColumn_ == column) {
         return;
     }
-    const std::uint16_t* shown = shown_ + row * kMaxColumns;
-    if (cursorRow_ == row && column > cursorColumn_ && style_ >= 0) {
-        const int gap = column - cursorColumn_;
-        const std::size_t forward =
-            forwardMoves_ ? (gap == 1 ? 3 : 3 + static_cast<std::size_t>(Digits(gap))) : 1000;
-        const std::size_t rewrite = GapBytes(shown, cursorColumn_, column);
-        if (rewrite <= forward && rewrite < 1000) {
+    std::size_t best = AbsoluteBytes(row, column);
+    bool relative = false;
+    int down = 0;
+    Horizontal horizontal = Horizontal::Stay;
+    if (cursorRow_ >= 0) {
+        // Down by line feeds or CSI n B, up by CSI n A; the column stays.
+        down = row - cursorRow_;
+        std::size_t vertical = 0;
+        if (down > 0) {
+            vertical = down <= 4 || !moves_.down ? static_cast<std::size_t>(down) : CsiBytes(down);
+        } else if (down < 0) {
+            vertical = moves_.up ? CsiBytes(-down) : kNever;
+        }
+        const int shift = column - cursorColumn_;
+        std::size_t across = 0;
+        const auto consider = [&across, &horizontal](std::size_t bytes, Horizontal kind) {
+            if (bytes < across) {
+                across = bytes;
+                horizontal = kind;
+            }
+        };
+        if (shift != 0) {
+            across = kNever;
+            if (shift > 0) {
+                consider(moves_.forward ? CsiBytes(shift) : kNever, Horizontal::Forward);
+                if (down == 0) {
+                    consider(GapBytes(shown_ + row * kMaxColumns, cursorColumn_, column),
+                             Horizontal::Rewrite);
+                }
+            } else {
+                consider(-shift <= 4 ? static_cast<std::size_t>(-shift) : kNever,
+                         Horizontal::Backspaces);
+                consider(moves_.back ? CsiBytes(-shift) : kNever, Horizontal::Back);
+            }
+            consider(column == 0 ? 1 : kNever, Horizontal::Return);
+            consider(moves_.forward && column > 0 ? 1 + CsiBytes(column) : kNever,
+                     Horizontal::ReturnForward);
+            consider(moves_.column ? CsiBytes(column + 1) : kNever, Horizontal::Column);
+        }
+        if (vertical + across < best) {
+            relative = true;
+        }
+    }
+    if (!relative) {
+        Append("\x1b[", 2);
+        if (row > 0 || column > 0) {
+            char digits[24];
+            const int n = std::snprintf(digits, sizeof digits, column > 0 ? "%d;%d" : "%d", row + 1,
+                                        column + 1);
+            Append(digits, static_cast<std::size_t>(n));
+        }
+        Append("H", 1);
+    } else {
+        if (down > 0 && (down <= 4 || !moves_.down)) {
+            AppendRepeated('\n', down);  // output processing is off: the column stays
+        } else if (down > 0) {
+            AppendMove(down, 'B');
+        } else if (down < 0) {
+            AppendMove(-down, 'A');
+        }
+        const std::uint16_t* shown = shown_ + row * kMaxColumns;
+        switch (horizontal) {
+        case Horizontal::Stay:
+            break;
+        case Horizontal::Rewrite:
             for (int c = cursorColumn_; c < column; ++c) {
                 const std::uint16_t cell = shown[c];
                 if (cell == kBlank) {
@@ -157,36 +238,27 @@ void CellScreen::MoveTo(int row, int column) {
                     Append(glyphs_[cell & 0xFF].text, glyphs_[cell & 0xFF].length);
                 }
             }
-        } else if (forwardMoves_) {
-            Append("\x1b[", 2);
-            if (gap > 1) {
-                AppendNumber(gap);
-            }
-            Append("C", 1);
-        } else {
-            cursorRow_ = -1;
+            break;
+        case Horizontal::Forward:
+            AppendMove(column - cursorColumn_, 'C');
+            break;
+        case Horizontal::Backspaces:
+            AppendRepeated('\b', cursorColumn_ - column);
+            break;
+        case Horizontal::Back:
+            AppendMove(cursorColumn_ - column, 'D');
+            break;
+        case Horizontal::Return:
+            Append("\r", 1);
+            break;
+        case Horizontal::ReturnForward:
+            Append("\r", 1);
+            AppendMove(column, 'C');
+            break;
+        case Horizontal::Column:
+            AppendMove(column + 1, 'G');
+            break;
         }
-        if (cursorRow_ == row) {
-            cursorColumn_ = column;
-            return;
-        }
-    }
-    if (cursorRow_ == row && columnMoves_) {
-        Append("\x1b[", 2);
-        AppendNumber(column + 1);
-        Append("G", 1);
-    } else if (cursorRow_ >= 0 && row == cursorRow_ + 1 && column == 0) {
-        Append("\r\n", 2);  // never below the last row, so it never scrolls
-    } else {
-        Append("\x1b[", 2);
-        if (row > 0 || column > 0) {
-            AppendNumber(row + 1);
-        }
-        if (column > 0) {
-            Append(";", 1);
-            AppendNumber(column + 1);
-        }
-        Append("H", 1);
     }
     cursorRow_ = row;
     cursorColumn_ = column;
@@ -205,8 +277,26 @@ void CellScreen::SelectStyle(int style) {
     style_ = style;
 }
 
+void CellScreen::WriteCell(int row, int column, std::uint16_t cell) {
+    MoveTo(row, column);
+    if (cell == kBlank) {
+        // A blank shows the background, which every style sets alike.
+        SelectStyle(style_ >= 0 ? style_ : 0);
+        Append(" ", 1);
+    } else {
+        SelectStyle(cell >> 8);
+        Append(glyphs_[cell & 0xFF].text, glyphs_[cell & 0xFF].length);
+    }
+    shown_[row * kMaxColumns + column] = cell;
+    cursorColumn_ = column + 1;
+    if (cursorColumn_ == columns_) {
+        cursorRow_ = cursorColumn_ = -1;  // the last column leaves the cursor unsure
+    }
+}
+
 std::size_t CellScreen::Encode() {
     length_ = 0;
+    std::size_t count = 0;
     for (int r = 0; r < rows_; ++r) {
         std::uint16_t* shown = shown_ + r * kMaxColumns;
         const std::uint16_t* drawn = drawn_ + r * kMaxColumns;
@@ -219,27 +309,45 @@ std::size_t CellScreen::Encode() {
             continue;
         }
         for (int c = 0; c < columns_; ++c) {
-            const std::uint16_t cell = drawn[c];
-            if (cell == shown[c]) {
-                continue;
-            }
-            MoveTo(r, c);
-            if (cell == kBlank) {
-                // A blank shows the background, which every style sets alike.
-                SelectStyle(style_ >= 0 ? style_ : 0);
-                Append(" ", 1);
-            } else {
-                SelectStyle(cell >> 8);
-                Append(glyphs_[cell & 0xFF].text, glyphs_[cell & 0xFF].length);
-            }
-            shown[c] = cell;
-            cursorColumn_ = c + 1;
-            if (cursorColumn_ == columns_) {
-                cursorRow_ = cursorColumn_ = -1;  // the last column leaves the cursor unsure
+            if (drawn[c] != shown[c]) {
+                changed_[count++] = static_cast<std::uint32_t>(r * kMaxColumns + c);
             }
         }
     }
     repaint_ = false;
+    // Blanks first, in whatever style stands; then the standing style's cells, then the others.
+    const auto key = [this](std::uint32_t at) {
+        const std::uint16_t cell = drawn_[at];
+        return cell == kBlank ? 0 : 1 + (cell >> 8);
+    };
+    std::size_t start[kStyles + 1] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+        ++start[key(changed_[i])];
+    }
+    int order[kStyles + 1] = {0};
+    int keys = 1;
+    if (style_ >= 0) {
+        order[keys++] = 1 + style_;
+    }
+    for (int k = 1; k <= kStyles; ++k) {
+        if (k != 1 + style_) {
+            order[keys++] = k;
+        }
+    }
+    std::size_t next[kStyles + 1];
+    std::size_t offset = 0;
+    for (int i = 0; i < keys; ++i) {
+        next[order[i]] = offset;
+        offset += start[order[i]];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        byStyle_[next[key(changed_[i])]++] = changed_[i];
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t at = byStyle_[i];
+        WriteCell(static_cast<int>(at / kMaxColumns), static_cast<int>(at % kMaxColumns),
+                  drawn_[at]);
+    }
     return length_;
 }
 

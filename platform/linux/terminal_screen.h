@@ -1,6 +1,8 @@
 // The terminal's cells: what the core last drew in each, what the terminal shows, and the
-// encoder that turns the difference into the bytes of one write, with as few cursor moves as
-// it can. Everything is sized for the largest grid at build time: a frame allocates nothing.
+// encoder that turns the difference into the bytes of one write. The changed cells are written
+// style by style (a colour change costs as much as several moves), each style's in reading
+// order, every move the cheapest the terminal takes. Everything is sized for the largest grid at
+// build time: a frame allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,16 @@ constexpr int kMaxRows = 256;
 constexpr int kMaxStyleBytes = 48;  // one style's selection sequence
 constexpr int kMaxGlyphBytes = 4;   // one glyph's character in UTF-8
 
+// The relative cursor moves of ECMA-48 the terminal takes (its terminfo entry says so); absolute
+// moves (CSI r ; c H), CR, LF (with output processing off) and BS are always taken.
+struct Moves {
+    bool forward = false;  // CSI n C
+    bool back = false;     // CSI n D
+    bool up = false;       // CSI n A
+    bool down = false;     // CSI n B
+    bool column = false;   // CSI n G
+};
+
 // How the terminal draws one style: the whole selection (attributes reset, bold, foreground,
 // background) and, for a change between two styles of the same boldness, the foreground alone.
 struct StyleSequences {
@@ -26,12 +38,10 @@ struct StyleSequences {
 
 class CellScreen {
 public:
-    // The glyphs' characters and the styles' sequences (copied). False, and nothing changed,
-    // when one is longer than the limits above. forwardMoves and columnMoves say whether the
-    // terminal takes ECMA-48 cursor forward (CSI n C) and column (CSI n G) moves; absolute
-    // moves (CSI r ; c H) and CR LF are always taken.
+    // The glyphs' characters, the styles' sequences (copied) and the moves the terminal takes.
+    // False, and nothing changed, when a text is longer than the limits above.
     bool Configure(const char* const glyphs[kGlyphs], const StyleSequences styles[kStyles],
-                   bool forwardMoves, bool columnMoves);
+                   Moves moves);
 
     // The terminal's size in characters, kept within 1..kMaxColumns and 1..kMaxRows. What the
     // terminal shows is unknown afterwards: the next Encode paints every cell.
@@ -77,14 +87,15 @@ private:
 
     void MoveTo(int row, int column);
     void SelectStyle(int style);
+    void WriteCell(int row, int column, std::uint16_t cell);
     void Append(const char* text, std::size_t length);
-    void AppendNumber(int value);
+    void AppendRepeated(char byte, int count);
+    void AppendMove(int count, char final);
     std::size_t GapBytes(const std::uint16_t* shown, int from, int to) const;
 
     Glyph glyphs_[kGlyphs]{};
     Style styles_[kStyles]{};
-    bool forwardMoves_ = false;
-    bool columnMoves_ = false;
+    Moves moves_;
     int columns_ = 1;
     int rows_ = 1;
     bool repaint_ = true;
@@ -94,6 +105,10 @@ private:
     int style_ = -1;  // the terminal's attributes are one of ours, -1 when unknown
     std::uint16_t drawn_[kMaxRows * kMaxColumns]{};
     std::uint16_t shown_[kMaxRows * kMaxColumns]{};
+    // This frame's changed cells (row * kMaxColumns + column), in reading order, then sorted by
+    // style (blanks first) into byStyle_.
+    std::uint32_t changed_[kMaxRows * kMaxColumns]{};
+    std::uint32_t byStyle_[kMaxRows * kMaxColumns]{};
     char out_[kOutputBytes]{};
     std::size_t length_ = 0;
 };

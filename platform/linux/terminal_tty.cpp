@@ -120,8 +120,11 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
     c.setBackground = String("setab");
     c.mouse = !String("kmous").empty();
     c.ansiAddressing = String("cup") == "\x1b[%i%p1%d;%p2%dH";
-    c.forwardMoves = String("cuf") == "\x1b[%p1%dC";
-    c.columnMoves = String("hpa") == "\x1b[%i%p1%dG";
+    c.moves.forward = String("cuf") == "\x1b[%p1%dC";
+    c.moves.back = String("cub") == "\x1b[%p1%dD";
+    c.moves.up = String("cuu") == "\x1b[%p1%dA";
+    c.moves.down = String("cud") == "\x1b[%p1%dB";
+    c.moves.column = String("hpa") == "\x1b[%i%p1%dG";
     // The Linux console sets its palette with ESC ] P; a description that says so is the
     // console's, wherever the program runs.
     c.kernelConsole = String("initc").rfind("\x1b]P", 0) == 0;
@@ -213,10 +216,10 @@ void UseBandColours(const Rgb bands[kStyles]) {
     for (int g = 0; g < kGlyphs; ++g) {
         glyphs[g] = GlyphText(tty.glyphSet, g);
     }
-    if (!screen.Configure(glyphs, sequences, tty.caps.forwardMoves, tty.caps.columnMoves)) {
+    if (!screen.Configure(glyphs, sequences, tty.caps.moves)) {
         // Sequences beyond the limit: plain characters still show the rain.
         const StyleSequences plain[kStyles] = {};
-        screen.Configure(glyphs, plain, tty.caps.forwardMoves, tty.caps.columnMoves);
+        screen.Configure(glyphs, plain, tty.caps.moves);
     }
 }
 
@@ -228,6 +231,7 @@ void EnterSaverScreen() {
     // Keys arrive one by one and unechoed; ^C and ^Z are keys like any other.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // a line feed only moves down
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // keys typed before the start are dropped

@@ -13,8 +13,7 @@ namespace terminal {
 struct Capabilities {
     int colours = 0;
     bool kernelConsole = false;            // its palette escape is the Linux console's own
-    bool forwardMoves = false;             // cuf is ECMA-48's CSI n C
-    bool columnMoves = false;              // hpa is ECMA-48's CSI n G
+    Moves moves;                           // cuf, cub, cuu, cud, hpa in ECMA-48's form
     bool ansiAddressing = false;           // cup is ECMA-48's CSI r ; c H
     bool mouse = false;                    // it reports mouse buttons (kmous)
     std::string enterScreen, leaveScreen;  // smcup, rmcup: the alternate screen

@@ -112,8 +112,8 @@ TEST(TerminalColours, BandsMapToTheirDepth) {
     }
 }
 
-// A terminal's model for what the encoder writes: absolute, forward and column moves, CR LF,
-// the test's style markers and characters, with the cursor held at the last column.
+// A terminal's model for what the encoder writes: absolute, relative and column moves, CR, LF
+// and BS, the test's style markers and characters, with the cursor held at the last column.
 struct Model {
     int columns = 0;
     int rows = 0;
@@ -161,6 +161,15 @@ struct Model {
                 case 'C':
                     column += first;
                     break;
+                case 'D':
+                    column -= first;
+                    break;
+                case 'A':
+                    row -= first;
+                    break;
+                case 'B':
+                    row += first;
+                    break;
                 case 'G':
                     column = first - 1;
                     break;
@@ -174,8 +183,13 @@ struct Model {
             } else if (b == '\r') {
                 column = 0;
                 ++i;
+            } else if (b == '\b') {
+                ASSERT_GT(column, 0) << "a backspace at the left margin";
+                --column;
+                ++i;
             } else if (b == '\n') {
-                ++row;
+                ++row;  // output processing is off: the column stays
+                ASSERT_LT(row, rows) << "a line feed that scrolls";
                 ++i;
             } else {
                 const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -196,7 +210,7 @@ protected:
     static CellScreen screen;  // sized for the largest grid: kept out of the stack
     Model model;
 
-    void Configure(GlyphSet set, bool forward, bool column) {
+    void Configure(GlyphSet set, bool relativeMoves) {
         static const terminal::StyleSequences styles[kStyles] = {{"\x1b[0;30m", "\x1b[30m", false},
                                                                  {"\x1b[0;31m", "\x1b[31m", false},
                                                                  {"\x1b[0;32m", "\x1b[32m", false},
@@ -206,7 +220,8 @@ protected:
         for (int g = 0; g < kGlyphs; ++g) {
             glyphs[g] = terminal::GlyphText(set, g);
         }
-        ASSERT_TRUE(screen.Configure(glyphs, styles, forward, column));
+        const bool m = relativeMoves;
+        ASSERT_TRUE(screen.Configure(glyphs, styles, terminal::Moves{m, m, m, m, m}));
     }
 
     std::string Encode() {
@@ -235,7 +250,7 @@ protected:
 CellScreen TerminalScreen::screen;
 
 TEST_F(TerminalScreen, WritesOnlyWhatChangedWithShortMoves) {
-    Configure(GlyphSet::Ascii, true, true);
+    Configure(GlyphSet::Ascii, true);
     screen.Resize(10, 4);
     model.Resize(10, 4);
     const std::string first = Encode();
@@ -252,9 +267,11 @@ TEST_F(TerminalScreen, WritesOnlyWhatChangedWithShortMoves) {
         {{{5, 2, 8 + 32 * 1}}, "i"},  // the cursor stays where the last frame left it
         {{{6, 2, 9 + 32 * 1}, {7, 2, 10 + 32 * 1}}, "ue"},
         {{{1, 0, 0}, {3, 0, 1}}, "\x1b[1;2H\x1b[30m2 3"},  // a short gap is rewritten
-        {{{0, 1, 2}, {8, 1, 3}}, "\r\n4\x1b[7C5"},         // a long one is moved over
-        {{{9, 1, 4 + 32 * 3}, {0, 2, 5}}, "\x1b[0;33m6\x1b[3H\x1b[0;30m7"},  // bold: all anew
-        {{{4, 2, -1}}, "    "},  // three unchanged blanks cost less than a move
+        {{{0, 1, 2}, {8, 1, 3}}, "\n\r4\x1b[7C5"},         // a long one is moved over
+        // The standing style's cells first; a move up and across costs no less than an
+        // absolute one; bold sets everything anew.
+        {{{9, 1, 4 + 32 * 3}, {0, 2, 5}}, "\n\r7\x1b[2;10H\x1b[0;33m6"},
+        {{{4, 2, -1}}, "\x1b[3;5H "},  // the last column lost the cursor; a blank in any style
     };
     for (const Step& step : steps) {
         for (const auto& put : step.puts) {
@@ -271,7 +288,7 @@ TEST_F(TerminalScreen, WritesOnlyWhatChangedWithShortMoves) {
 TEST_F(TerminalScreen, ModelMatchesEveryFrameAndNothingLandsOutside) {
     for (GlyphSet set : {GlyphSet::Katakana, GlyphSet::Ascii}) {
         for (bool moves : {true, false}) {
-            Configure(set, moves, moves);
+            Configure(set, moves);
             std::mt19937 random(7);
             int columns = 37;
             int rows = 11;
@@ -307,7 +324,7 @@ TEST_F(TerminalScreen, ModelMatchesEveryFrameAndNothingLandsOutside) {
 }
 
 TEST_F(TerminalScreen, ClampsToTheLargestGridAndRefusesLongSequences) {
-    Configure(GlyphSet::Ascii, true, true);
+    Configure(GlyphSet::Ascii, true);
     screen.Resize(100000, 100000);
     EXPECT_EQ(screen.Columns(), terminal::kMaxColumns);
     EXPECT_EQ(screen.Rows(), terminal::kMaxRows);
@@ -330,7 +347,7 @@ TEST_F(TerminalScreen, ClampsToTheLargestGridAndRefusesLongSequences) {
     for (int g = 0; g < kGlyphs; ++g) {
         glyphs[g] = "x";
     }
-    EXPECT_FALSE(screen.Configure(glyphs, styles, true, true));
+    EXPECT_FALSE(screen.Configure(glyphs, styles, terminal::Moves{}));
 }
 
 TEST(TerminalCapabilities, ReadFromTerminfo) {
