@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Measures glyphrain -terminal against Debian's cmatrix (run as a black box) in a private,
-# headless tmux at 200 x 60 characters: CPU of the program and of the tmux server as a share of
-# one core, and the bytes written per frame, the subjects taking turns (round-robin), each in a
-# fresh server. Frames are counted by strace once the CPU has been measured: glyphrain's writes
-# to the terminal (one per frame), cmatrix's sleeps between frames (it writes a frame in many
-# pieces). Then whether a frame of glyphrain allocates: the allocations of a short and a long
-# run. Not a test: it prints numbers.
+# headless tmux at 200 x 60 characters, once the rain has filled the screen: CPU of the program
+# and of the tmux server as a share of one core, then (traced, after the CPU) the frames and the
+# bytes written per frame. The subjects take turns (round-robin), each in a fresh server. A
+# frame is one of glyphrain's writes to the terminal, one of cmatrix's sleeps between frames (it
+# writes a frame in many pieces). Then whether a frame of glyphrain allocates: the allocations of
+# a short and a long run. Not a test: it prints numbers.
 #
-#   bench/terminal_vs_cmatrix.sh [ROUNDS] [SECONDS] [CMATRIX_DELAY]
+#   bench/terminal_vs_cmatrix.sh [ROUNDS] [SECONDS] [CMATRIX_DELAY] [WARM_UP_SECONDS]
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 rounds=${1:-3}
 seconds=${2:-10}
 delay=${3:-4}
+warmup=${4:-25}
 
 bash scripts/deps.sh cmatrix strace
 cmake --preset linux >/dev/null
@@ -52,25 +53,25 @@ frame_call() {
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# Runs one subject for the measured seconds; prints "cpu-of-program cpu-of-server bytes frames".
+# Runs one subject; prints "program-ticks server-ticks traced-bytes traced-frames".
 measure() {
-  rm -f "$work/log" "$work/trace"
+  rm -f "$work/trace"
   tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 60 -s bench \
-    "sleep 0.3; TERM=tmux-256color $(command_of "$1")"
-  tmux -L "$socket" pipe-pane -o -t bench "cat >> '$work/log'"
-  sleep 2  # past the start-up and the first whole screen
-  local pane server p0 s0 b0 p1 s1 b1 writes
+    "TERM=tmux-256color $(command_of "$1")"
+  sleep "$warmup"
+  local pane server p0 s0 p1 s1 frames written
   pane=$(tmux -L "$socket" display -p -t bench '#{pane_pid}')
   server=$(tmux -L "$socket" display -p '#{pid}')
-  p0=$(ticks "$pane"); s0=$(ticks "$server"); b0=$(stat -c %s "$work/log")
+  p0=$(ticks "$pane"); s0=$(ticks "$server")
   sleep "$seconds"
-  p1=$(ticks "$pane"); s1=$(ticks "$server"); b1=$(stat -c %s "$work/log")
+  p1=$(ticks "$pane"); s1=$(ticks "$server")
   timeout 3 strace -qq -p "$pane" -e trace=write,clock_nanosleep -e signal=none \
     -o "$work/trace" 2>/dev/null || true
-  writes=$(grep -cF "$(frame_call "$1")" "$work/trace" || true)
+  frames=$(grep -cF "$(frame_call "$1")" "$work/trace" || true)
+  written=$(awk '/^write\(1,/ { n += $NF } END { print n + 0 }' "$work/trace")
   tmux -L "$socket" kill-server 2>/dev/null || true
   sleep 0.3
-  echo "$((p1 - p0)) $((s1 - s0)) $((b1 - b0)) $writes"
+  echo "$((p1 - p0)) $((s1 - s0)) $written $frames"
 }
 
 subjects=(glyphrain-plain glyphrain-message cmatrix)
@@ -81,19 +82,19 @@ for round in $(seq 1 "$rounds"); do
     read -r p sv b w < <(measure "$s")
     program[$s]=$((program[$s] + p)); server[$s]=$((server[$s] + sv))
     bytes[$s]=$((bytes[$s] + b)); writes[$s]=$((writes[$s] + w))
-    echo "round $round $s: program $p ticks, tmux $sv ticks, $b bytes in ${seconds}s, $w frames in 3s"
+    echo "round $round $s: program $p ticks, tmux $sv ticks in ${seconds}s; $w frames, $b bytes in 3s"
   done
 done
 
 echo
-echo "200 x 60 in tmux, $rounds rounds of ${seconds}s (cmatrix -u $delay):"
+echo "200 x 60 in tmux, $rounds rounds of ${seconds}s after ${warmup}s (cmatrix -u $delay):"
 printf '%-18s %8s %8s %8s %9s %12s\n' subject program tmux total frames/s bytes/frame
 for s in "${subjects[@]}"; do
   awk -v p="${program[$s]}" -v sv="${server[$s]}" -v b="${bytes[$s]}" -v w="${writes[$s]}" \
       -v r="$rounds" -v t="$seconds" -v hz="$hz" -v name="$s" 'BEGIN {
     time = r * t; fps = w / (r * 3)
     printf "%-18s %7.1f%% %7.1f%% %7.1f%% %9.1f %12.0f\n", name, 100 * p / hz / time,
-           100 * sv / hz / time, 100 * (p + sv) / hz / time, fps, (fps > 0 ? b / (fps * time) : 0)
+           100 * sv / hz / time, 100 * (p + sv) / hz / time, fps, (w > 0 ? b / w : 0)
   }'
 done
 

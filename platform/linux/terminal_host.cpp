@@ -1,11 +1,13 @@
 // Terminal backend of platform/saver_host.h and platform/frame.h: the terminal is the saver's
 // window, one grid cell per character cell. The loop waits on the keyboard, the frame timer and
 // the signals; a frame's blanks and glyph copies land in the cell encoder, sent at its end.
+#include <errno.h>
 #include <poll.h>
 #include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "app/saver_window.h"
@@ -51,7 +53,10 @@ void ResizeToTerminal() {
     if (!terminal::TerminalSize(&columns, &rows)) {
         return;
     }
-    terminal::Screen().Resize(columns, rows);
+    int largestColumns = 0;
+    int largestRows = 0;
+    terminal::LargestGrid(&largestColumns, &largestRows);
+    terminal::Screen().Resize(std::min(columns, largestColumns), std::min(rows, largestRows));
     const terminal::CellScreen& screen = terminal::Screen();
     ResizeSaverWindow(screen.Columns() * kSheetCell - 1, screen.Rows() * kSheetCell - 1);
 }
@@ -73,8 +78,8 @@ void ReadInput() {
     if (n > 0) {
         // Keys and the terminal's mouse button reports alike.
         SaverKeyPressed(kTerminalWindow);
-    } else if (n == 0) {
-        platform::DestroySaverWindow(kTerminalWindow);  // the terminal has closed
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        platform::DestroySaverWindow(kTerminalWindow);  // the terminal has closed (EOF or EIO)
     }
 }
 

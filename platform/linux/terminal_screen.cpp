@@ -80,6 +80,13 @@ bool CellScreen::Configure(const char* const glyphs[kGlyphs], const StyleSequenc
 void CellScreen::Resize(int columns, int rows) {
     columns_ = columns < 1 ? 1 : columns > kMaxColumns ? kMaxColumns : columns;
     rows_ = rows < 1 ? 1 : rows > kMaxRows ? kMaxRows : rows;
+    // What lay outside is gone with the terminal's cells: grown back, they show black until
+    // the core draws them.
+    for (int r = 0; r < kMaxRows; ++r) {
+        for (int c = r < rows_ ? columns_ : 0; c < kMaxColumns; ++c) {
+            drawn_[r * kMaxColumns + c] = kBlank;
+        }
+    }
     Invalidate();
 }
 

@@ -4,7 +4,7 @@
 #include <syslog.h>
 #include <time.h>
 
-#include "platform/linux/terminal_screen.h"
+#include "platform/linux/terminal_tty.h"
 #include "platform/system.h"
 #include "render/glyph_sheet.h"
 
@@ -37,8 +37,11 @@ void WriteDebugText(const char* text) {
 
 Size PrimaryScreenSize() {
     // The core fixes its grid from the screen: one cell more across than it shows, and as many
-    // rows as it shows, so that the largest visible grid is kMaxColumns x kMaxRows.
-    return Size{(terminal::kMaxColumns + 1) * kSheetCell, terminal::kMaxRows * kSheetCell};
+    // rows as it shows, so that the largest visible grid is the run's largest.
+    int columns = 0;
+    int rows = 0;
+    terminal::LargestGrid(&columns, &rows);
+    return Size{(columns + 1) * kSheetCell, rows * kSheetCell};
 }
 
 Point CursorPosition() { return Point{0, 0}; }

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,8 @@ struct Tty {
     termios saved{};
     bool entered = false;
     int signalFd = -1;
+    int largestColumns = kMaxColumns;
+    int largestRows = kMaxRows;
 };
 
 Tty tty;
@@ -197,6 +200,12 @@ bool OpenTerminal(std::string* failure) {
         ChooseGlyphSet(utf8, tty.caps.kernelConsole || UnderKernelConsole(STDOUT_FILENO));
     tty.depth =
         ChooseDepth(std::getenv("COLORTERM"), tty.caps.colours, !tty.caps.setForeground.empty());
+    int width = 0;
+    int height = 0;
+    if (TerminalSize(&width, &height)) {
+        tty.largestColumns = std::clamp(2 * width, 1, kMaxColumns);
+        tty.largestRows = std::clamp(2 * height, 1, kMaxRows);
+    }
     const Rgb none[kStyles] = {};
     UseBandColours(none);  // until the glyph sheet gives its colours
     return true;
@@ -261,6 +270,11 @@ bool TerminalSize(int* width, int* height) {
     *width = size.ws_col;
     *height = size.ws_row;
     return true;
+}
+
+void LargestGrid(int* width, int* height) {
+    *width = tty.largestColumns;
+    *height = tty.largestRows;
 }
 
 CellScreen& Screen() { return screen; }

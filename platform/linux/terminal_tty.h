@@ -66,6 +66,11 @@ void LeaveSaverScreen();
 // The terminal's size in characters; false when it cannot be read.
 bool TerminalSize(int* columns, int* rows);
 
+// The largest grid of this run, fixed when the terminal is opened: twice its size then, within
+// kMaxColumns x kMaxRows. The rain's start is spread over as many frames as the grid has
+// columns at most, so a maximum far beyond the terminal would make it start sparse for long.
+void LargestGrid(int* columns, int* rows);
+
 // The encoder for this terminal.
 CellScreen& Screen();
 

@@ -323,6 +323,19 @@ TEST_F(TerminalScreen, ModelMatchesEveryFrameAndNothingLandsOutside) {
     }
 }
 
+TEST_F(TerminalScreen, WhatLayOutsideASmallerSizeIsBlankWhenItGrowsAgain) {
+    Configure(GlyphSet::Ascii, true);
+    screen.Resize(10, 4);
+    screen.Put(8, 3, 5, 2);
+    screen.Put(2, 1, 6, 1);
+    screen.Resize(5, 2);
+    screen.Put(7, 0, 5, 2);  // outside: dropped
+    screen.Resize(10, 4);
+    EXPECT_EQ(screen.DrawnAt(8, 3), -1);
+    EXPECT_EQ(screen.DrawnAt(7, 0), -1);
+    EXPECT_EQ(screen.DrawnAt(2, 1), 6 + 32 * 1);
+}
+
 TEST_F(TerminalScreen, ClampsToTheLargestGridAndRefusesLongSequences) {
     Configure(GlyphSet::Ascii, true);
     screen.Resize(100000, 100000);
