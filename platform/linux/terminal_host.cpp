@@ -145,7 +145,7 @@ namespace platform {
 
 // ---- saver host ----
 
-std::int32_t RunSaverWindow() {
+std::int32_t RunSaverWindow(const SaverTarget&) {
     host = TerminalHost{};
     host.signalFd = terminal::SignalDescriptor();
     terminal::EnterSaverScreen();

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/saver.h"
+#include "app/entry.h"
 #include "app/startup.h"
 #include "config/overrides.h"
-#include "config/persistence.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/terminal_tty.h"
 
@@ -56,12 +55,7 @@ int main(int argc, char** argv) {
         return Fail(failure);
     }
     settingOverrides = plan.overrides;
-    // Saver mode as a host starts it: the start-up of /s without the single-instance test,
-    // which looks for windows a terminal does not have.
-    instanceHandle = kModule;
-    FixCellGrid();
-    LoadSettings();
-    ApplySettingOverrides();
-    ReadCommandLine("/s");
-    return RunSaver();
+    // Saver mode as a host starts it: no single-instance test, which looks for windows a
+    // terminal does not have. The terminal is the target.
+    return HostedSaverMain(kModule, "/s", platform::SaverTarget{});
 }
