@@ -184,6 +184,8 @@ class TerminalTest(unittest.TestCase):
              {("rgb", c) for c in RGB_BANDS}, [b"\x1b[38;2;"]),
             ("the console's 8 colours", {"TERM": "linux"}, ASCII_GLYPHS,
              {("basic", 2), ("basic", 7)}, []),
+            ("GNU screen's 8 colours", {"TERM": "screen"}, KATAKANA | DIGITS,
+             {("basic", 2), ("basic", 7)}, []),
             ("no UTF-8", {"TERM": "tmux-256color", "LANG": "C"}, ASCII_GLYPHS,
              {("256", i) for i in PALETTE_BANDS}, []),
         ]
@@ -204,7 +206,7 @@ class TerminalTest(unittest.TestCase):
                 written = pane.written()
                 if env.get("LANG") == "C" or env["TERM"] == "linux":
                     self.assertFalse(re.search(rb"[\x80-\xff]", written), "non-ASCII written")
-                if env["TERM"] == "linux":
+                if env["TERM"] in ("linux", "screen"):
                     self.assertNotIn(b"38;5;", written)
                     self.assertNotIn(b"38;2;", written)
                     self.assertTrue(any(bold for _, bold in lit.values()),
