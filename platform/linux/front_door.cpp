@@ -45,8 +45,9 @@ bool OpensDialog(const LaunchPlan& plan) {
 
 namespace {
 
-// A compositor answers when its socket takes a connection.
-bool WaylandAnswers() {
+// Whether a compositor listens on $WAYLAND_DISPLAY's socket (a path, or a name in
+// $XDG_RUNTIME_DIR), as the client library would find it; nothing is said on the socket.
+bool WaylandCompositorAnswers() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name == nullptr || *name == '\0') {
         return false;
@@ -60,25 +61,48 @@ bool WaylandAnswers() {
         path = std::string(runtime) + "/" + name;
     }
     sockaddr_un address{};
+    address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
         return false;
     }
-    address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
-    const bool answered =
+    const bool answers =
         connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
-    return answered;
+    return answers;
+}
+
+bool ChoosesWayland(const LaunchPlan& plan) {
+    switch (plan.server) {
+    case DisplayServer::Wayland:
+        return true;
+    case DisplayServer::X11:
+        return false;
+    default:
+        return WaylandCompositorAnswers();
+    }
 }
 
 }  // namespace
 
+bool RunsOnWayland(const LaunchPlan& plan) {
+    return plan.mode == LaunchMode::Windows &&
+           ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter == 's' &&
+           ChoosesWayland(plan);
+}
+
+bool DialogOnWayland(const LaunchPlan& plan) {
+    const bool hostWindow = plan.mode == LaunchMode::Windows &&
+                            ParseCommandLine(plan.windowsCommandLine.c_str()).hostWindow != 0;
+    return OpensDialog(plan) && !hostWindow && ChoosesWayland(plan);
+}
+
 bool OnlyATerminal() {
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !WaylandAnswers();
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !WaylandCompositorAnswers();
 }
 
 int RunSibling(const char* name, char** argv) {

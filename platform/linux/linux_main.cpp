@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         // The end signals stay blocked across exec: the terminal saver catches them the same.
         return linuxcli::RunSibling("glyphrain-terminal", argv);
     }
+    if (linuxcli::RunsOnWayland(plan)) {
+        return linuxcli::RunSibling("glyphrain-wayland", argv);
+    }
     settingOverrides = plan.overrides;
     const bool display =
         x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
@@ -65,7 +68,8 @@ int main(int argc, char** argv) {
         const char* commandLine = plan.windowsCommandLine.c_str();
         if (ParseCommandLine(commandLine).switchLetter == 's') {
             // No display server at all, but a terminal: the rain runs there.
-            if (!display && plan.displayName.empty() && linuxcli::OnlyATerminal()) {
+            if (!display && plan.server == linuxcli::DisplayServer::Chosen &&
+                linuxcli::OnlyATerminal()) {
                 return linuxcli::RunSibling("glyphrain-terminal", argv);
             }
             if (!display) {
