@@ -252,6 +252,11 @@ class TerminalTest(unittest.TestCase):
                 text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
                                      what="the end")
                 self.assertIn("EXIT=0\nMODES-KEPT", text)
+        # A terminal type without a description: it says so, and leaves the terminal alone.
+        unknown = self.open(run_script(), env={"TERM": "no-such-terminal"})
+        text = unknown.wait_for(lambda: "MODES-" in unknown.text() and unknown.text(),
+                                what="the end")
+        self.assertIn("'no-such-terminal' has no terminfo description\nEXIT=1\nMODES-KEPT", text)
         # Without a terminal it says why.
         result = subprocess.run([TERMINAL], stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=20)
