@@ -262,7 +262,11 @@ std::string SettingsFilePath() {
 
 namespace regfile {
 
-bool SaveFailed() { return saveFailed; }
+bool TakeSaveFailure() {
+    const bool failed = saveFailed;
+    saveFailed = false;
+    return failed;
+}
 
 }  // namespace regfile
 

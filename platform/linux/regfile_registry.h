@@ -9,8 +9,8 @@ namespace regfile {
 // variable is unset, empty or not an absolute path.
 std::string SettingsFilePath();
 
-// True once a save of the file failed in this process (said on standard error then). The core
-// reports no registry failure; the entry point asks this after the dialog, to exit with 1.
-bool SaveFailed();
+// True when a save of the file failed since the last call (said on standard error then). The
+// core reports no registry failure; the entry point asks this after the dialog, to exit with 1.
+bool TakeSaveFailure();
 
 }  // namespace regfile
