@@ -24,4 +24,7 @@ FrameContext* FrameFromContext(platform::DrawContext context);
 // Asks the preview frame to paint itself again soon; the paint copies the surface anew.
 void RepaintFrame(const FrameContext& frame);
 
+// True when the dialog could not be shown since the last call (said on standard error then).
+bool TakeDialogFailure();
+
 }  // namespace gtkui

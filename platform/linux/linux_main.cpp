@@ -8,7 +8,9 @@
 #include "app/startup.h"
 #include "config/overrides.h"
 #include "config/persistence.h"
+#include "platform/linux/gtk_dialog.h"
 #include "platform/linux/linux_options.h"
+#include "platform/linux/regfile_registry.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/linux/x11_window.h"
 
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
             x11::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
         }
         code = SaverMain(kModule, commandLine);
+        // The core reports no failure of the dialog or its save; the backends remember them.
+        if (gtkui::TakeDialogFailure() || regfile::TakeSaveFailure()) {
+            code = 1;
+        }
     }
     x11::CloseDisplay();
     return code;

@@ -1,5 +1,6 @@
 """The real glyphrain started as a user starts it: full screen in its own window."""
 
+import os
 import time
 import unittest
 
@@ -89,6 +90,13 @@ class StandaloneTest(unittest.TestCase):
         saver = self.start_saver()
         self.assertEqual(h.terminate(saver), 0)
         self.assertIsNone(self.display.saver_window(timeout=0.5))
+
+    def test_a_fifo_as_the_settings_file_is_not_waited_on(self):
+        folder = os.path.join(self.display.config, "glyphrain")
+        os.makedirs(folder)
+        os.mkfifo(os.path.join(folder, "settings.reg"))
+        saver = self.start_saver()
+        self.assertEqual(h.terminate(saver), 0)
 
 
 if __name__ == "__main__":
