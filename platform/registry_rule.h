@@ -14,6 +14,13 @@
 
 namespace registryrule {
 
+// Key and value names compare without regard to ASCII case, as the registry's do; this is
+// the byte a name's character compares as.
+constexpr int FoldName(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u;
+}
+
 constexpr bool IsStringType(std::uint32_t type) {
     return type == platform::kValueString || type == platform::kValueExpandString ||
            type == platform::kValueMultiString;

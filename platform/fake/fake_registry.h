@@ -8,25 +8,22 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_rule.h"
 
 namespace fake {
 
-// Key and value names compare without regard to case, as the registry's do.
+// Key and value names in the registry's order, without regard to case.
 struct CaselessLess {
     bool operator()(const std::string& a, const std::string& b) const {
         const std::size_t n = a.size() < b.size() ? a.size() : b.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const int ca = Fold(a[i]);
-            const int cb = Fold(b[i]);
+            const int ca = registryrule::FoldName(a[i]);
+            const int cb = registryrule::FoldName(b[i]);
             if (ca != cb) {
                 return ca < cb;
             }
         }
         return a.size() < b.size();
-    }
-    static int Fold(char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u;
     }
 };
 

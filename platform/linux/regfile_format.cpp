@@ -247,10 +247,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        x = (x >= 'A' && x <= 'Z') ? static_cast<char>(x + 32) : x;
-        y = (y >= 'A' && y <= 'Z') ? static_cast<char>(y + 32) : y;
-        if (x != y) {
+        if (registryrule::FoldName(a[i]) != registryrule::FoldName(b[i])) {
             return false;
         }
     }
