@@ -112,6 +112,13 @@ TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
     EXPECT_EQ(platform::SetValue(key, "dword", REG_DWORD, buffer, 4),
               platform::kRegistryAccessDenied);
     platform::CloseKey(key);
+    // A handle kept after its key was closed is refused alike.
+    registryrule::KeyTable<int> table;
+    const platform::RegistryKey stale = table.Open(platform::KeyAccess::Read, 0);
+    table.Close(*table.Find(stale));
+    registryrule::KeyTable<int>::Slot* slot = nullptr;
+    size = 4;
+    EXPECT_EQ(table.ForQuery(stale, &slot), platform::QueryValue(key, "dword", buffer, &size));
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kScratchPath), ERROR_SUCCESS);
 }
 
