@@ -217,7 +217,7 @@ void Save(const OpenKey& key) {
             SayFailure("replace", file, 0);
             return;
         }
-        mode = info.st_mode & 07777;
+        mode = info.st_mode & 0777;
     }
     std::string temporary;
     if (!WriteTemporary(target, regfile::Serialize(key.document), mode, &temporary)) {
@@ -235,6 +235,13 @@ void Save(const OpenKey& key) {
         const int error = errno;
         unlink(temporary.c_str());
         SayFailure("write", target, error);
+        return;
+    }
+    // The new name on disk too, so that a crash soon after finds the new file.
+    const int folder = open(Directory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
     }
 }
 
