@@ -25,6 +25,7 @@ VERSION = os.environ.get("GLYPHRAIN_VERSION", "")
 HACK = "/usr/libexec/xscreensaver/glyphrain"
 EXPECTED_FILES = [
     HACK,
+    "/usr/libexec/xscreensaver/glyphrain-settings",
     "/usr/bin/glyphrain",
     "/usr/share/xscreensaver/config/glyphrain.xml",
     "/usr/share/applications/screensavers/glyphrain.desktop",
