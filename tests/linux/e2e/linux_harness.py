@@ -100,6 +100,16 @@ class Probe:
         self.process.stdout.close()
 
 
+class GrabHolder(Probe):
+    """Another client holding the keyboard, the pointer or both grabbed, until "release"."""
+
+    def __init__(self, display, what):  # pylint: disable=super-init-not-called
+        self.process = subprocess.Popen([PROBE, "grab", what], env=display.env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.window = None
+        assert self.process.stdout.readline().strip() == "ok"
+
+
 def finish(process, timeout=10):
     """Waits for the process; kills it when it does not end in time. Returns the exit code."""
     try:

@@ -107,6 +107,13 @@ class DialogTest(unittest.TestCase):
                 return screen
             time.sleep(0.1)
 
+    def test_sigterm_ends_the_dialog_as_it_ends_any_program(self):
+        # The saver's front door holds the end signals from its start; the dialog it starts
+        # must not inherit them held.
+        dialog = self.open()
+        dialog.process.send_signal(signal.SIGTERM)
+        self.assertEqual(dialog.wait(), -signal.SIGTERM)
+
     def test_every_control_as_a_user_sets_it_and_ok_saves_them(self):
         xs.write_settings(self.home, ['"FontName"="DejaVu Sans"',
                                       xs.multi_string(["beta", "Alpha"])])
@@ -227,6 +234,24 @@ class DialogTest(unittest.TestCase):
         self.wait_for_colours(picture, {BLACK})
         self.display.key("Escape")
         self.assertEqual(dialog.wait(), 0)
+
+    def test_stored_messages_of_any_script_and_size_come_back_whole_from_ok(self):
+        # "A" and 21 CJK characters are 64 bytes of UTF-8: the slot keeps "A" and 20 of them.
+        # Texts beginning with a letter beyond ASCII load like any other, in the sorted list.
+        cjk = "A" + "\u4f60" * 21
+        long_list = ["%02d" % i + "x" * 300 for i in range(20)]  # over 4 KiB stored
+        cases = {
+            "non-Latin": ([cjk, "\u00c4rger", "\u4f60\u597d", "zeta"],
+                          [cjk[:-1], "zeta", "\u00c4rger", "\u4f60\u597d"]),
+            "over 4 KiB": (long_list, [t[:63] for t in long_list[:16]]),
+        }
+        for what, (stored, expected) in cases.items():
+            with self.subTest(what):
+                xs.write_settings(self.home, [xs.multi_string(stored)])
+                dialog = self.open()
+                dialog.click(OK)
+                self.assertEqual(dialog.wait(), 0)
+                self.assertEqual(xs.read_settings(self.home)["Messages"], expected)
 
     def test_the_message_field_takes_no_more_than_fits_its_width(self):
         typed = "W" * 80  # all of one width: what fits is a start of it
