@@ -95,6 +95,8 @@ target_link_options(glyphrain-settings PRIVATE -Wl,--as-needed)
 # The front door is never built without the dialog it starts.
 add_dependencies(glyphrain glyphrain-settings)
 
+include(cmake/wayland.cmake)
+
 # Backend tests on a private Xvfb: the X11 drawing, the text canvas, the settings file and the
 # command line.
 find_package(GTest REQUIRED)
@@ -116,12 +118,12 @@ add_executable(x11_probe tests/linux/x11_probe.cpp)
 target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
 glyphrain_x11_executable(message_mask tests/e2e/message_mask.cpp)
 find_program(PYTHON3 python3 REQUIRED)
-foreach(suite saver hosted modes message)
+foreach(suite saver hosted modes message wayland)
   add_test(NAME linux_e2e_${suite}
            COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
   set_tests_properties(linux_e2e_${suite} PROPERTIES
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
     TIMEOUT 300)
 endforeach()
 

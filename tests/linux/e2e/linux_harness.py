@@ -33,7 +33,9 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.config = tempfile.mkdtemp(prefix="glyphrain-e2e-")
         self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.config)
-        self.env.pop("XSCREENSAVER_WINDOW", None)
+        # X11's: a Wayland session around the tests would otherwise take the saver.
+        for name in ("XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
 
     def close(self):
         self.server.terminate()

@@ -204,7 +204,8 @@ class DialogTest(unittest.TestCase):
             self.assertEqual(f.read(), damaged)
 
     def test_without_a_display_the_dialog_ends_with_1(self):
-        env = {k: v for k, v in self.display.env.items() if k != "DISPLAY"}
+        env = {k: v for k, v in self.display.env.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         run = subprocess.run([xs.GLYPHRAIN, "-settings"], env=dict(env, XDG_CONFIG_HOME=self.home),
                              capture_output=True, timeout=20)
         self.assertEqual(run.returncode, 1)

@@ -31,7 +31,8 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("XSCREENSAVER_WINDOW", None)
+        for name in ("XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
 
     def stop(self):
         self.server.terminate()
