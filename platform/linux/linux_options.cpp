@@ -114,6 +114,11 @@ bool ApplySettings(LaunchPlan& plan, const char*, std::string*) {
     return true;
 }
 
+bool ApplyTerminal(LaunchPlan& plan, const char*, std::string*) {
+    plan.terminal = true;
+    return true;
+}
+
 bool ApplyHelp(LaunchPlan& plan, const char*, std::string*) {
     plan.mode = LaunchMode::Help;
     return true;
@@ -144,6 +149,8 @@ constexpr OptionSpec kOptions[] = {
     {"message", "TEXT", ApplyMessage,
      "for this run: show TEXT instead of the stored messages (up to 16 times)"},
     {"settings", nullptr, ApplySettings, "open the settings dialog"},
+    {"terminal", nullptr, ApplyTerminal,
+     "run the saver in this terminal (tmux, GNU screen, the console) until a key"},
     {"help", nullptr, ApplyHelp, "show this help (also -h, --help)"},
 };
 
@@ -275,6 +282,13 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
         return plan;
     }
+    if (plan.terminal) {
+        if (windowsSwitch || plan.mode == LaunchMode::Hosted) {
+            return Fail("-terminal cannot be combined with -root, -window-id or a Windows switch");
+        }
+        plan.mode = LaunchMode::Terminal;
+        return plan;  // a host's window variable means nothing in a terminal
+    }
     if (windowsSwitch) {
         if (plan.mode == LaunchMode::Hosted) {
             return Fail("a Windows switch cannot be combined with -root or -window-id");
@@ -308,9 +322,10 @@ std::string HelpText() {
         "\n"
         "Without options it covers every monitor, each a screen of its own, until a key, a mouse\n"
         "button or a movement of the mouse ends it. In a window given by a screen-saver host it\n"
-        "runs until SIGTERM or SIGINT. In a Wayland session it covers every output natively, "
-        "above\n"
-        "panels where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
+        "runs until SIGTERM or SIGINT. In a Wayland session it covers every output natively,\n"
+        "above panels where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
+        "With -terminal, or with no display server but a terminal, it runs in that terminal\n"
+        "until a key (glyphrain-terminal, beside glyphrain).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {
@@ -339,6 +354,7 @@ std::string HelpText() {
         "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
         "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
         "                       (~/.config/glyphrain/settings.reg when unset)\n"
+        "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
         "\n"
         "The options marked \"for this run\" change the saver's settings for one run only;\n"
         "nothing is saved.\n"
