@@ -74,14 +74,14 @@ add_executable(x11_probe tests/linux/x11_probe.cpp)
 target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
 add_executable(message_mask tests/e2e/message_mask.cpp)
 target_link_libraries(message_mask PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
-find_program(PYTHON3 python3 REQUIRED)
+# What the Linux harness (tests/linux/e2e/linux_harness.py) reads, for every Linux suite.
+set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
+  GLYPHRAIN=$<TARGET_FILE:glyphrain> GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>
+  GLYPHRAIN_MASK=$<TARGET_FILE:message_mask> GLYPHRAIN_VERSION=${PROJECT_VERSION})
 foreach(suite saver hosted modes message)
-  add_test(NAME linux_e2e_${suite}
-           COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
-  set_tests_properties(linux_e2e_${suite} PROPERTIES
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
-    TIMEOUT 300)
+  glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
+    MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
+    PROPERTIES TIMEOUT 300)
 endforeach()
 
 # The per-frame benchmark of the real backend (bench/linux_vs_xmatrix.sh runs it).

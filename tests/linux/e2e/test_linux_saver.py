@@ -45,7 +45,7 @@ class StandaloneTest(unittest.TestCase):
         self.assertIn(COLUMNS - 1, columns_seen)
         self.assertIn(ROWS - 1, rows_seen)
         self.assertGreater(len(columns_seen), 60)
-        self.display.tool(["xdotool", "key", "space"])
+        self.display.xdotool("key", "space")
         self.assertEqual(h.finish(saver), 0)
 
     def test_key_click_and_four_pixels_of_movement_end_it_three_do_not(self):
@@ -57,16 +57,16 @@ class StandaloneTest(unittest.TestCase):
         ]
         for what, actions in cases:
             with self.subTest(what):
-                self.display.tool(["xdotool", "mousemove", "500", "400"])
+                self.display.xdotool("mousemove", "500", "400")
                 saver = self.start_saver()
                 # The first movement records where the cursor stands; 3 pixels from there stay.
-                self.display.tool(["xdotool", "mousemove", "501", "400"])
+                self.display.xdotool("mousemove", "501", "400")
                 time.sleep(0.3)
-                self.display.tool(["xdotool", "mousemove", "502", "402"])
-                self.display.tool(["xdotool", "click", "4"])  # the wheel ends nothing
+                self.display.xdotool("mousemove", "502", "402")
+                self.display.xdotool("click", "4")  # the wheel ends nothing
                 self.assertTrue(h.alive_after(saver, 1.0), "ended before " + what)
                 for action in actions:
-                    self.display.tool(action)
+                    self.display.command(action)
                 code = h.finish(saver, 5)
                 self.assertEqual(code, 0, what)
                 self.assertIsNone(self.display.saver_window(timeout=0.5), "window left")
@@ -80,7 +80,7 @@ class StandaloneTest(unittest.TestCase):
             self.assertLess(time.time() - started, 3, args)
             self.assertEqual(second.stdout + second.stderr, b"", args)
         self.assertIsNone(saver.poll(), "the first saver ended")
-        self.display.tool(["xdotool", "key", "Escape"])
+        self.display.xdotool("key", "Escape")
         out, err = saver.communicate(timeout=10)
         self.assertEqual(saver.returncode, 0)
         self.assertEqual(out + err, b"")  # the trace goes to the system log only
