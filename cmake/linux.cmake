@@ -53,13 +53,11 @@ add_executable(glyphrain platform/linux/linux_main.cpp)
 target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11
                                         PkgConfig::GLYPHRAIN_GTK)
 
-# Backend tests on a private Xvfb: the X11 drawing, the text canvas, the settings file and the
-# command line.
+# Backend tests on a private Xvfb: the X11 drawing and the text canvas.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(cmake/linux_common_tests.cmake)
 add_executable(glyphrain_linux_tests
-  tests/linux/linux_options_test.cpp
-  tests/linux/regfile_test.cpp
   tests/linux/x11_backend_test.cpp
   tests/linux/xvfb_environment.cpp
 )

@@ -83,7 +83,8 @@ if(GLYPHRAIN_FUZZ)
   glyphrain_fuzz_target(regfile_fuzz platform/linux/regfile_format.cpp)
 endif()
 
-# The Linux settings file's parser is platform-free C++, fuzzed here beside the core.
+# The Linux settings file and command line are display-free: their tests run here too.
+include(cmake/linux_common_tests.cmake)
 
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)
