@@ -13,13 +13,11 @@ import screen
 SIZE = "1440x1080"
 DPI = 144
 SCREEN_W, SCREEN_H = 1440, 1080
-CELL = 14
+CELL = screen.CELL
 # The visible grid stops one column and one row short of the screen's cell counts.
 COLUMNS, ROWS = SCREEN_W // CELL - 1, SCREEN_H // CELL
 NORMAL_COLUMNS, NORMAL_ROWS = 1024 // CELL - 1, 768 // CELL
-KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
-TITLE = "Glyphrain Viewer"
-DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
+KEY, TITLE, DIALOG_TITLE = harness.SETTINGS_KEY, harness.SAVER_TITLE, harness.DIALOG_TITLE
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
 
 

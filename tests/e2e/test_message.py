@@ -10,7 +10,7 @@ import screen
 
 KEY = harness.SETTINGS_KEY
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
-COLUMNS, ROWS, CELL = 72, 54, 14
+COLUMNS, ROWS = 72, 54
 
 
 def expected_mask(text, points):
