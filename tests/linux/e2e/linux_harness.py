@@ -79,9 +79,6 @@ class Display:
     def write_settings(self, lines):
         write_settings(self.config, lines)
 
-    def read_settings(self):
-        return read_settings(self.config)
-
     # ---- any X client; what a user does ----
 
     def command(self, args, check=True, timeout=30, **kwargs):
@@ -89,7 +86,7 @@ class Display:
         return subprocess.run(args, env=self.env, check=check, capture_output=True,
                               timeout=timeout, **kwargs)
 
-    tool = command
+    tool = command  # the older name
 
     def xdotool(self, *args, check=True):
         """An xdotool command's standard output."""
