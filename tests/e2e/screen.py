@@ -2,8 +2,12 @@
 its 14-pixel grid, and which cells hold a highlight, the near-white band of the glyph sheet."""
 
 import collections
+import os
+import struct
 
 CELL = 14
+SHEET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
+                     "glyphsheet.bmp")
 
 # A highlight pixel: the sheet's highlight band is near-white, while even the brightest green of
 # the rain keeps its red far below this.
@@ -53,6 +57,33 @@ def cell(shot, column, row, origin=(0, 0)):
     x0, y0 = origin[0] + column * CELL, origin[1] + row * CELL
     return b"".join(rgb[((y0 + y) * width + x0) * 3:((y0 + y) * width + x0 + CELL) * 3]
                     for y in range(CELL))
+
+
+def sheet_blocks():
+    """Every 14 x 14 block of the glyph sheet (26 glyphs in 5 bands) as RGB bytes, top row
+    first: what any drawn cell of the rain must be."""
+    with open(SHEET, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height = struct.unpack_from("<ii", data, 18)
+    colours = [data[54 + 4 * k:54 + 4 * k + 3][::-1] for k in range(256)]  # stored b, g, r
+    rows = [data[offset + (height - 1 - y) * width:offset + (height - y) * width]
+            for y in range(height)]
+    blocks = set()
+    for band in range(5):
+        for glyph in range(26):
+            blocks.add(b"".join(colours[i] for y in range(band * CELL, band * CELL + CELL)
+                                for i in rows[y][glyph * CELL:glyph * CELL + CELL]))
+    return blocks
+
+
+def green_share(shot):
+    """The share of sampled pixels (one in 7) whose colour is a green of the rain."""
+    width, height, rgb = shot
+    samples = range(0, width * height * 3, 3 * 7)
+    return sum(1 for i in samples
+               if rgb[i + 1] > 40 and rgb[i + 1] > rgb[i] + 20 and rgb[i + 1] > rgb[i + 2] + 20
+               ) / len(samples)
 
 
 def is_highlight(r, g, b):

@@ -12,15 +12,14 @@ import sys
 import tempfile
 import time
 
-# The picture and highlight rules are those of the Wine tests.
+# Pictures, cells, the glyph sheet and the highlight rule are shared with the Wine tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
 import screen  # noqa: E402
-from screen import CELL, cell, highlight_cells, pixel  # noqa: E402,F401
+from screen import CELL, cell, green_share, highlight_cells, pixel, sheet_blocks  # noqa
 
 GLYPHRAIN = os.environ.get("GLYPHRAIN", "glyphrain")
 PROBE = os.environ.get("GLYPHRAIN_PROBE", "x11_probe")
 MASK_TOOL = os.environ.get("GLYPHRAIN_MASK", "message_mask")
-SOURCE = os.environ.get("GLYPHRAIN_SOURCE", os.path.join(os.path.dirname(__file__), "../../.."))
 BUILD = os.environ.get("GLYPHRAIN_BUILD", "")
 VERSION = os.environ.get("GLYPHRAIN_VERSION", "")
 SETTINGS_KEY = r"HKEY_CURRENT_USER\Software\Brixo\Glyphrain Screen Saver"
@@ -213,36 +212,9 @@ def terminate(process, sig=signal.SIGTERM, timeout=3):
 
 # ---- the saver's picture ----
 
-def sheet_blocks():
-    """Every 14 x 14 block of the glyph sheet (26 glyphs x 5 bands) as RGB bytes."""
-    with open(os.path.join(SOURCE, "resources", "glyphsheet.bmp"), "rb") as f:
-        data = f.read()
-    table = data[54:54 + 1024]
-    width, height = 364, 70
-    pixels = data[14 + 1064:]
-    blocks = set()
-    for band in range(5):
-        for glyph in range(26):
-            block = bytearray()
-            for y in range(band * CELL, band * CELL + CELL):
-                row = pixels[(height - 1 - y) * width:(height - y) * width]
-                for x in range(glyph * CELL, glyph * CELL + CELL):
-                    b, g, r = table[4 * row[x]:4 * row[x] + 3]
-                    block += bytes((r, g, b))
-            blocks.add(bytes(block))
-    return blocks
-
-
 def region_is_black(shot, x0, y0, x1, y1):
     width, _, rgb = shot
     return all(not any(rgb[(y * width + x0) * 3:(y * width + x1) * 3]) for y in range(y0, y1))
-
-
-def green_share(picture):
-    """The share of sampled pixels whose colour is a green of the rain."""
-    samples = [pixel(picture, x, y) for y in range(0, picture.height, 7)
-               for x in range(0, picture.width, 7)]
-    return sum(1 for r, g, b in samples if g > 40 and g > r + 20 and g > b + 20) / len(samples)
 
 
 def lit_cells(picture, columns, rows):
