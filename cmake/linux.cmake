@@ -1,7 +1,9 @@
 # Linux build: glyphrain, the core on X11 with Pango/Cairo text and a registry-editor file for
-# the registry; its backend tests and end-to-end tests on Xvfb.
+# the registry, and glyphrain-settings, its GTK dialog; their backend tests and end-to-end tests
+# on Xvfb.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11 pangocairo cairo)
+pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(GLYPHRAIN_TEXT REQUIRED IMPORTED_TARGET pangocairo cairo)
 pkg_check_modules(GLYPHRAIN_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -28,30 +30,68 @@ add_custom_command(
           ${CMAKE_CURRENT_SOURCE_DIR}/cmake/embed_resource.cmake
   COMMENT "Embedding the glyph sheet")
 
-# Every source of the Linux backend.
-set(GLYPHRAIN_LINUX_SOURCES
-  platform/linux/cairo_preview.cpp
-  platform/linux/gtk_dialog.cpp
+# The Linux backend in parts, each front end an executable of its own linking the core, the
+# common part and its own seam implementations:
+#   glyphrain_linux_common  no display: options, the settings file, the drawing objects, the
+#                           Pango/Cairo text canvas, the glyph sheet's bytes, the front door
+#   glyphrain_x11           the X11 saver: display, window, frame, sheet pixmap, system calls
+#   glyphrain_no_dialog     the dialog's seam in an executable that never shows it
+#   glyphrain_gtk           the GTK settings dialog and its Cairo preview
+add_library(glyphrain_linux_common OBJECT
+  platform/linux/drawing_objects.cpp
+  platform/linux/front_door.cpp
   platform/linux/linux_options.cpp
   platform/linux/pango_text_canvas.cpp
   platform/linux/regfile_format.cpp
   platform/linux/regfile_registry.cpp
+  ${GLYPHRAIN_SHEET_SOURCE}
+)
+target_link_libraries(glyphrain_linux_common PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_TEXT)
+target_include_directories(glyphrain_linux_common PRIVATE ${CMAKE_BINARY_DIR}/generated)
+
+add_library(glyphrain_x11 OBJECT
   platform/linux/x11_display.cpp
   platform/linux/x11_frame.cpp
   platform/linux/x11_sheet.cpp
   platform/linux/x11_system.cpp
   platform/linux/x11_window.cpp
-  ${GLYPHRAIN_SHEET_SOURCE}
+)
+target_link_libraries(glyphrain_x11 PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11
+                                           PkgConfig::GLYPHRAIN_TEXT)
+
+add_library(glyphrain_no_dialog OBJECT platform/linux/no_dialog.cpp)
+target_link_libraries(glyphrain_no_dialog PUBLIC glyphrain_core)
+
+add_library(glyphrain_gtk OBJECT
+  platform/linux/cairo_preview.cpp
+  platform/linux/gtk_dialog.cpp
   ${GLYPHRAIN_DIALOG_TEMPLATE}
 )
-add_library(glyphrain_linux OBJECT ${GLYPHRAIN_LINUX_SOURCES})
-target_link_libraries(glyphrain_linux PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11
-                                             PkgConfig::GLYPHRAIN_GTK)
-target_include_directories(glyphrain_linux PRIVATE ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(glyphrain_gtk PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11
+                                           PkgConfig::GLYPHRAIN_TEXT PkgConfig::GLYPHRAIN_GTK)
+target_include_directories(glyphrain_gtk PRIVATE ${CMAKE_BINARY_DIR}/generated)
 
-add_executable(glyphrain platform/linux/linux_main.cpp)
-target_link_libraries(glyphrain PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11
-                                        PkgConfig::GLYPHRAIN_GTK)
+# An X11 saver-side executable: the core, the common part, X11 and no dialog.
+function(glyphrain_x11_executable target)
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE glyphrain_linux_common glyphrain_x11 glyphrain_no_dialog
+                                          glyphrain_core)
+  # A library nothing is taken from is not loaded.
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+endfunction()
+
+# glyphrain: the X11 saver, standalone and hosted, and the front door that starts the others.
+glyphrain_x11_executable(glyphrain platform/linux/linux_main.cpp)
+
+# glyphrain-settings: the settings dialog. The X11 part gives it the display (-display), the
+# single-instance test and the desktop's font resolution, and answers the core's saver calls,
+# which the dialog never makes.
+add_executable(glyphrain-settings platform/linux/settings_main.cpp)
+target_link_libraries(glyphrain-settings PRIVATE glyphrain_linux_common glyphrain_x11
+                                                 glyphrain_gtk glyphrain_core)
+target_link_options(glyphrain-settings PRIVATE -Wl,--as-needed)
+# The front door is never built without the dialog it starts.
+add_dependencies(glyphrain glyphrain-settings)
 
 # Backend tests on a private Xvfb: the X11 drawing and the text canvas.
 find_package(GTest REQUIRED)
@@ -61,8 +101,8 @@ add_executable(glyphrain_linux_tests
   tests/linux/x11_backend_test.cpp
   tests/linux/xvfb_environment.cpp
 )
-target_link_libraries(glyphrain_linux_tests PRIVATE glyphrain_linux glyphrain_core
-                      PkgConfig::GLYPHRAIN_X11 GTest::gtest_main)
+target_link_libraries(glyphrain_linux_tests PRIVATE glyphrain_linux_common glyphrain_x11
+                      glyphrain_no_dialog glyphrain_core GTest::gtest_main)
 target_compile_definitions(glyphrain_linux_tests PRIVATE
   GLYPHRAIN_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)
@@ -70,8 +110,7 @@ gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)
 # End-to-end: the real glyphrain on a private Xvfb, started as a user and as a host start it.
 add_executable(x11_probe tests/linux/x11_probe.cpp)
 target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
-add_executable(message_mask tests/e2e/message_mask.cpp)
-target_link_libraries(message_mask PRIVATE glyphrain_linux glyphrain_core PkgConfig::GLYPHRAIN_X11)
+glyphrain_x11_executable(message_mask tests/e2e/message_mask.cpp)
 # What the Linux harness (tests/linux/e2e/linux_harness.py) reads, for every Linux suite.
 set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
   GLYPHRAIN=$<TARGET_FILE:glyphrain> GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>
@@ -84,9 +123,7 @@ endforeach()
 
 # The per-frame benchmark of the real backend (bench/linux_vs_xmatrix.sh runs it).
 if(GLYPHRAIN_BENCH)
-  add_executable(linux_frame_bench bench/linux_frame_bench.cpp)
-  target_link_libraries(linux_frame_bench PRIVATE glyphrain_linux glyphrain_core
-                        PkgConfig::GLYPHRAIN_X11)
+  glyphrain_x11_executable(linux_frame_bench bench/linux_frame_bench.cpp)
 endif()
 
 # Installing, the Debian package and their end-to-end tests.

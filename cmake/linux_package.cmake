@@ -1,6 +1,7 @@
 # Installs glyphrain where the screen-saver hosts look for it, and packs the same files into a
 # Debian package (cpack, or the "package" target). With the prefix /usr, as the package has it:
 #   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from
+#   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog, which the hack starts
 #   /usr/bin/glyphrain                                 a link to it, for "glyphrain -settings"
 #   /usr/share/xscreensaver/config/glyphrain.xml       its options in XScreenSaver's settings
 #   /usr/share/applications/screensavers/glyphrain.desktop   for MATE's screen saver and others
@@ -15,7 +16,7 @@ set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CAC
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
     "The desktop entries of screen savers that MATE's screen saver lists, below the prefix")
 
-install(TARGETS glyphrain RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
+install(TARGETS glyphrain glyphrain-settings RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
 install(FILES data/glyphrain.xml DESTINATION ${GLYPHRAIN_HACK_CONFIG_DIR})
 
 # The manual page, compressed as Debian keeps them.

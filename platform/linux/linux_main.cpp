@@ -1,5 +1,6 @@
-// The Linux entry point: the command line into a launch plan, then the core's start-up and
-// dispatch, or saver mode drawn into a host's window.
+// The X11 saver's entry point and the Linux front door: the command line into a launch plan,
+// then the core's start-up and dispatch, or saver mode drawn into a host's window. The settings
+// dialog runs in its own executable (settings_main.cpp), so the saver never loads GTK.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "app/startup.h"
 #include "config/overrides.h"
 #include "config/persistence.h"
+#include "platform/linux/front_door.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/linux/x11_window.h"
@@ -46,16 +48,12 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
 int main(int argc, char** argv) {
     const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
-    switch (plan.mode) {
-    case linuxcli::LaunchMode::Help:
-        std::fputs(linuxcli::HelpText().c_str(), stdout);
-        return 0;
-    case linuxcli::LaunchMode::Error:
-        std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n",
-                     plan.message.c_str());
-        return 2;
-    default:
-        break;
+    int answer = 0;
+    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+        return answer;
+    }
+    if (linuxcli::OpensDialog(plan)) {
+        return linuxcli::RunSibling("glyphrain-settings", argv);
     }
     settingOverrides = plan.overrides;
     const bool display =
@@ -67,8 +65,7 @@ int main(int argc, char** argv) {
         }
         code = RunHosted(plan);
     } else {
-        const char* commandLine =
-            plan.mode == linuxcli::LaunchMode::Settings ? "/c" : plan.windowsCommandLine.c_str();
+        const char* commandLine = plan.windowsCommandLine.c_str();
         if (ParseCommandLine(commandLine).switchLetter == 's') {
             if (!display) {
                 return Fail("cannot open the X display");

@@ -1,13 +1,13 @@
 // Pango/Cairo backend of platform/text_canvas.h: the canvas is a Cairo image surface, the
 // message font a Pango description (fontconfig substitutes a missing face), and reads come
 // straight from the surface's memory.
-#include <X11/Xresource.h>
+#include "platform/linux/pango_text_canvas.h"
+
 #include <pango/pangocairo.h>
 
-#include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/x11_shared.h"
+#include "platform/linux/drawing_objects.h"
 #include "platform/text_canvas.h"
 
 namespace {
@@ -25,6 +25,7 @@ const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char utf8[kTextCapacity + 4];
+std::int32_t (*dotsPerInch)() = nullptr;
 
 std::size_t AppendUtf8(char* out, std::size_t at, unsigned code) {
     if (code < 0x80) {
@@ -60,7 +61,7 @@ const char* TextForPango(const char* text, std::int32_t length, int* outLength) 
 }
 
 cairo_surface_t* SurfaceOf(platform::DrawContext context) {
-    const x11::BitmapObject* bitmap = x11::SelectedBitmap(context);
+    const linuxdraw::BitmapObject* bitmap = linuxdraw::SelectedBitmap(context);
     return bitmap != nullptr ? bitmap->surface : nullptr;
 }
 
@@ -71,36 +72,20 @@ platform::PackedColour Packed(std::uint32_t argb) {
 
 }  // namespace
 
+namespace pangocanvas {
+
+void SetDotsPerInchSource(std::int32_t (*source)()) { dotsPerInch = source; }
+
+}  // namespace pangocanvas
+
 namespace platform {
 
-DrawContext AcquireScreenContext() { return static_cast<DrawContext>(x11::kScreenContext); }
+DrawContext AcquireScreenContext() { return static_cast<DrawContext>(linuxdraw::kScreenContext); }
 
 void ReleaseScreenContext(DrawContext) {}
 
 std::int32_t VerticalDotsPerInch(DrawContext) {
-    // The desktop's font resolution (Xft.dpi), as every toolkit on the display uses it; 96
-    // otherwise, since the physical size that X reports is rarely true.
-    x11::Connection& c = x11::X();
-    const char* resources = c.display != nullptr ? XResourceManagerString(c.display) : nullptr;
-    if (resources == nullptr) {
-        return kDefaultDotsPerInch;
-    }
-    XrmInitialize();
-    XrmDatabase database = XrmGetStringDatabase(resources);
-    char* type = nullptr;
-    XrmValue value{};
-    std::int32_t dpi = kDefaultDotsPerInch;
-    if (database != nullptr && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) &&
-        value.addr != nullptr) {
-        const long parsed = std::strtol(value.addr, nullptr, 10);
-        if (parsed >= 24 && parsed <= 1200) {
-            dpi = static_cast<std::int32_t>(parsed);
-        }
-    }
-    if (database != nullptr) {
-        XrmDestroyDatabase(database);
-    }
-    return dpi;
+    return dotsPerInch != nullptr ? dotsPerInch() : kDefaultDotsPerInch;
 }
 
 Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t height) {
@@ -113,11 +98,11 @@ Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t heig
         cairo_surface_destroy(surface);
         return Bitmap{};
     }
-    x11::BitmapObject bitmap;
+    linuxdraw::BitmapObject bitmap;
     bitmap.surface = surface;
     bitmap.width = width;
     bitmap.height = height;
-    const Bitmap handle = x11::AddBitmap(bitmap);
+    const Bitmap handle = linuxdraw::AddBitmap(bitmap);
     if (IsNone(handle)) {
         cairo_surface_destroy(surface);
     }
@@ -139,7 +124,7 @@ Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* fac
         pixels = kMaxPixelSize;
     }
     pango_font_description_set_absolute_size(description, pixels * PANGO_SCALE);
-    const Font font = x11::AddFont(description);
+    const Font font = linuxdraw::AddFont(description);
     if (IsNone(font)) {
         pango_font_description_free(description);
     }
@@ -147,7 +132,7 @@ Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* fac
 }
 
 Font SelectFont(DrawContext context, Font font) {
-    x11::MemoryContext* memory = x11::FindContext(context);
+    linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
     if (memory == nullptr) {
         return Font{};
     }
@@ -157,9 +142,9 @@ Font SelectFont(DrawContext context, Font font) {
 }
 
 void DeleteFont(Font font) {
-    if (x11::FontObject* found = x11::FindFont(font)) {
+    if (linuxdraw::FontObject* found = linuxdraw::FindFont(font)) {
         pango_font_description_free(found->description);
-        x11::RemoveFont(font);
+        linuxdraw::RemoveFont(font);
     }
 }
 
@@ -178,7 +163,7 @@ void FillWhite(DrawContext context, Rect area) {
 std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t length,
                              Rect area) {
     cairo_surface_t* surface = SurfaceOf(context);
-    const x11::MemoryContext* memory = x11::FindContext(context);
+    const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
     if (surface == nullptr || text == nullptr) {
         return 0;
     }
@@ -198,7 +183,8 @@ std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t
     cairo_font_options_destroy(options);
     pango_layout_context_changed(layout);
 
-    const x11::FontObject* font = memory != nullptr ? x11::FindFont(memory->font) : nullptr;
+    const linuxdraw::FontObject* font =
+        memory != nullptr ? linuxdraw::FindFont(memory->font) : nullptr;
     if (font != nullptr) {
         pango_layout_set_font_description(layout, font->description);
     }
@@ -234,7 +220,7 @@ PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y) {
 }
 
 bool ReadCanvasRows(DrawContext, Bitmap canvas, std::int32_t rows, PackedColour* out) {
-    const x11::BitmapObject* bitmap = x11::FindBitmap(canvas);
+    const linuxdraw::BitmapObject* bitmap = linuxdraw::FindBitmap(canvas);
     if (bitmap == nullptr || bitmap->surface == nullptr || bitmap->width != kCanvasWidth ||
         rows < 0 || rows > bitmap->height) {
         return false;

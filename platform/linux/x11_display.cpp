@@ -1,23 +1,19 @@
-// The X11 backend's display connection and the tables behind the seam's handles. Tables are
-// fixed arrays: the core holds only a handful of objects at a time.
+// The X11 front end's display connection, its graphics contexts and the desktop's font
+// resolution.
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
+
+#include "platform/linux/pango_text_canvas.h"
 #include "platform/linux/x11_shared.h"
 
 namespace x11 {
 
 namespace {
 
-struct Objects {
-    MemoryContext contexts[8];
-    BitmapObject bitmaps[8];
-    PaletteObject palettes[4];
-    FontObject fonts[8];
-};
-
 Connection connection;
 bool opened = false;
-Objects objects;
 GC copyGC = nullptr;
 GC blackGC = nullptr;
 int lastError = 0;
@@ -41,25 +37,37 @@ GC MakeGC(unsigned long mask, XGCValues* values) {
     return gc;
 }
 
-template <typename Handle, std::size_t N, typename Slot>
-Slot* Lookup(Slot (&table)[N], Handle handle, std::uintptr_t first) {
-    const auto value = static_cast<std::uintptr_t>(handle);
-    if (value < first || value >= first + N || !table[value - first].live) {
-        return nullptr;
+void FreePixmap(unsigned long pixmap) {
+    if (connection.display != nullptr) {
+        XFreePixmap(connection.display, pixmap);
     }
-    return &table[value - first];
 }
 
-template <typename Handle, std::size_t N, typename Slot>
-Handle Insert(Slot (&table)[N], const Slot& slot, std::uintptr_t first) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (!table[i].live) {
-            table[i] = slot;
-            table[i].live = true;
-            return static_cast<Handle>(first + i);
+// The desktop's font resolution (Xft.dpi), as every toolkit on the display uses it; 96
+// otherwise, since the physical size that X reports is rarely true.
+std::int32_t DesktopDotsPerInch() {
+    constexpr std::int32_t kDefaultDotsPerInch = 96;
+    const char* resources =
+        connection.display != nullptr ? XResourceManagerString(connection.display) : nullptr;
+    if (resources == nullptr) {
+        return kDefaultDotsPerInch;
+    }
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    char* type = nullptr;
+    XrmValue value{};
+    std::int32_t dpi = kDefaultDotsPerInch;
+    if (database != nullptr && XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) &&
+        value.addr != nullptr) {
+        const long parsed = std::strtol(value.addr, nullptr, 10);
+        if (parsed >= 24 && parsed <= 1200) {
+            dpi = static_cast<std::int32_t>(parsed);
         }
     }
-    return Handle{};
+    if (database != nullptr) {
+        XrmDestroyDatabase(database);
+    }
+    return dpi;
 }
 
 }  // namespace
@@ -76,6 +84,8 @@ bool OpenDisplay(const char* name) {
             connection.root = RootWindow(display, connection.screen);
             connection.colormap = DefaultColormap(display, connection.screen);
             XSetErrorHandler(RememberError);
+            linuxdraw::SetServerImageRelease(FreePixmap);
+            pangocanvas::SetDotsPerInchSource(DesktopDotsPerInch);
         }
     }
     return connection.display != nullptr;
@@ -88,82 +98,13 @@ Connection& X() {
 
 void CloseDisplay() {
     if (connection.display != nullptr) {
-        for (FontObject& font : objects.fonts) {
-            if (font.live && font.description != nullptr) {
-                pango_font_description_free(font.description);
-            }
-        }
-        for (BitmapObject& bitmap : objects.bitmaps) {
-            if (bitmap.live && bitmap.surface != nullptr) {
-                cairo_surface_destroy(bitmap.surface);
-            }
-        }
+        linuxdraw::ReleaseAll();
         XCloseDisplay(connection.display);
     }
     connection = Connection{};
-    objects = Objects{};
     copyGC = nullptr;
     blackGC = nullptr;
     opened = false;
-}
-
-platform::DrawContext AddContext() {
-    return Insert<platform::DrawContext>(objects.contexts, MemoryContext{}, kFirstMemoryContext);
-}
-
-MemoryContext* FindContext(platform::DrawContext context) {
-    return Lookup(objects.contexts, context, kFirstMemoryContext);
-}
-
-void RemoveContext(platform::DrawContext context) {
-    if (MemoryContext* found = FindContext(context)) {
-        *found = MemoryContext{};
-    }
-}
-
-platform::Bitmap AddBitmap(const BitmapObject& bitmap) {
-    return Insert<platform::Bitmap>(objects.bitmaps, bitmap, kFirstBitmap);
-}
-
-BitmapObject* FindBitmap(platform::Bitmap bitmap) {
-    return Lookup(objects.bitmaps, bitmap, kFirstBitmap);
-}
-
-BitmapObject* SelectedBitmap(platform::DrawContext context) {
-    const MemoryContext* found = FindContext(context);
-    return found != nullptr ? FindBitmap(found->selected) : nullptr;
-}
-
-void RemoveBitmap(platform::Bitmap bitmap) {
-    if (BitmapObject* found = FindBitmap(bitmap)) {
-        *found = BitmapObject{};
-    }
-}
-
-platform::Palette AddPalette(const PaletteObject& palette) {
-    return Insert<platform::Palette>(objects.palettes, palette, kFirstPalette);
-}
-
-PaletteObject* FindPalette(platform::Palette palette) {
-    return Lookup(objects.palettes, palette, kFirstPalette);
-}
-
-void RemovePalette(platform::Palette palette) {
-    if (PaletteObject* found = FindPalette(palette)) {
-        found->live = false;
-    }
-}
-
-platform::Font AddFont(PangoFontDescription* description) {
-    return Insert<platform::Font>(objects.fonts, FontObject{true, description}, kFirstFont);
-}
-
-FontObject* FindFont(platform::Font font) { return Lookup(objects.fonts, font, kFirstFont); }
-
-void RemoveFont(platform::Font font) {
-    if (FontObject* found = FindFont(font)) {
-        *found = FontObject{};
-    }
 }
 
 unsigned long PixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

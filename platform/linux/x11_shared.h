@@ -1,15 +1,13 @@
-// What the X11 backend files share: the display connection, the objects behind the seam's
-// handles (memory contexts, bitmaps, palettes, fonts) and the saver window's picture.
+// What the X11 front end's files share: the display connection, the drawing objects (common to
+// every Linux front end) and the saver window's picture.
 #pragma once
 
 #include <X11/Xlib.h>
-#include <cairo.h>
-#include <pango/pango-font.h>
 
 #include <cstdint>
 
 #include "platform/handles.h"
-#include "platform/sheet.h"
+#include "platform/linux/drawing_objects.h"
 
 namespace x11 {
 
@@ -29,63 +27,35 @@ bool OpenDisplay(const char* name);
 // The connection; display is null when none could be opened. Opens $DISPLAY on first use.
 Connection& X();
 
-// Closes the connection, releasing every object on the server; for the end of the process and
-// for tests.
+// Closes the connection, releasing every object on the server and every drawing object; for
+// the end of the process and for tests.
 void CloseDisplay();
 
-// Context handles with a fixed meaning; memory contexts are numbered from kFirstMemoryContext.
-constexpr std::uintptr_t kWindowContext = 1;
-constexpr std::uintptr_t kScreenContext = 2;
-constexpr std::uintptr_t kFirstMemoryContext = 0x100;
-constexpr std::uintptr_t kFirstBitmap = 0x200;
-constexpr std::uintptr_t kFirstPalette = 0x300;
-constexpr std::uintptr_t kFirstFont = 0x400;
-// What a fresh memory context holds before a bitmap is selected into it.
-constexpr std::uintptr_t kStockBitmap = 0x1FF;
-
-struct MemoryContext {
-    bool live = false;
-    platform::Bitmap selected{};  // none while the stock bitmap is selected
-    platform::Font font{};
-};
-
-// A bitmap is a server pixmap (the glyph sheet) or a client image surface (the text canvas).
-struct BitmapObject {
-    bool live = false;
-    Pixmap pixmap = 0;
-    cairo_surface_t* surface = nullptr;
-    int width = 0;
-    int height = 0;
-};
-
-struct PaletteObject {
-    bool live = false;
-    int count = 0;
-    platform::PaletteColour colours[256];
-};
-
-struct FontObject {
-    bool live = false;
-    PangoFontDescription* description = nullptr;
-};
-
-platform::DrawContext AddContext();
-MemoryContext* FindContext(platform::DrawContext context);
-void RemoveContext(platform::DrawContext context);
-
-platform::Bitmap AddBitmap(const BitmapObject& bitmap);
-BitmapObject* FindBitmap(platform::Bitmap bitmap);
-// The bitmap selected into a memory context; null for the stock bitmap or any other context.
-BitmapObject* SelectedBitmap(platform::DrawContext context);
-void RemoveBitmap(platform::Bitmap bitmap);
-
-platform::Palette AddPalette(const PaletteObject& palette);
-PaletteObject* FindPalette(platform::Palette palette);
-void RemovePalette(platform::Palette palette);
-
-platform::Font AddFont(PangoFontDescription* description);
-FontObject* FindFont(platform::Font font);
-void RemoveFont(platform::Font font);
+// The X11 files name the shared drawing objects as their own.
+using linuxdraw::AddBitmap;
+using linuxdraw::AddContext;
+using linuxdraw::AddFont;
+using linuxdraw::AddPalette;
+using linuxdraw::BitmapObject;
+using linuxdraw::FindBitmap;
+using linuxdraw::FindContext;
+using linuxdraw::FindFont;
+using linuxdraw::FindPalette;
+using linuxdraw::FontObject;
+using linuxdraw::kFirstBitmap;
+using linuxdraw::kFirstFont;
+using linuxdraw::kFirstMemoryContext;
+using linuxdraw::kFirstPalette;
+using linuxdraw::kScreenContext;
+using linuxdraw::kStockBitmap;
+using linuxdraw::kWindowContext;
+using linuxdraw::MemoryContext;
+using linuxdraw::PaletteObject;
+using linuxdraw::RemoveBitmap;
+using linuxdraw::RemoveContext;
+using linuxdraw::RemoveFont;
+using linuxdraw::RemovePalette;
+using linuxdraw::SelectedBitmap;
 
 // The server pixel value of a colour in the display's visual (allocated in the colormap once
 // for a non-true-colour visual).

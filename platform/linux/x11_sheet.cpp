@@ -1,10 +1,9 @@
-// X11 backend of platform/sheet.h: the glyph sheet's packed bitmap embedded at build time, its
-// palette, and the server pixmap made from it once, in the visual's format.
+// The X11 front end's part of platform/sheet.h: the server pixmap made from the glyph sheet
+// once, in the visual's format (the sheet's bytes, palettes and contexts are common).
 #include <X11/Xutil.h>
 
 #include <cstdlib>
 
-#include "platform/linux/glyphsheet_resource.h"
 #include "platform/linux/x11_shared.h"
 #include "render/glyph_sheet.h"
 
@@ -13,67 +12,9 @@ namespace {
 // Pixmap sides are 16-bit in the protocol.
 constexpr std::int32_t kMaxPixmapSide = 32767;
 
-// The palette selected into each context, as the core selects it; realizing it changes nothing
-// on a true-colour visual, where every pixel already carries its own colour.
-struct Selection {
-    platform::DrawContext context;
-    platform::Palette palette;
-};
-Selection selections[16];
-
-platform::Palette* SelectionSlot(platform::DrawContext context) {
-    for (Selection& s : selections) {
-        if (s.context == context) {
-            return &s.palette;
-        }
-    }
-    for (Selection& s : selections) {
-        if (platform::IsNone(s.context)) {
-            s.context = context;
-            return &s.palette;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 namespace platform {
-
-ResourceBytes FindBitmapResource(Module, std::int32_t id) {
-    if (id != GlyphSheetId) {
-        return ResourceBytes{nullptr, 0};
-    }
-    return ResourceBytes{resources::kGlyphSheet, resources::kGlyphSheetSize};
-}
-
-Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
-    if (count <= 0 || count > 256) {
-        return Palette{};
-    }
-    x11::PaletteObject palette;
-    palette.count = count;
-    for (std::int32_t k = 0; k < count; ++k) {
-        palette.colours[k] = entries[k];
-    }
-    return x11::AddPalette(palette);
-}
-
-Palette SelectForegroundPalette(DrawContext context, Palette palette) {
-    // As the fake and the real call: selecting no palette fails and gives none.
-    if (IsNone(palette) || x11::FindPalette(palette) == nullptr) {
-        return Palette{};
-    }
-    Palette* slot = SelectionSlot(context);
-    if (slot == nullptr) {
-        return Palette{};
-    }
-    const Palette previous = *slot;
-    *slot = palette;
-    return previous;
-}
-
-void RealizeContextPalette(DrawContext) {}
 
 Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
     x11::Connection& c = x11::X();
@@ -138,53 +79,5 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
     }
     return handle;
 }
-
-DrawContext CreateMemoryContext(DrawContext) { return x11::AddContext(); }
-
-DrawObject SelectBitmap(DrawContext context, Bitmap bitmap) {
-    x11::MemoryContext* memory = x11::FindContext(context);
-    // As the fake and the real call: selecting nothing, or into nothing, fails and gives none.
-    if (memory == nullptr || x11::FindBitmap(bitmap) == nullptr) {
-        return DrawObject{};
-    }
-    const DrawObject previous = IsNone(memory->selected)
-                                    ? static_cast<DrawObject>(x11::kStockBitmap)
-                                    : static_cast<DrawObject>(memory->selected);
-    memory->selected = bitmap;
-    return previous;
-}
-
-void SelectObjectBack(DrawContext context, DrawObject previous) {
-    x11::MemoryContext* memory = x11::FindContext(context);
-    if (memory == nullptr || IsNone(previous)) {
-        return;
-    }
-    const auto value = static_cast<std::uintptr_t>(previous);
-    memory->selected = value == x11::kStockBitmap ? Bitmap{} : static_cast<Bitmap>(value);
-}
-
-void DeleteMemoryContext(DrawContext context) {
-    x11::RemoveContext(context);
-    if (Palette* slot = SelectionSlot(context)) {
-        *slot = Palette{};
-    }
-}
-
-void DeleteBitmap(Bitmap bitmap) {
-    x11::BitmapObject* found = x11::FindBitmap(bitmap);
-    if (found == nullptr) {
-        return;
-    }
-    x11::Connection& c = x11::X();
-    if (found->pixmap != 0 && c.display != nullptr) {
-        XFreePixmap(c.display, found->pixmap);
-    }
-    if (found->surface != nullptr) {
-        cairo_surface_destroy(found->surface);
-    }
-    x11::RemoveBitmap(bitmap);
-}
-
-void DeletePalette(Palette palette) { x11::RemovePalette(palette); }
 
 }  // namespace platform

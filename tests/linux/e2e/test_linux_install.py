@@ -32,6 +32,12 @@ class InstallTest(unittest.TestCase):
                 self.assertIn("\nExec=%s -settings\n" % hack, f.read())
             done = subprocess.run([prefix + "/bin/glyphrain", "--help"], capture_output=True)
             self.assertEqual(done.returncode, 0)
+            # Through the link, the dialog is found beside the hack (here it finds no display).
+            env = dict(os.environ, DISPLAY=":9999", XDG_CONFIG_HOME=prefix)
+            dialog = subprocess.run([prefix + "/bin/glyphrain", "-settings"], env=env,
+                                    capture_output=True, timeout=30)
+            self.assertNotIn(b"cannot run", dialog.stderr)
+            self.assertIn(b"X display", dialog.stderr)
         finally:
             shutil.rmtree(prefix, ignore_errors=True)
 

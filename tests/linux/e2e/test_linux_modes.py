@@ -1,5 +1,8 @@
 """The Windows switches and the Linux options of the real glyphrain, without a saver window."""
 
+import os
+import shutil
+import tempfile
 import time
 import unittest
 
@@ -47,6 +50,24 @@ class ModesTest(unittest.TestCase):
                                   capture_output=True, timeout=20)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"cannot open the X display", result.stderr)
+
+    def test_without_its_settings_executable_the_dialog_switches_say_so(self):
+        # glyphrain alone in a folder, glyphrain-settings on the search path beside it: the
+        # dialog is looked for next to the running executable only.
+        folder = tempfile.mkdtemp(prefix="glyphrain-alone-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        alone = os.path.join(folder, "glyphrain")
+        shutil.copy(h.GLYPHRAIN, alone)
+        env = dict(self.display.env,
+                   PATH=os.path.dirname(os.path.abspath(h.GLYPHRAIN)) + ":" + os.environ["PATH"])
+        for args in (["-settings"], ["/c"], ["/c:1234"], ["-x"]):
+            with self.subTest(args=args):
+                result = h.subprocess.run([alone] + args, env=env, capture_output=True,
+                                          timeout=20)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(b"cannot run " + folder.encode() + b"/glyphrain-settings",
+                              result.stderr)
+                self.assertIsNone(self.display.saver_window(timeout=0))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@ import linux_harness as h
 HACK = "/usr/libexec/xscreensaver/glyphrain"
 EXPECTED_FILES = [
     HACK,
+    "/usr/libexec/xscreensaver/glyphrain-settings",
     "/usr/bin/glyphrain",
     "/usr/share/xscreensaver/config/glyphrain.xml",
     "/usr/share/applications/screensavers/glyphrain.desktop",

@@ -71,6 +71,20 @@ class StandaloneTest(unittest.TestCase):
                 self.assertEqual(code, 0, what)
                 self.assertIsNone(self.display.saver_window(timeout=0.5), "window left")
 
+    def test_the_saver_maps_no_toolkit_and_no_font_before_a_message(self):
+        # The settings dialog is another executable; fonts load when a message is laid out.
+        saver = self.start_saver()
+        with open("/proc/%d/maps" % saver.pid) as f:
+            files = {line.split()[-1] for line in f if "/" in line}
+        for path in files:
+            name = path.rsplit("/", 1)[-1]
+            self.assertFalse(name.startswith(("libgtk-", "libgdk-", "libgdk_pixbuf-", "libatk-")),
+                             path)
+            self.assertNotIn("/fontconfig/", path)  # its caches
+            self.assertFalse(name.endswith((".ttf", ".otf", ".pfb", ".pcf.gz")), path)
+        self.display.tool(["xdotool", "key", "space"])
+        self.assertEqual(h.finish(saver), 0)
+
     def test_a_second_start_exits_at_once_and_nothing_goes_to_stderr(self):
         saver = self.start_saver()
         for args in ([], ["/s"], ["/c"], ["/p", "0"]):

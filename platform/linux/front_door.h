@@ -1,0 +1,22 @@
+// What every Linux executable decides from its command line before a mode runs: the answers
+// given without running (help, errors), whether it asks for the settings dialog, and starting
+// the sibling executable that runs it.
+#pragma once
+
+#include "platform/linux/linux_options.h"
+
+namespace linuxcli {
+
+// Prints the help or the error a plan carries; true (with the exit code) when that is all.
+bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
+
+// True when the plan opens the settings dialog: -settings, or a Windows switch that is none
+// of /s, /p and /a (/c, any other letter, an empty switch).
+bool OpensDialog(const LaunchPlan& plan);
+
+// Replaces the process with the executable `name` from the running executable's own directory
+// (never a search path), given the same arguments. Returns only on failure, with 1, having said
+// why on standard error.
+int RunSibling(const char* name, char** argv);
+
+}  // namespace linuxcli

@@ -1,0 +1,30 @@
+// The settings dialog's entry point, glyphrain-settings: started by glyphrain for -settings and
+// the Windows switches that open the dialog, with the same arguments. The core's start-up and
+// dispatch as in the saver, with the GTK dialog behind the seam.
+#include <cstdlib>
+
+#include "app/entry.h"
+#include "config/overrides.h"
+#include "platform/linux/front_door.h"
+#include "platform/linux/linux_options.h"
+#include "platform/linux/x11_shared.h"
+
+int main(int argc, char** argv) {
+    const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
+        argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
+    int answer = 0;
+    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+        return answer;
+    }
+    settingOverrides = plan.overrides;
+    // The display is the one -display names; without one the dialog says so itself.
+    x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
+    // Whatever else the arguments ask for, this executable only opens the dialog.
+    const char* commandLine =
+        linuxcli::OpensDialog(plan) && plan.mode == linuxcli::LaunchMode::Windows
+            ? plan.windowsCommandLine.c_str()
+            : "/c";
+    const std::int32_t code = SaverMain(static_cast<platform::Module>(1), commandLine);
+    x11::CloseDisplay();
+    return code;
+}
