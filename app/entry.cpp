@@ -7,24 +7,44 @@
 #include "config/overrides.h"
 #include "config/persistence.h"
 
+namespace {
+
+// The start-up steps behind the instance handle and the single-instance test.
+ParsedCommand StartUp(const char* commandLine) {
+    FixCellGrid();
+    LoadSettings();
+    return ReadCommandLine(commandLine);
+}
+
+std::int32_t RunSaverMode(const platform::SaverTarget& target) {
+    ApplySettingOverrides();  // a run's own settings stand over the stored ones
+    return RunSaver(target);
+}
+
+}  // namespace
+
 std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
     instanceHandle = instance;
     if (FindRunningSaver()) {
         return 0;  // beside a running saver: no settings, no trace, no mode
     }
-    FixCellGrid();
-    LoadSettings();
-    const ParsedCommand command = ReadCommandLine(commandLine);
+    const ParsedCommand command = StartUp(commandLine);
     switch (command.switchLetter) {
     case 'a':
         return ChangeSaverPassword(command.hostWindow);
     case 'p':
         return 0;  // the miniature preview is answered by doing nothing
     case 's':
-        ApplySettingOverrides();  // a run's own settings stand over the stored ones
-        return RunSaver();
+        return RunSaverMode(platform::SaverTarget{});
     default:  // c, any other code, and the 0 of an empty command line
         RunConfigDialog(command.hostWindow);
         return 0;
     }
+}
+
+std::int32_t HostedSaverMain(platform::Module instance, const char* commandLine,
+                             const platform::SaverTarget& target) {
+    instanceHandle = instance;
+    StartUp(commandLine);
+    return RunSaverMode(target);
 }

@@ -5,10 +5,10 @@
 #include "platform/saver_host.h"
 #include "platform/system.h"
 
-std::int32_t RunSaver() {
+std::int32_t RunSaver(const platform::SaverTarget& target) {
     platform::SetSaverRunning(true);
-    CreateTextCanvas();          // before the window, so it exists for the first frame
-    platform::RunSaverWindow();  // its quit code is not the exit code
+    CreateTextCanvas();                // before the window, so it exists for the first frame
+    platform::RunSaverWindow(target);  // its quit code is not the exit code
     ReleaseTextCanvas();
     platform::SetSaverRunning(false);
     return 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
-// Tells the system a saver runs, runs the saver window to its end, tells it no saver runs any
-// more. Returns 0.
-std::int32_t RunSaver();
+#include "platform/saver_host.h"
+
+// Tells the system a saver runs, runs the saver window for the target to its end, tells it no
+// saver runs any more. Returns 0.
+std::int32_t RunSaver(const platform::SaverTarget& target);

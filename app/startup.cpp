@@ -13,8 +13,8 @@ bool FindRunningSaver() {
 
 void FixCellGrid() {
     const platform::Size screen = platform::PrimaryScreenSize();
-    cellGrid.cellWidth = 14;
-    cellGrid.cellHeight = 14;
+    cellGrid.cellWidth = kCellWidth;
+    cellGrid.cellHeight = kCellHeight;
     cellGrid.maxColumns = screen.width / cellGrid.cellWidth;
     cellGrid.maxRows = screen.height / cellGrid.cellHeight + 1;
 }

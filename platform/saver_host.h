@@ -8,10 +8,16 @@
 
 namespace platform {
 
-// Registers the saver class, creates and shows the full-screen saver window and runs its message
-// loop until the window is destroyed. Returns the quit code, or 0 at once when the class or the
-// window cannot be made.
-std::int32_t RunSaverWindow();
+// Where saver mode draws: its own full-screen window, which takes the input that ends it, or a
+// window a screen-saver host made, whose input belongs to the host.
+struct SaverTarget {
+    std::uint32_t hostWindow = 0;  // 0: the saver's own window
+};
+
+// Registers the saver class, creates and shows the saver window for the target (or attaches to
+// the host's window) and runs its message loop until the window is destroyed. Returns the quit
+// code, or 0 at once when the class or the window cannot be made.
+std::int32_t RunSaverWindow(const SaverTarget& target);
 
 // Starts a repeating timer with this id on the window; every expiry reaches the window's timer
 // handler. False when the timer could not be started.

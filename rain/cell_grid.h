@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// The size of every cell, in pixels; a backend that keeps a picture per cell uses these too.
+constexpr std::int32_t kCellWidth = 14;
+constexpr std::int32_t kCellHeight = 14;
+
 struct CellGrid {
     std::int32_t cellWidth = 0;
     std::int32_t cellHeight = 0;

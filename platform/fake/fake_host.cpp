@@ -18,8 +18,11 @@ void ResetHost() { state = HostState{}; }
 
 namespace platform {
 
-std::int32_t RunSaverWindow() {
-    fake::Record("RunSaverWindow()");
+std::int32_t RunSaverWindow(const SaverTarget& target) {
+    fake::Record([&] {
+        return target.hostWindow == 0 ? std::string("RunSaverWindow()")
+                                      : "RunSaverWindow(" + std::to_string(target.hostWindow) + ")";
+    });
     return fake::Host().runSaverWindowResult;
 }
 

@@ -1,14 +1,12 @@
 // The X11 saver's entry point and the Linux front door: the command line into a launch plan,
-// then the core's start-up and dispatch, or saver mode drawn into a host's window. The settings
+// then the core's start-up and dispatch, or its hosted run in a host's window. The settings
 // dialog runs in its own executable (settings_main.cpp), so the saver never loads GTK.
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/entry.h"
-#include "app/saver.h"
 #include "app/startup.h"
 #include "config/overrides.h"
-#include "config/persistence.h"
 #include "platform/linux/front_door.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/x11_shared.h"
@@ -23,8 +21,7 @@ int Fail(const char* message) {
     return 1;
 }
 
-// Saver mode in a host's window: start-up as for /s, but no single-instance test (a host starts
-// one per screen) and no input ends it; SIGTERM or SIGINT does.
+// Saver mode in a host's window (-window-id, or -root): no input ends it; SIGTERM or SIGINT does.
 std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
     const std::uint32_t window =
         plan.windowId != 0 ? plan.windowId : static_cast<std::uint32_t>(x11::X().root);
@@ -33,19 +30,14 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
                      static_cast<unsigned>(window));
         return 1;
     }
-    x11::CatchEndSignals();
-    x11::HostInWindow(window);
-    instanceHandle = kModule;
-    FixCellGrid();
-    LoadSettings();
-    ApplySettingOverrides();
-    ReadCommandLine(plan.windowsCommandLine.c_str());
-    return RunSaver();
+    return HostedSaverMain(kModule, plan.windowsCommandLine.c_str(), platform::SaverTarget{window});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: from the first instruction on, an end signal ends saver mode with 0.
+    x11::CatchEndSignals();
     const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
     int answer = 0;
@@ -53,6 +45,7 @@ int main(int argc, char** argv) {
         return answer;
     }
     if (linuxcli::OpensDialog(plan)) {
+        x11::ReleaseEndSignals();  // a blocked signal stays blocked across exec
         return linuxcli::RunSibling("glyphrain-settings", argv);
     }
     settingOverrides = plan.overrides;
@@ -70,10 +63,14 @@ int main(int argc, char** argv) {
             if (!display) {
                 return Fail("cannot open the X display");
             }
-            x11::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
+            // Claimed by another saver already: SaverMain's single-instance test finds it.
+            x11::ClaimSaverInstance();
         }
         code = SaverMain(kModule, commandLine);
     }
     x11::CloseDisplay();
+    if (const char* refusal = x11::InputRefusal()) {
+        return Fail(refusal);
+    }
     return code;
 }

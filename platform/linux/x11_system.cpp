@@ -1,16 +1,36 @@
 // X11 backend of platform/system.h: the monotonic clock, the system log as the debug channel,
-// the screen and the pointer of the X display, the saver window search, and no password
-// libraries (the screen-saver host owns locking).
+// the screen and the pointer of the X display, the saver window search with the claim on the
+// screen behind it, and no password libraries (the screen-saver host owns locking).
 #include <X11/Xutil.h>
 #include <syslog.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/linux/x11_shared.h"
+#include "platform/linux/x11_window.h"
 #include "platform/system.h"
 
 namespace {
+
+// The window that owns this process's claim on the screen; 0 while it has none.
+::Window claimOwner = 0;
+
+// The selection a standalone saver owns while it runs, named for the screen as the manager
+// selections of the desktop conventions are (WM_S0 ...).
+Atom SaverSelection(const x11::Connection& c) {
+    char name[40];
+    std::snprintf(name, sizeof name, "_GLYPHRAIN_SAVER_S%d", c.screen);
+    return XInternAtom(c.display, name, False);
+}
+
+// True when a saver of another process holds the claim: it counts as a saver window from the
+// moment it claims, before its window is made.
+bool ClaimedElsewhere(const x11::Connection& c) {
+    const ::Window owner = XGetSelectionOwner(c.display, SaverSelection(c));
+    return owner != None && owner != claimOwner;
+}
 
 // Windows 10 (NT family, top bit clear), build 19041: closing never asks a password service.
 constexpr std::uint32_t kNtVersionWord = 0x4A61000Au;
@@ -115,7 +135,8 @@ std::uint32_t SystemVersion() { return kNtVersionWord; }
 
 bool TopLevelWindowExists(const char* className, const char* title) {
     x11::Connection& c = x11::X();
-    return c.display != nullptr && SearchChildren(c.display, c.root, 2, className, title);
+    return c.display != nullptr &&
+           (ClaimedElsewhere(c) || SearchChildren(c.display, c.root, 2, className, title));
 }
 
 // Nothing to tell: no system service here changes its behaviour while a saver runs.
@@ -134,3 +155,38 @@ void CallPasswordChange(LibraryEntry, const char*, std::uint32_t) {}
 std::int32_t CallPasswordVerify(LibraryEntry, Window) { return 1; }
 
 }  // namespace platform
+
+namespace x11 {
+
+bool ClaimSaverInstance() {
+    Connection& c = X();
+    if (c.display == nullptr) {
+        return false;
+    }
+    if (claimOwner != 0) {
+        return true;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const ::Window owner =
+        XCreateWindow(c.display, c.root, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                      CWOverrideRedirect, &attributes);
+    const Atom selection = SaverSelection(c);
+    // Looking and taking under one server grab: of two starts at once, the second to be served
+    // finds the first's claim. The server drops the claim when its owner's connection closes.
+    XGrabServer(c.display);
+    if (XGetSelectionOwner(c.display, selection) == None) {
+        XSetSelectionOwner(c.display, selection, owner, CurrentTime);
+    }
+    const bool claimed = XGetSelectionOwner(c.display, selection) == owner;
+    XUngrabServer(c.display);
+    if (claimed) {
+        claimOwner = owner;
+    } else {
+        XDestroyWindow(c.display, owner);
+    }
+    XFlush(c.display);
+    return claimed;
+}
+
+}  // namespace x11

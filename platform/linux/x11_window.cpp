@@ -1,6 +1,7 @@
-// X11 backend of platform/saver_host.h: the saver's own full-screen window or a host's window,
-// the event loop (a thin adapter over the core's window handlers), timers, the close queue, the
-// cursor, and the record of what each cell shows, which repaints the window when it is exposed.
+// X11 backend of platform/saver_host.h: the saver's own full-screen window with the input grabs
+// that it needs, or a host's window; the event loop (a thin adapter over the core's window
+// handlers), timers, the close queue, the cursor, and the record of what each cell shows, which
+// repaints the window when it is exposed.
 #include "platform/linux/x11_window.h"
 
 #include <X11/Xatom.h>
@@ -17,11 +18,14 @@
 #include "app/texts.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/saver_host.h"
+#include "rain/cell_grid.h"
 
 namespace {
 
 constexpr int kMaxTimers = 4;
-constexpr int kCell = 14;
+// Another client may hold a grab for a moment after starting us: it is waited out this long.
+constexpr std::int64_t kInputWaitMs = 1000;
+constexpr int kInputRetryMs = 20;
 
 // What a cell of the window shows: a block of a source drawable, or black (source 0).
 struct CellPicture {
@@ -60,6 +64,7 @@ struct SaverHost {
 
 SaverHost host;
 int signalFd = -1;
+const char* inputRefusal = nullptr;
 
 std::int64_t NowMs() {
     timespec now{};
@@ -72,8 +77,8 @@ void ResizeCells(int width, int height) {
     if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
         return;
     }
-    const int columns = (width + kCell - 1) / kCell;
-    const int rows = (height + kCell - 1) / kCell;
+    const int columns = (width + kCellWidth - 1) / kCellWidth;
+    const int rows = (height + kCellHeight - 1) / kCellHeight;
     std::vector<CellPicture> cells(static_cast<std::size_t>(columns) *
                                    static_cast<std::size_t>(rows));
     for (int c = 0; c < columns && c < host.cellColumns; ++c) {
@@ -97,16 +102,16 @@ void ShowExposed(const XExposeEvent& event) {
     ::Display* display = x11::X().display;
     XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
                    static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
-    const int firstColumn = event.x / kCell;
-    const int firstRow = event.y / kCell;
-    const int lastColumn = (event.x + event.width - 1) / kCell;
-    const int lastRow = (event.y + event.height - 1) / kCell;
+    const int firstColumn = event.x / kCellWidth;
+    const int firstRow = event.y / kCellHeight;
+    const int lastColumn = (event.x + event.width - 1) / kCellWidth;
+    const int lastRow = (event.y + event.height - 1) / kCellHeight;
     for (int c = firstColumn; c <= lastColumn && c < host.cellColumns; ++c) {
         for (int r = firstRow; r <= lastRow && r < host.cellRows; ++r) {
             const CellPicture& cell = host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
             if (cell.source != 0) {
-                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy, kCell,
-                          kCell, c * kCell, r * kCell);
+                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy,
+                          kCellWidth, kCellHeight, c * kCellWidth, r * kCellHeight);
             }
         }
     }
@@ -121,6 +126,20 @@ void Resized(int width, int height) {
 }
 
 platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
+
+// The claim on the screen is a selection with nothing to convert: a client that asks gets the
+// refusal at once instead of waiting for an answer.
+void RefuseSelection(const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = request.display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = None;
+    reply.xselection.time = request.time;
+    XSendEvent(request.display, request.requestor, False, NoEventMask, &reply);
+}
 
 void Dispatch(const XEvent& event) {
     const platform::Window window = SaverHandle();
@@ -148,6 +167,9 @@ void Dispatch(const XEvent& event) {
         break;
     case MotionNotify:
         SaverCursorMoved(window);
+        break;
+    case SelectionRequest:
+        RefuseSelection(event.xselectionrequest);
         break;
     case FocusIn:
     case FocusOut:
@@ -279,24 +301,63 @@ bool UseHostWindow() {
     return true;
 }
 
-void GrabInput() {
+sigset_t EndSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
+}
+
+// Waits up to ms for an end signal, leaving it to be read; true when one came.
+bool EndSignalWithin(int ms) {
+    pollfd fd{signalFd, POLLIN, 0};
+    return poll(&fd, signalFd >= 0 ? 1 : 0, ms) > 0;
+}
+
+// Takes the keyboard and the pointer on the root, before our window exists: the window covers
+// the screen only once the input that ends it is ours. A grab another client holds is waited
+// out for a second; an end signal stops the wait. False, with both let go, when not both came.
+bool TakeInput() {
     ::Display* display = x11::X().display;
-    XSetInputFocus(display, host.window, RevertToParent, CurrentTime);
-    // Another client may still hold a grab for a moment after starting us.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (XGrabKeyboard(display, host.window, True, GrabModeAsync, GrabModeAsync, CurrentTime) ==
-            GrabSuccess) {
+    const ::Window root = x11::X().root;
+    const std::int64_t giveUp = NowMs() + kInputWaitMs;
+    int keyboard = GrabNotViewable;
+    int pointer = GrabNotViewable;
+    bool ended = false;
+    while (true) {
+        if (keyboard != GrabSuccess) {
+            keyboard =
+                XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        }
+        if (pointer != GrabSuccess) {
+            pointer = XGrabPointer(display, root, True, ButtonPressMask | PointerMotionMask,
+                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        }
+        if (keyboard == GrabSuccess && pointer == GrabSuccess) {
+            return true;
+        }
+        if (NowMs() >= giveUp) {
             break;
         }
-        usleep(25000);
-    }
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (XGrabPointer(display, host.window, True, ButtonPressMask | PointerMotionMask,
-                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess) {
+        ended = EndSignalWithin(kInputRetryMs);
+        if (ended) {
             break;
         }
-        usleep(25000);
     }
+    XUngrabPointer(display, CurrentTime);
+    XUngrabKeyboard(display, CurrentTime);
+    XFlush(display);
+    // On the root neither grab can fail but for another client's grab (held, or freezing the
+    // device). A signal ends the run as it would have ended the saver: quietly.
+    if (!ended) {
+        inputRefusal = keyboard != GrabSuccess
+                           ? "cannot grab the keyboard: another client holds it, so no key could "
+                             "end the saver; the screen stays uncovered"
+                           : "cannot grab the pointer: another client holds it, so no movement or "
+                             "click could end the saver; the screen stays uncovered";
+    }
+    return false;
 }
 
 void ReleaseWindowResources() {
@@ -313,8 +374,6 @@ void ReleaseWindowResources() {
 }  // namespace
 
 namespace x11 {
-
-void HostInWindow(std::uint32_t window) { host.hostWindow = window; }
 
 bool WindowExists(std::uint32_t window) {
     Connection& c = X();
@@ -357,16 +416,24 @@ bool CatchEndSignals() {
     if (signalFd >= 0) {
         return true;
     }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
+    const sigset_t signals = EndSignals();
     if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
         return false;
     }
     signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     return signalFd >= 0;
 }
+
+void ReleaseEndSignals() {
+    if (signalFd >= 0) {
+        close(signalFd);
+        signalFd = -1;
+    }
+    const sigset_t signals = EndSignals();
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+const char* InputRefusal() { return inputRefusal; }
 
 Drawable DrawableOf(platform::DrawContext context) {
     if (static_cast<std::uintptr_t>(context) == kWindowContext) {
@@ -377,11 +444,12 @@ Drawable DrawableOf(platform::DrawContext context) {
 }
 
 CellPicture* WholeCell(int x, int y, int width, int height) {
-    if (width != kCell || height != kCell || x < 0 || y < 0 || x % kCell != 0 || y % kCell != 0 ||
-        x / kCell >= host.cellColumns || y / kCell >= host.cellRows) {
+    if (width != kCellWidth || height != kCellHeight || x < 0 || y < 0 || x % kCellWidth != 0 ||
+        y % kCellHeight != 0 || x / kCellWidth >= host.cellColumns ||
+        y / kCellHeight >= host.cellRows) {
         return nullptr;
     }
-    return &host.cells[static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell];
+    return &host.cells[static_cast<std::size_t>(x / kCellWidth) * host.cellRows + y / kCellHeight];
 }
 
 void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy) {
@@ -421,7 +489,7 @@ void FlushBlanks() {
     XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
                     static_cast<int>(host.blanks.size()));
     for (const XRectangle& r : host.blanks) {
-        host.cells[static_cast<std::size_t>(r.x / kCell) * host.cellRows + r.y / kCell]
+        host.cells[static_cast<std::size_t>(r.x / kCellWidth) * host.cellRows + r.y / kCellHeight]
             .blankPending = false;
     }
     host.blanks.clear();
@@ -431,15 +499,28 @@ void FlushBlanks() {
 
 namespace platform {
 
-std::int32_t RunSaverWindow() {
-    if (!x11::AttachSaverWindow(host.hostWindow)) {
-        return 0;  // no display or no window: nothing could ever end the loop
+std::int32_t RunSaverWindow(const SaverTarget& target) {
+    ::Display* display = x11::X().display;
+    if (display == nullptr) {
+        return 0;  // no display: nothing could ever end the loop
     }
     x11::CatchEndSignals();
+    // A host's window takes no grabs: its input belongs to the host.
+    const bool own = target.hostWindow == 0;
+    if (own && !TakeInput()) {
+        return 0;
+    }
+    if (!x11::AttachSaverWindow(target.hostWindow)) {
+        if (own) {
+            XUngrabPointer(display, CurrentTime);
+            XUngrabKeyboard(display, CurrentTime);
+        }
+        return 0;  // no window: nothing could ever end the loop
+    }
     StartSaverWindow(SaverHandle());
     if (host.own) {
-        XMapRaised(x11::X().display, host.window);
-        GrabInput();
+        XMapRaised(display, host.window);
+        XSetInputFocus(display, host.window, RevertToParent, CurrentTime);
     }
     // What showing the window maximized delivers on Windows: its size, once.
     ResizeSaverWindow(host.width, host.height);

@@ -1,13 +1,10 @@
-// What the Linux entry point tells the X11 saver host before saver mode runs.
+// What the Linux entry point tells the X11 saver host before saver mode runs, and what it asks
+// of it afterwards.
 #pragma once
 
 #include <cstdint>
 
 namespace x11 {
-
-// Saver mode draws into this existing window (a host's, or the root) instead of its own: no
-// input ends it and it never destroys the window. 0: its own full-screen window.
-void HostInWindow(std::uint32_t window);
 
 // Makes the saver's window ready to draw on, as saver mode does before its creation handler: the
 // given window (0: a new full-screen one of our own) with its backing picture. False when there
@@ -23,5 +20,17 @@ bool WindowExists(std::uint32_t window);
 // Blocks SIGTERM and SIGINT and makes them readable by the event loop, which then ends saver
 // mode cleanly. Safe to call more than once; false when it could not be set up.
 bool CatchEndSignals();
+
+// Undoes CatchEndSignals for a process that runs no saver: a signal pending since then acts now.
+void ReleaseEndSignals();
+
+// Claims the screen for this process's saver, atomically on the server, so that of two saver
+// starts only one runs: until the process ends, the single-instance test of every other start
+// finds a saver. False when another process holds the claim (or there is no display).
+bool ClaimSaverInstance();
+
+// Why saver mode left the screen uncovered and ended, for standard error: another client held
+// the keyboard or the pointer, so nothing could have ended the saver. Null when it did not.
+const char* InputRefusal();
 
 }  // namespace x11

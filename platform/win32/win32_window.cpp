@@ -73,7 +73,7 @@ bool RegisterSaverClass(HINSTANCE instance) {
 
 namespace platform {
 
-std::int32_t RunSaverWindow() {
+std::int32_t RunSaverWindow(const SaverTarget&) {  // Windows hosts no saver in another window
     const auto instance = win32::To<HINSTANCE>(instanceHandle);
     // Without a class or a window no quit message would ever come: end saver mode at once.
     if (!RegisterSaverClass(instance)) {

@@ -1,4 +1,5 @@
-// The entry point: start-up order, the single-instance exit and the dispatch table.
+// The entry points: start-up order, the single-instance exit, the dispatch table and the hosted
+// run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "app/entry.h"
 #include "app/startup.h"
+#include "config/overrides.h"
 #include "config/settings.h"
 #include "platform/fake/fake.h"
 #include "rain/cell_grid.h"
@@ -105,6 +107,40 @@ TEST_F(EntryTest, SettingsAreLoadedInEveryModeBeforeTheTrace) {
         }
         EXPECT_LT(firstOpen, firstTrace) << commandLine;
     }
+}
+
+// A host's run: the same start-up in the same order, no single-instance test, the saver in the
+// host's window whatever the switch, with the run's own settings over the stored ones.
+TEST_F(EntryTest, HostedRunStartsUpAsTheSaverDoesAndDrawsInTheHostsWindow) {
+    const auto prepare = [] {
+        fake::StoreValue("Software\\Brixo\\Glyphrain Screen Saver", "Density",
+                         platform::kValueDword, fake::NumberBytes(7));
+        fake::StoreValue("Software\\Brixo\\Glyphrain Screen Saver", "GlyphrainSpeed",
+                         platform::kValueDword, fake::NumberBytes(3));
+        ASSERT_TRUE(OverrideSetting(settingOverrides, kGlyphrainSpeedSetting, 9));
+    };
+    prepare();
+    EXPECT_EQ(SaverMain(kInstance, "/s"), 0);
+    std::vector<std::string> standalone = fake::CallLog();
+
+    SetUp();
+    prepare();
+    fake::System().windows.insert({"Glyphrain Viewer", "Glyphrain Viewer"});
+    EXPECT_EQ(HostedSaverMain(kInstance, "/c 5", platform::SaverTarget{0x2a00007}), 0);
+    EXPECT_EQ(instanceHandle, kInstance);
+    EXPECT_EQ(cellGrid.maxColumns, 73);
+    EXPECT_EQ(settings.Density, 7);
+    EXPECT_EQ(settings.GlyphrainSpeed, 9);
+    EXPECT_EQ(fake::System().debugTexts,
+              (std::vector<std::string>{"Glyphrain Screen Saver 1.2\n", "/c 5", "**** c 5\n"}));
+    EXPECT_EQ(ModeCalls(), std::vector<std::string>{"RunSaverWindow(44040199)"});
+    // Call for call what a saver run of SaverMain does, but in the host's window.
+    for (std::string& call : standalone) {
+        if (call == "RunSaverWindow()") {
+            call = "RunSaverWindow(44040199)";
+        }
+    }
+    EXPECT_EQ(fake::CallLog(), standalone);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ protected:
 
 TEST_F(SaverWindowTest, RunSaverFlagsTheSaverAndHoldsTheTextCanvasAroundTheWindow) {
     fake::Host().runSaverWindowResult = 7;  // the quit code is not the exit code
-    EXPECT_EQ(RunSaver(), 0);
+    EXPECT_EQ(RunSaver({}), 0);
     std::vector<std::string> calls;
     for (const std::string& call : fake::CallLog()) {
         for (const char* name :

@@ -172,6 +172,16 @@ class Probe:
         self.process.stdout.close()
 
 
+class GrabHolder(Probe):
+    """Another client holding the keyboard, the pointer or both grabbed, until "release"."""
+
+    def __init__(self, display, what):  # pylint: disable=super-init-not-called
+        self.process = subprocess.Popen([PROBE, "grab", what], env=display.env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.window = None
+        assert self.process.stdout.readline().strip() == "ok"
+
+
 # ---- processes ----
 
 def finish(process, timeout=10):

@@ -4,6 +4,7 @@ settings file read back afterwards."""
 
 import os
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -104,6 +105,13 @@ class DialogTest(unittest.TestCase):
                 self.assertEqual(found, expected)
                 return screen
             time.sleep(0.1)
+
+    def test_sigterm_ends_the_dialog_as_it_ends_any_program(self):
+        # The saver's front door holds the end signals from its start; the dialog it starts
+        # must not inherit them held.
+        dialog = self.open()
+        dialog.process.send_signal(signal.SIGTERM)
+        self.assertEqual(dialog.wait(), -signal.SIGTERM)
 
     def test_every_control_as_a_user_sets_it_and_ok_saves_them(self):
         h.write_settings(self.home, ['"FontName"="DejaVu Sans"',

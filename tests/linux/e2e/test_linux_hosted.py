@@ -89,6 +89,18 @@ class HostedTest(unittest.TestCase):
         self.assertGreater(len(after), 0.7 * len(before))
         self.assertEqual(h.terminate(saver), 0)
 
+    def test_input_held_by_another_client_changes_nothing(self):
+        # The host owns input, so a grab held elsewhere is no reason to stop.
+        holder = h.GrabHolder(self.display, "both")
+        self.addCleanup(holder.close)
+        probe = self.host(420, 280)
+        saver = self.display.start(["-window-id", str(probe.window)])
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.wait_for_rain(31, 21)
+        saver.send_signal(signal.SIGTERM)
+        _, err = saver.communicate(timeout=5)
+        self.assertEqual((saver.returncode, err), (0, b""))
+
     def test_a_window_that_does_not_exist_is_reported(self):
         result = self.display.run(["-window-id", "0x7ffffff"])
         self.assertEqual(result.returncode, 1)
