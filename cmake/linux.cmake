@@ -41,6 +41,8 @@ add_library(glyphrain_linux_common OBJECT
   platform/linux/drawing_objects.cpp
   platform/linux/front_door.cpp
   platform/linux/linux_options.cpp
+  platform/linux/narrow_char_length.cpp
+  platform/linux/narrow_text.cpp
   platform/linux/pango_text_canvas.cpp
   platform/linux/regfile_format.cpp
   platform/linux/regfile_registry.cpp

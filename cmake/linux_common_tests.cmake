@@ -3,6 +3,8 @@
 # that they also run under the sanitizers).
 add_executable(glyphrain_linux_common_tests
   platform/linux/linux_options.cpp
+  platform/linux/narrow_char_length.cpp
+  platform/linux/narrow_text.cpp
   platform/linux/regfile_format.cpp
   platform/linux/regfile_registry.cpp
   tests/linux/linux_options_test.cpp

@@ -80,7 +80,8 @@ if(GLYPHRAIN_FUZZ)
   glyphrain_fuzz_target(settings_fuzz)
   glyphrain_fuzz_target(glyph_sheet_fuzz)
   glyphrain_fuzz_target(message_text_fuzz)
-  glyphrain_fuzz_target(regfile_fuzz platform/linux/regfile_format.cpp)
+  glyphrain_fuzz_target(regfile_fuzz platform/linux/regfile_format.cpp
+                                    platform/linux/narrow_text.cpp)
 endif()
 
 # The Linux settings file and command line are display-free: their tests run here too.

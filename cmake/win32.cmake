@@ -52,11 +52,28 @@ add_executable(glyphrain_win32_tests
 )
 target_link_libraries(glyphrain_win32_tests PRIVATE glyphrain_win32 glyphrain_core
                       GTest::gtest_main ${GLYPHRAIN_WIN32_LIBS})
-# Win32RegistryNewProcess is the second half of a round trip that its test starts in a process
-# of its own; it is no entry of its own.
+# Not entries of their own: Win32RegistryNewProcess, the second half of a round trip that its
+# test starts in a process of its own, and Win32RegistryDoubleByte, run below in its locale.
 gtest_discover_tests(glyphrain_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
-                     TEST_FILTER "-Win32RegistryNewProcess.*"
+                     TEST_FILTER "-Win32RegistryNewProcess.*:Win32RegistryDoubleByte.*"
                      PROPERTIES RESOURCE_LOCK wine_display)
+
+# The tests of a double-byte ANSI code page run in a Japanese locale of the build's own: Wine
+# takes its code page from the locale it starts in (932 here).
+find_program(LOCALEDEF localedef REQUIRED)
+set(GLYPHRAIN_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_LOCALE_DIR}/ja_JP.UTF-8/LC_CTYPE
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${GLYPHRAIN_LOCALE_DIR}
+  COMMAND ${LOCALEDEF} -i ja_JP -f UTF-8 ${GLYPHRAIN_LOCALE_DIR}/ja_JP.UTF-8
+  COMMENT "Building the ja_JP.UTF-8 locale for the double-byte code page tests")
+add_custom_target(glyphrain_test_locale DEPENDS ${GLYPHRAIN_LOCALE_DIR}/ja_JP.UTF-8/LC_CTYPE)
+add_dependencies(glyphrain_win32_tests glyphrain_test_locale)
+add_test(NAME Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter
+         COMMAND glyphrain_win32_tests --gtest_filter=Win32RegistryDoubleByte.*)
+set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIES
+  ENVIRONMENT "GLYPHRAIN_WINE_LOCALE=ja_JP.UTF-8;LOCPATH=${GLYPHRAIN_LOCALE_DIR}"
+  RESOURCE_LOCK wine_display)
 
 # End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
 # in a prefix and display of its own).

@@ -2,6 +2,8 @@
 // save, and the end, in that order of work, against the dialog seam.
 #include "config/config_mode.h"
 
+#include <cstring>
+
 #include "config/dialog_logic.h"
 #include "config/persistence.h"
 #include "config/settings.h"
@@ -29,8 +31,19 @@ bool ReadItem(platform::Window dialog, std::int32_t listId, std::int32_t index) 
            platform::ReadListItem(dialog, listId, index, state.itemBuffer, kItemTextCapacity);
 }
 
+// A text that fills the buffer may have been cut inside a character: it is read again whole
+// and cut on a character.
 void ReadMessageText(platform::Window dialog) {
     platform::ReadEditText(dialog, IDC_MESSAGE_COMBO, state.textBuffer, kEditTextCapacity);
+    if (std::strlen(state.textBuffer) < kEditTextCapacity - 1) {
+        return;
+    }
+    platform::ReadEditText(dialog, IDC_MESSAGE_COMBO, state.itemBuffer, kItemTextCapacity);
+    const std::uint32_t length = WholeCharacterCut(
+        state.itemBuffer, static_cast<std::uint32_t>(std::strlen(state.itemBuffer)),
+        kEditTextCapacity - 1);
+    std::memcpy(state.textBuffer, state.itemBuffer, length);
+    state.textBuffer[length] = '\0';
 }
 
 void CopySurfaceCentred(platform::Window dialog, platform::DrawContext frame) {

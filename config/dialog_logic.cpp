@@ -95,8 +95,10 @@ bool AppendMessage(const char* text) {
     }
     if (text[0] != '\0') {
         char* slot = messageList.texts[messageList.count];
-        std::strncpy(slot, text, kMessageSlotSize - 1);
-        slot[kMessageSlotSize - 1] = '\0';
+        const std::uint32_t length = WholeCharacterCut(
+            text, static_cast<std::uint32_t>(std::strlen(text)), kMessageSlotSize - 1);
+        std::memcpy(slot, text, length);
+        slot[length] = '\0';
         ++messageList.count;
     }
     return messageList.count < kMessageSlots;

@@ -16,22 +16,6 @@ std::int32_t IndexOf(const NumericSetting& setting) {
     return -1;
 }
 
-// The length of text cut to limit bytes, backing off a UTF-8 character that would be split.
-std::size_t CutLength(const char* text, std::size_t limit) {
-    std::size_t length = 0;
-    while (length <= limit && text[length] != '\0') {
-        ++length;
-    }
-    if (length <= limit) {
-        return length;
-    }
-    length = limit;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return length;
-}
-
 }  // namespace
 
 bool OverrideSetting(SettingOverrides& overrides, const NumericSetting& setting,
@@ -53,7 +37,8 @@ bool OverrideMessage(SettingOverrides& overrides, const char* text) {
     if (list.count >= kMessageSlots) {
         return false;
     }
-    const std::size_t length = CutLength(text, kMessageSlotSize - 1);
+    const std::uint32_t length = WholeCharacterCut(
+        text, static_cast<std::uint32_t>(std::strlen(text)), kMessageSlotSize - 1);
     std::memcpy(list.texts[list.count], text, length);
     list.texts[list.count][length] = '\0';
     ++list.count;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "config/settings.h"
 #include "platform/registry.h"
@@ -11,6 +10,10 @@
 namespace {
 
 constexpr std::uint32_t kTextBufferSize = 4096;
+// A text value larger than the first offer is read again into this buffer; a larger one is not
+// read at all. Far above what sixteen messages need, so that a list stored by hand still loads.
+constexpr std::uint32_t kLargeTextSize = 64 * 1024;
+std::uint8_t largeText[kLargeTextSize];
 
 // The save writes the three flags in an order of its own, bold last.
 constexpr const NumericSetting* kSaveOrder[] = {
@@ -38,11 +41,32 @@ std::uint32_t TextLength(const std::uint8_t* data, std::uint32_t size) {
                : static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - data);
 }
 
-// Copies length bytes, cut to what the field holds with its NUL.
+// Copies length bytes, cut on a whole character to what the field holds with its NUL.
 void CopyText(char* field, std::uint32_t capacity, const std::uint8_t* text, std::uint32_t length) {
-    const std::uint32_t kept = length < capacity - 1 ? length : capacity - 1;
+    const char* narrow = reinterpret_cast<const char*>(text);
+    const std::uint32_t kept = WholeCharacterCut(narrow, length, capacity - 1);
     std::memcpy(field, text, kept);
     field[kept] = '\0';
+}
+
+// Reads a text value, offering the 4096-byte buffer first and, when the value is larger, the
+// large buffer. On success *data and *size name the bytes read.
+bool ReadText(platform::RegistryKey key, const char* name, std::uint8_t (&buffer)[kTextBufferSize],
+              const std::uint8_t** data, std::uint32_t* size) {
+    *size = kTextBufferSize;
+    std::int32_t status = platform::QueryValue(key, name, buffer, size);
+    *data = buffer;
+    if (status == platform::kRegistryMoreData && *size <= kLargeTextSize) {
+        *size = kLargeTextSize;
+        status = platform::QueryValue(key, name, largeText, size);
+        *data = largeText;
+    }
+    if (status != platform::kRegistrySuccess) {
+        return false;
+    }
+    const std::uint32_t offered = *data == buffer ? kTextBufferSize : kLargeTextSize;
+    *size = *size < offered ? *size : offered;
+    return true;
 }
 
 void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
@@ -50,36 +74,33 @@ void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
     while (at < size) {
         const std::uint8_t* entry = data + at;
         const std::uint32_t length = TextLength(entry, size - at);
-        if (length == 0 || entry[0] >= 0x80 || messageList.count >= kMessageSlots) {
+        if (length == 0 || messageList.count >= kMessageSlots) {
             return;
         }
-        // An overlong entry keeps its first 63 characters, and one cut off by the data's end
-        // keeps what is there, rather than losing the text.
+        // An overlong entry keeps the whole characters of its first 63 bytes, and one cut off
+        // by the data's end keeps what is there, rather than losing the text.
         CopyText(messageList.texts[messageList.count], kMessageSlotSize, entry, length);
         ++messageList.count;
         at += length + 1;
     }
 }
 
-// Appends the texts that the load takes back: an empty text would end the list there and one
-// beginning with a byte of 0x80 or more would stop the load, so empty texts are left out and
-// the others go behind every text that begins with a 7-bit character, each group in slot order.
+// Appends the texts in slot order. An empty text would end the list there on the next load, so
+// empty texts are left out.
 std::uint32_t BuildMessages(std::uint8_t* data) {
     const std::int32_t count =
         messageList.count < kMessageSlots ? messageList.count : kMessageSlots;
     std::uint32_t length = 0;
-    for (const bool highFirstByte : {false, true}) {
-        for (std::int32_t i = 0; i < count; ++i) {
-            const char* text = messageList.texts[i];
-            // At most 63 bytes, whether or not the slot holds its NUL.
-            const std::uint32_t n =
-                TextLength(reinterpret_cast<const std::uint8_t*>(text), kMessageSlotSize - 1);
-            if (n == 0 || (static_cast<std::uint8_t>(text[0]) >= 0x80) != highFirstByte) {
-                continue;
-            }
-            std::memcpy(data + length, text, n);
-            length += n + 1;  // the NUL behind it comes from the zero fill
+    for (std::int32_t i = 0; i < count; ++i) {
+        const char* text = messageList.texts[i];
+        // At most 63 bytes, whether or not the slot holds its NUL.
+        const std::uint32_t n =
+            TextLength(reinterpret_cast<const std::uint8_t*>(text), kMessageSlotSize - 1);
+        if (n == 0) {
+            continue;
         }
+        std::memcpy(data + length, text, n);
+        length += n + 1;  // the NUL behind it comes from the zero fill
     }
     data[length] = 0;
     return length + 1;
@@ -114,16 +135,15 @@ void LoadSettings() {
     }
 
     std::uint8_t text[kTextBufferSize];
-    std::uint32_t size = sizeof text;
-    if (platform::QueryValue(key, kFontNameValue, text, &size) == platform::kRegistrySuccess) {
-        size = size < sizeof text ? size : sizeof text;
-        // A name longer than a face name can be is cut to 31 characters, as font creation
-        // would cut it anyway.
-        CopyText(settings.FontName, kFontNameCapacity, text, TextLength(text, size));
+    const std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    if (ReadText(key, kFontNameValue, text, &data, &size)) {
+        // A name longer than a face name can be is cut to 31 bytes, as font creation would cut
+        // it anyway.
+        CopyText(settings.FontName, kFontNameCapacity, data, TextLength(data, size));
     }
-    size = sizeof text;
-    if (platform::QueryValue(key, kMessagesValue, text, &size) == platform::kRegistrySuccess) {
-        LoadMessages(text, size < sizeof text ? size : sizeof text);
+    if (ReadText(key, kMessagesValue, text, &data, &size)) {
+        LoadMessages(data, size);
     }
     platform::CloseKey(key);
 }

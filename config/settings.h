@@ -82,5 +82,9 @@ struct MessageList {
 extern Settings settings;
 extern MessageList messageList;
 
+// The length of the first length bytes of text cut to at most limit bytes, ending on a whole
+// character of the narrow code page, so that a cut never leaves half a character behind.
+std::uint32_t WholeCharacterCut(const char* text, std::uint32_t length, std::uint32_t limit);
+
 // Both back to their start-up state (defaults, no messages), for tests.
 void ResetSettings();

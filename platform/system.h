@@ -38,6 +38,13 @@ bool TopLevelWindowExists(const char* className, const char* title);
 // Tells the system whether a screen saver is running. The previous state is not returned.
 void SetSaverRunning(bool running);
 
+// ---- narrow text ----
+
+// The length in bytes of the whole character of the narrow code page that begins at text, which
+// runs on for available bytes (at least 1): a UTF-8 sequence on Linux; a lead byte and the byte
+// after it on a double-byte Windows code page. A byte that begins no whole character is one.
+std::int32_t NarrowCharLength(const char* text, std::int32_t available);
+
 // ---- libraries loaded at run time ----
 
 // Loads a system library by file name; none when it cannot be loaded.

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
   pkg-config libx11-dev libpango1.0-dev libcairo2-dev
-  libgtk-3-dev fontconfig xscreensaver dpkg-dev
+  libgtk-3-dev fontconfig xscreensaver dpkg-dev locales
 )
 packages+=("$@")
 

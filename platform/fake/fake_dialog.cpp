@@ -1,12 +1,11 @@
 // Fake configuration dialog: controls that keep their state, a queue of posted commands and a
 // modal loop that plays a script of user actions through the core's handlers.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "config/config_mode.h"
+#include "config/dialog_logic.h"
 #include "platform/config_dialog.h"
 #include "platform/fake/fake.h"
 #include "resources/resource.h"
@@ -24,14 +23,6 @@ void RunPosted() {
         state.posted.pop_front();
         ConfigDialogCommand(kDialogWindow, 0, id);
     }
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) < 0;
-}
-
-bool NamesItem(const DialogList& list, std::int32_t index) {
-    return index >= 0 && index < static_cast<std::int32_t>(list.items.size());
 }
 
 std::string Id(std::int32_t controlId) { return std::to_string(controlId); }
@@ -52,12 +43,12 @@ void ClickButton(std::int32_t controlId) {
 
 void TypeText(const std::string& text) {
     state.editText = text;
-    ConfigDialogCommand(kDialogWindow, 5, IDC_MESSAGE_COMBO);
+    ConfigDialogCommand(kDialogWindow, kEditChangeCode, IDC_MESSAGE_COMBO);
 }
 
 void PickListItem(std::int32_t controlId, std::int32_t index) {
     platform::SelectListItem(kDialogWindow, controlId, index);
-    ConfigDialogCommand(kDialogWindow, 1, controlId);
+    ConfigDialogCommand(kDialogWindow, kSelectionChangeCode, controlId);
 }
 
 void DragTrackbar(std::int32_t controlId, std::int32_t position) {
@@ -158,27 +149,14 @@ std::uint32_t CheckBoxState(Window, std::int32_t controlId) {
 
 void AddListItem(Window, std::int32_t controlId, const char* text) {
     fake::Record([&] { return "AddListItem(" + fake::Id(controlId) + "," + text + ")"; });
-    fake::DialogList& list = fake::Dialog().lists[controlId];
-    const std::string item = text;
-    const auto at =
-        std::upper_bound(list.items.begin(), list.items.end(), item, fake::LessIgnoringCase);
-    const auto index = static_cast<std::int32_t>(at - list.items.begin());
-    list.items.insert(at, item);
-    // The selected item stays selected when one is inserted before it.
-    if (list.selected >= index) {
-        ++list.selected;
-    }
+    fake::Dialog().lists[controlId].Add(text);
 }
 
 void DeleteListItem(Window, std::int32_t controlId, std::int32_t index) {
     fake::Record([&] {
         return "DeleteListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")";
     });
-    fake::DialogList& list = fake::Dialog().lists[controlId];
-    if (fake::NamesItem(list, index)) {
-        list.items.erase(list.items.begin() + index);
-        list.selected = -1;
-    }
+    fake::Dialog().lists[controlId].Delete(index);
 }
 
 void SelectListItem(Window, std::int32_t controlId, std::int32_t index) {
@@ -186,51 +164,33 @@ void SelectListItem(Window, std::int32_t controlId, std::int32_t index) {
         return "SelectListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")";
     });
     fake::DialogList& list = fake::Dialog().lists[controlId];
-    list.selected = fake::NamesItem(list, index) ? index : -1;
+    list.Select(index);
     if (controlId == IDC_MESSAGE_COMBO) {
-        fake::Dialog().editText =
-            list.selected >= 0 ? list.items[static_cast<std::size_t>(index)] : "";
+        const char* item = list.Item(list.Selected());
+        fake::Dialog().editText = item != nullptr ? item : "";
     }
 }
 
 std::int32_t SelectedListItem(Window, std::int32_t controlId) {
     fake::Record([&] { return "SelectedListItem(" + fake::Id(controlId) + ")"; });
-    return fake::Dialog().lists[controlId].selected;
+    return fake::Dialog().lists[controlId].Selected();
 }
 
 std::int32_t ListItemCount(Window, std::int32_t controlId) {
     fake::Record([&] { return "ListItemCount(" + fake::Id(controlId) + ")"; });
-    return static_cast<std::int32_t>(fake::Dialog().lists[controlId].items.size());
+    return fake::Dialog().lists[controlId].Count();
 }
 
 bool ReadListItem(Window, std::int32_t controlId, std::int32_t index, char* out,
                   std::int32_t capacity) {
     fake::Record(
         [&] { return "ReadListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")"; });
-    const fake::DialogList& list = fake::Dialog().lists[controlId];
-    if (!fake::NamesItem(list, index)) {
-        return false;
-    }
-    const std::string& item = list.items[static_cast<std::size_t>(index)];
-    if (capacity <= 0 || item.size() >= static_cast<std::size_t>(capacity)) {
-        return false;
-    }
-    std::memcpy(out, item.c_str(), item.size() + 1);
-    return true;
+    return fake::Dialog().lists[controlId].Read(index, out, capacity);
 }
 
 std::int32_t FindListItemPrefix(Window, std::int32_t controlId, const char* prefix) {
     fake::Record([&] { return "FindListItemPrefix(" + fake::Id(controlId) + "," + prefix + ")"; });
-    const std::vector<std::string>& items = fake::Dialog().lists[controlId].items;
-    const auto count = static_cast<std::int32_t>(items.size());
-    const std::size_t length = std::strlen(prefix);
-    for (std::int32_t step = 1; step <= count; ++step) {
-        const std::int32_t i = step % count;  // item 1 to the last, then item 0
-        if (strncasecmp(items[static_cast<std::size_t>(i)].c_str(), prefix, length) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    return fake::Dialog().lists[controlId].FindPrefix(prefix);
 }
 
 void ReadEditText(Window, std::int32_t controlId, char* out, std::int32_t capacity) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/list_model.h"
 #include "platform/handles.h"
 
 namespace fake {
@@ -23,11 +24,8 @@ struct Trackbar {
     std::int32_t position = 0;
 };
 
-// A sorted list (ordered as a sorted combo box orders it, ignoring case) with its selection.
-struct DialogList {
-    std::vector<std::string> items;
-    std::int32_t selected = -1;
-};
+// A sorted list with its selection, as a sorted combo box keeps it.
+using DialogList = ListModel;
 
 struct DialogState {
     // Faces FillFontList reports, in the order the system would enumerate them.

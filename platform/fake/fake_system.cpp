@@ -24,6 +24,28 @@ void ResetSystem() {
 
 namespace platform {
 
+// Not recorded: a pure question that cuts ask once per character.
+std::int32_t NarrowCharLength(const char* text, std::int32_t available) {
+    const fake::SystemState& s = fake::System();
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    if (s.codePage == fake::NarrowCodePage::DoubleByte) {
+        return available >= 2 && text[1] != '\0' && s.leadBytes.count(lead) != 0 ? 2 : 1;
+    }
+    if (s.codePage == fake::NarrowCodePage::SingleByte || lead < 0xC2 || lead > 0xF4) {
+        return 1;
+    }
+    const std::int32_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length > available) {
+        return 1;
+    }
+    for (std::int32_t i = 1; i < length; ++i) {
+        if ((static_cast<std::uint8_t>(text[i]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return length;
+}
+
 std::uint32_t TickCount() {
     fake::Record("TickCount()");
     return fake::System().tickCount;

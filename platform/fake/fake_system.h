@@ -11,6 +11,13 @@
 
 namespace fake {
 
+// How the fake's narrow code page groups bytes into characters.
+enum class NarrowCodePage {
+    SingleByte,  // every byte a character, as Windows-1252
+    DoubleByte,  // a lead byte of leadBytes and the byte after it, as a Windows ANSI code page
+    Utf8,        // UTF-8 sequences, as on Linux
+};
+
 struct SystemState {
     std::uint32_t tickCount = 0x00010001;  // low 16 bits 1: a known seed
     platform::Size screen{1024, 768};
@@ -24,6 +31,8 @@ struct SystemState {
     std::map<std::string, std::set<std::string>> libraries;
     std::int32_t openLibraries = 0;
     std::int32_t verifyResult = 1;  // what a password verification entry answers
+    NarrowCodePage codePage = NarrowCodePage::SingleByte;
+    std::set<std::uint8_t> leadBytes = {0x81, 0x82, 0x83, 0x88, 0x89, 0xE0};  // a few of 932's
 };
 
 SystemState& System();

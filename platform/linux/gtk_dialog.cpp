@@ -11,6 +11,7 @@
 
 #include "config/config_mode.h"
 #include "config/dialog_logic.h"
+#include "config/list_model.h"
 #include "config/settings.h"
 #include "platform/config_dialog.h"
 #include "resources/resource.h"
@@ -18,6 +19,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include "platform/linux/narrow_text.h"
 #include "platform/linux/x11_shared.h"
 
 namespace {
@@ -87,6 +89,9 @@ struct Control {
     GtkWidget* label = nullptr;  // a group box's caption
     Trackbar bar;
     bool tracking = false;  // a trackbar held with the mouse
+    // A combo box's items as the core gave them, its order and its selection; the widget's
+    // own list shows them as UTF-8 in the same order.
+    ListModel list;
 };
 
 struct DialogState {
@@ -171,24 +176,8 @@ int DialogY(int units) { return static_cast<int>(std::lround(units * state.baseY
 
 // ---- list texts ----
 
-// Sorted lists order their texts ignoring the case of ASCII letters, byte by byte otherwise,
-// whatever the locale.
-int CompareListTexts(const char* a, const char* b) { return g_ascii_strcasecmp(a, b); }
-
-bool BeginsWithIgnoringCase(const char* text, const char* prefix) {
-    return g_ascii_strncasecmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
-// Widgets take UTF-8 only; bytes that are not (a file from elsewhere) show as replacement marks.
-std::string Displayable(const char* text) {
-    if (g_utf8_validate(text, -1, nullptr)) {
-        return text;
-    }
-    gchar* valid = g_utf8_make_valid(text, -1);
-    std::string out = valid;
-    g_free(valid);
-    return out;
-}
+// Widgets take UTF-8 only: narrow text shows by the rules of narrow text here.
+std::string Displayable(const char* text) { return narrow::ToUtf8(text, std::strlen(text)); }
 
 // The item's text, or nothing when index names no item. The caller frees it.
 gchar* ItemText(GtkComboBox* combo, std::int32_t index) {
@@ -200,10 +189,6 @@ gchar* ItemText(GtkComboBox* combo, std::int32_t index) {
     gchar* text = nullptr;
     gtk_tree_model_get(gtk_combo_box_get_model(combo), &iter, 0, &text, -1);
     return text;
-}
-
-std::int32_t ItemCount(GtkComboBox* combo) {
-    return gtk_tree_model_iter_n_children(gtk_combo_box_get_model(combo), nullptr);
 }
 
 // Copies at most capacity - 1 bytes of text and the NUL, never ending inside a character.
@@ -250,6 +235,9 @@ void CheckToggled(GtkToggleButton*, gpointer id) {
 
 // A pick from a list; typing in the edit field leaves no item selected and tells of itself.
 void ListChanged(GtkComboBox* combo, gpointer id) {
+    if (Control* control = Find(IdOf(id))) {
+        control->list.Select(gtk_combo_box_get_active(combo));
+    }
     if (state.quiet == 0 && gtk_combo_box_get_active(combo) >= 0) {
         Command(kSelectionChangeCode, IdOf(id));
     }
@@ -592,6 +580,7 @@ void BuildDialog() {
     for (int i = 0; i < kControlCount; ++i) {
         Control& control = state.controls[i];
         control.source = &kControls101[i];
+        control.list = ListModel((control.source->flags & kSorted) != 0);
         control.widget = MakeControl(control);
         const ControlTemplate& source = *control.source;
         // A combo box's template height includes its dropped list; closed it is one line high.
@@ -801,28 +790,15 @@ void AddListItem(Window dialog, std::int32_t controlId, const char* text) {
     if (combo == nullptr || text == nullptr) {
         return;
     }
-    const std::string shown = Displayable(text);
-    std::int32_t at = ItemCount(combo);
-    if ((Find(controlId)->source->flags & kSorted) != 0) {
-        // After the items it does not sort before, so equal texts keep their order of adding.
-        for (std::int32_t i = 0; i < at; ++i) {
-            gchar* item = ItemText(combo, i);
-            const bool before = CompareListTexts(shown.c_str(), item) < 0;
-            g_free(item);
-            if (before) {
-                at = i;
-                break;
-            }
-        }
-    }
+    const std::int32_t at = Find(controlId)->list.Add(text);
     const Quiet quiet;
-    gtk_list_store_insert_with_values(Store(combo), nullptr, at, 0, shown.c_str(), -1);
+    gtk_list_store_insert_with_values(Store(combo), nullptr, at, 0, Displayable(text).c_str(), -1);
 }
 
 void DeleteListItem(Window dialog, std::int32_t controlId, std::int32_t index) {
     GtkComboBox* combo = Combo(dialog, controlId);
     GtkTreeIter iter;
-    if (combo == nullptr || index < 0 ||
+    if (combo == nullptr || !Find(controlId)->list.Delete(index) ||
         !gtk_tree_model_iter_nth_child(gtk_combo_box_get_model(combo), &iter, nullptr, index)) {
         return;
     }
@@ -841,9 +817,11 @@ void SelectListItem(Window dialog, std::int32_t controlId, std::int32_t index) {
     if (combo == nullptr) {
         return;
     }
-    const bool names = index >= 0 && index < ItemCount(combo);
+    ListModel& list = Find(controlId)->list;
+    list.Select(index);
+    const bool names = list.Selected() >= 0;
     const Quiet quiet;
-    gtk_combo_box_set_active(combo, names ? index : -1);
+    gtk_combo_box_set_active(combo, list.Selected());
     // No selection leaves an empty edit field, as the system's combo box does.
     GtkEntry* entry = EditField(combo);
     if (!names && entry != nullptr) {
@@ -852,48 +830,22 @@ void SelectListItem(Window dialog, std::int32_t controlId, std::int32_t index) {
 }
 
 std::int32_t SelectedListItem(Window dialog, std::int32_t controlId) {
-    GtkComboBox* combo = Combo(dialog, controlId);
-    return combo != nullptr ? gtk_combo_box_get_active(combo) : -1;
+    return Combo(dialog, controlId) != nullptr ? Find(controlId)->list.Selected() : -1;
 }
 
 std::int32_t ListItemCount(Window dialog, std::int32_t controlId) {
-    GtkComboBox* combo = Combo(dialog, controlId);
-    return combo != nullptr ? ItemCount(combo) : 0;
+    return Combo(dialog, controlId) != nullptr ? Find(controlId)->list.Count() : 0;
 }
 
 bool ReadListItem(Window dialog, std::int32_t controlId, std::int32_t index, char* out,
                   std::int32_t capacity) {
-    GtkComboBox* combo = Combo(dialog, controlId);
-    gchar* text = combo != nullptr ? ItemText(combo, index) : nullptr;
-    if (text == nullptr) {
-        return false;
-    }
-    const std::size_t length = std::strlen(text);
-    const bool fits = capacity > 0 && length < static_cast<std::size_t>(capacity);
-    if (fits) {
-        std::memcpy(out, text, length + 1);
-    }
-    g_free(text);
-    return fits;
+    return Combo(dialog, controlId) != nullptr && Find(controlId)->list.Read(index, out, capacity);
 }
 
 std::int32_t FindListItemPrefix(Window dialog, std::int32_t controlId, const char* prefix) {
-    GtkComboBox* combo = Combo(dialog, controlId);
-    if (combo == nullptr || prefix == nullptr) {
-        return -1;
-    }
-    const std::string wanted = Displayable(prefix);
-    const std::int32_t count = ItemCount(combo);
-    for (std::int32_t n = 1; n <= count; ++n) {
-        const std::int32_t i = n % count;  // items 1 to the last, then item 0
-        gchar* item = ItemText(combo, i);
-        const bool begins = BeginsWithIgnoringCase(item, wanted.c_str());
-        g_free(item);
-        if (begins) {
-            return i;
-        }
-    }
-    return -1;
+    return Combo(dialog, controlId) != nullptr && prefix != nullptr
+               ? Find(controlId)->list.FindPrefix(prefix)
+               : -1;
 }
 
 void ReadEditText(Window dialog, std::int32_t controlId, char* out, std::int32_t capacity) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/linux/drawing_objects.h"
+#include "platform/linux/narrow_text.h"
 #include "platform/text_canvas.h"
 
 namespace {
@@ -17,44 +18,26 @@ constexpr std::int32_t kCanvasWidth = 256;    // the block read's row length
 constexpr std::int32_t kMaxPixelSize = 1000;  // larger fonts only cost time: the canvas is 768
 constexpr std::size_t kTextCapacity = 4096;   // in UTF-8 bytes, after conversion
 
-// The narrow text is UTF-8 when it is valid UTF-8; otherwise it is read as Windows-1252, the
-// code page of texts brought over from Windows.
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 char utf8[kTextCapacity + 4];
 std::int32_t (*dotsPerInch)() = nullptr;
 
-std::size_t AppendUtf8(char* out, std::size_t at, unsigned code) {
-    if (code < 0x80) {
-        out[at++] = static_cast<char>(code);
-    } else if (code < 0x800) {
-        out[at++] = static_cast<char>(0xC0 | (code >> 6));
-        out[at++] = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out[at++] = static_cast<char>(0xE0 | (code >> 12));
-        out[at++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out[at++] = static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return at;
-}
-
-// The text as UTF-8 for Pango, cut at kTextCapacity bytes on a character boundary.
+// The narrow text as UTF-8 for Pango, cut at kTextCapacity bytes on a character boundary; a NUL
+// within it is drawn as a space.
 const char* TextForPango(const char* text, std::int32_t length, int* outLength) {
     const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-    const char* end = nullptr;
-    if (g_utf8_validate(text, static_cast<gssize>(n), &end) && n <= kTextCapacity) {
-        std::memcpy(utf8, text, n);
-        *outLength = static_cast<int>(n);
-        return utf8;
-    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
     std::size_t at = 0;
-    for (std::size_t i = 0; i < n && at + 3 <= kTextCapacity; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const unsigned code = byte < 0x80 ? byte : byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-        at = AppendUtf8(utf8, at, code == 0 ? 0x20 : code);
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t code;
+        const std::size_t used = narrow::DecodeChar(bytes + i, n - i, &code);
+        char encoded[4];
+        const std::size_t size = narrow::EncodeUtf8(code == 0 ? 0x20 : code, encoded);
+        if (at + size > kTextCapacity) {
+            break;
+        }
+        std::memcpy(utf8 + at, encoded, size);
+        at += size;
+        i += used;
     }
     *outLength = static_cast<int>(at);
     return utf8;

@@ -3,40 +3,23 @@
 
 #include <cstring>
 
+#include "platform/linux/narrow_text.h"
+
 namespace regfile {
 
 namespace {
+
+using narrow::AppendUtf8;
+using narrow::Cp1252;
+using narrow::DecodeUtf8;
 
 constexpr char kHeader5[] = "Windows Registry Editor Version 5.00";
 constexpr char kHeader4[] = "REGEDIT4";
 constexpr std::size_t kHexLineWidth = 76;  // where the registry editor wraps hex data
 
-const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 bool IsStringType(std::uint32_t type) { return type == 1 || type == 2 || type == 7; }
 
 // ---- code points ----
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 void AppendUtf16(std::vector<std::uint8_t>& out, std::uint32_t code) {
     auto unit = [&out](std::uint32_t u) {
@@ -52,47 +35,6 @@ void AppendUtf16(std::vector<std::uint8_t>& out, std::uint32_t code) {
     }
 }
 
-std::uint32_t Cp1252(std::uint8_t byte) {
-    return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-}
-
-// Decodes one UTF-8 sequence at p (n bytes left); 0 bytes used when it is no valid sequence.
-std::size_t DecodeUtf8(const std::uint8_t* p, std::size_t n, std::uint32_t* code) {
-    const std::uint8_t b = p[0];
-    std::size_t length;
-    std::uint32_t value;
-    if (b < 0x80) {
-        *code = b;
-        return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        length = 2;
-        value = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        length = 3;
-        value = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        length = 4;
-        value = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (length > n) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80) {
-            return 0;
-        }
-        value = value << 6 | (p[i] & 0x3F);
-    }
-    static const std::uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return 0;
-    }
-    *code = value;
-    return length;
-}
-
 bool ValidUtf8(const std::uint8_t* p, std::size_t n) {
     std::uint32_t code;
     for (std::size_t i = 0; i < n;) {
@@ -105,17 +47,12 @@ bool ValidUtf8(const std::uint8_t* p, std::size_t n) {
     return true;
 }
 
-// Narrow text (UTF-8, each stray byte as Windows-1252) to code points, appended as UTF-16LE.
+// Narrow text to code points, appended as UTF-16LE.
 void NarrowToUtf16(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>& out) {
     for (std::size_t i = 0; i < n;) {
         std::uint32_t code;
-        std::size_t used = DecodeUtf8(p + i, n - i, &code);
-        if (used == 0) {
-            code = Cp1252(p[i]);
-            used = 1;
-        }
+        i += narrow::DecodeChar(p + i, n - i, &code);
         AppendUtf16(out, code);
-        i += used;
     }
 }
 
@@ -152,15 +89,7 @@ std::vector<std::uint8_t> Utf8ToAnsi(const std::string& text) {
             used = 1;
         }
         std::uint8_t byte = '?';
-        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-            byte = static_cast<std::uint8_t>(code);
-        } else {
-            for (int k = 0; k < 32; ++k) {
-                if (kCp1252High[k] == code) {
-                    byte = static_cast<std::uint8_t>(0x80 + k);
-                }
-            }
-        }
+        narrow::ToCp1252(code, &byte);
         out.push_back(byte);
         i += used;
     }

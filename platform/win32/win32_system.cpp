@@ -18,6 +18,11 @@ std::uint32_t TickCount() { return GetTickCount(); }
 
 void WriteDebugText(const char* text) { OutputDebugStringA(text); }
 
+// The ANSI code page's lead bytes: a lead byte and the byte after it make one character.
+std::int32_t NarrowCharLength(const char* text, std::int32_t available) {
+    return available >= 2 && text[1] != '\0' && IsDBCSLeadByte(static_cast<BYTE>(text[0])) ? 2 : 1;
+}
+
 Size PrimaryScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 Point CursorPosition() {

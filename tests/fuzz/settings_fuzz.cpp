@@ -4,8 +4,9 @@
 // contents; and a save of what was loaded must load back the same.
 //
 // Input: one byte for the key, then for each of the nine values a control byte (presence and
-// failure status, type), two bytes of length (up to 8191, past the 4096-byte text buffer) and
-// the data: the next bytes of the input, or one byte repeated.
+// failure status, type), two bytes of length (up to 8191, or 16 times that: past the first
+// 4096-byte offer and past the 64 KiB bound) and the data: the next bytes of the input, or one
+// byte repeated.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr char kKey[] = "Software\\Brixo\\Glyphrain Screen Saver";
-constexpr std::size_t kTextBuffer = 4096;
+constexpr std::size_t kTextBound = 64 * 1024;  // the largest text value read
 
 struct NumberRule {
     const char* name;
@@ -95,19 +96,20 @@ Expected ReferenceLoad() {
             out.settings.*rule.field = v;
         }
     }
-    if (Query("FontName", kTextBuffer, &bytes)) {
+    if (Query("FontName", kTextBound, &bytes)) {
         std::string name(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
         name.resize(std::min<std::size_t>(name.size(), kFontNameCapacity - 1));
         std::memset(out.settings.FontName, 0, sizeof out.settings.FontName);
         std::memcpy(out.settings.FontName, name.data(), name.size());
     }
-    if (Query("Messages", kTextBuffer, &bytes)) {
+    if (Query("Messages", kTextBound, &bytes)) {
         for (auto at = bytes.begin(); at != bytes.end();) {
             const auto end = std::find(at, bytes.end(), 0);
-            if (end == at || *at >= 0x80 || out.messages.size() == kMessageSlots) {
+            if (end == at || out.messages.size() == kMessageSlots) {
                 break;
             }
-            // An overlong entry keeps 63 characters; one cut off by the end keeps what is there.
+            // An overlong entry keeps 63 bytes (each a character in the fake's default code
+            // page); one cut off by the end keeps what is there.
             out.messages.emplace_back(at, at + std::min<std::ptrdiff_t>(end - at, 63));
             at = end == bytes.end() ? end : end + 1;
         }
@@ -170,7 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t type = kTypes[(control >> 5) & 7];
         const std::uint8_t low = in.Byte();
         const std::uint8_t high = in.Byte();
-        const std::size_t length = low | static_cast<std::size_t>(high & 0x1F) << 8;
+        std::size_t length = low | static_cast<std::size_t>(high & 0x1F) << 8;
+        if ((high & 0x40) != 0) {
+            length *= 16;
+        }
         std::vector<std::uint8_t> bytes;
         if ((high & 0x80) != 0) {
             bytes.assign(length, in.Byte());  // long data from a short input

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,6 +88,22 @@ TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
                              "/c", "/p N", "/a", "XSCREENSAVER_WINDOW", "settings.reg"}) {
         EXPECT_NE(help.find(item), std::string::npos) << item;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A text for one run is cut to its slot on a whole UTF-8 character, as the stored ones are.
+TEST(LinuxOptions, MessageIsCutOnAWholeCharacter) {
+    std::string zhe = "AB";  // and 31 Cyrillic Zhe: 64 bytes
+    for (int i = 0; i < 31; ++i) {
+        zhe += "\xD0\x96";
+    }
+    const linuxcli::LaunchPlan plan = Parse({"-message", zhe.c_str(), "-message", "\xE9t\xE9"});
+    ASSERT_EQ(plan.overrides.messages.count, 2) << plan.message;
+    EXPECT_EQ(std::string(plan.overrides.messages.texts[0]), zhe.substr(0, 62));
+    EXPECT_STREQ(plan.overrides.messages.texts[1], "\xE9t\xE9");  // a Latin-1 text as it came
 }
 
 }  // namespace

@@ -206,6 +206,52 @@ TEST_F(SettingsFileTest, Regedit4FileInTheAnsiCodePage) {
         << saved;
 }
 
+TEST_F(SettingsFileTest, MessagesOfAnyScriptAndOver4KiBLoadCutOnWholeCharacters) {
+    // UTF-16LE texts as the registry keeps them: "\u00C4" and 4000 x, "\u4F60\u597D", "AB" and 31
+    // Cyrillic Zhe (64 bytes in UTF-8).
+    auto unit = [](std::string& out, unsigned code) {
+        out += static_cast<char>(code & 0xFF);
+        out += static_cast<char>(code >> 8);
+    };
+    std::string data;
+    unit(data, 0xC4);
+    for (int i = 0; i < 4000; ++i) {
+        unit(data, 'x');
+    }
+    unit(data, 0);
+    unit(data, 0x4F60);
+    unit(data, 0x597D);
+    unit(data, 0);
+    unit(data, 'A');
+    unit(data, 'B');
+    for (int i = 0; i < 31; ++i) {
+        unit(data, 0x416);
+    }
+    unit(data, 0);
+    unit(data, 0);
+    std::string hex;
+    for (unsigned char b : data) {
+        static const char digits[] = "0123456789abcdef";
+        hex += hex.empty() ? "" : ",";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    Write(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"
+        "\"Messages\"=hex(7):" +
+        hex + "\n");
+    LoadSettings();
+    ASSERT_EQ(messageList.count, 3);
+    EXPECT_EQ(std::string(messageList.texts[0]), "\xC3\x84" + std::string(61, 'x'));
+    EXPECT_STREQ(messageList.texts[1], "\xE4\xBD\xA0\xE5\xA5\xBD");
+    std::string zhe = "AB";
+    for (int i = 0; i < 30; ++i) {
+        zhe += "\xD0\x96";
+    }
+    EXPECT_EQ(std::string(messageList.texts[2]), zhe);
+}
+
 TEST_F(SettingsFileTest, AFileItCannotReadIsKeptBesideTheNewOne) {
     struct Case {
         const char* what;

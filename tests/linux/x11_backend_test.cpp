@@ -23,6 +23,7 @@
 #include "platform/linux/x11_window.h"
 #include "platform/saver_host.h"
 #include "platform/sheet.h"
+#include "platform/system.h"
 #include "rain/cell_grid.h"
 #include "render/glyph_sheet.h"
 
@@ -287,6 +288,52 @@ TEST_F(X11BackendTest, RealFaceGivesThePinnedMask) {
     const std::vector<std::uint8_t> fixture =
         ReadSourceFile("tests/linux/fixtures/hello_world_dejavu_bold_16px.txt");
     EXPECT_EQ(mask.str(), std::string(fixture.begin(), fixture.end())) << mask.str();
+}
+
+// Narrow text is UTF-8 here, each byte of no valid sequence a character of its own: cuts and the
+// canvas read it alike.
+TEST(NarrowText, CharacterLengthsFollowUtf8) {
+    struct Case {
+        const char* text;
+        std::int32_t available;
+        std::int32_t length;
+    };
+    const Case cases[] = {
+        {"A", 1, 1},
+        {"\xD0\x96", 2, 2},          // Cyrillic Zhe
+        {"\xE4\xBD\xA0", 3, 3},      // a CJK ideograph
+        {"\xF0\x9F\x98\x80", 4, 4},  // beyond the basic plane
+        {"\xE4\xBD\xA0", 2, 1},      // cut off: its bytes stand alone
+        {"\xE9t", 2, 1},             // Windows-1252 e-acute
+        {"\xC0\x80", 2, 1},          // overlong
+        {"\xED\xA0\x80", 3, 1},      // a surrogate
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::NarrowCharLength(c.text, c.available), c.length) << c.text;
+    }
+}
+
+TEST_F(X11BackendTest, CanvasDecodesStrayBytesOneByOne) {
+    std::strcpy(settings.FontName, "DejaVu Sans");
+    cellGrid.visibleColumns = 72;
+    cellGrid.visibleRows = 54;
+    CreateTextCanvas();
+    auto mask = [](const char* text) {
+        messageCanvas.ClearGlyphMask();
+        messageCanvas.RasterizeMessage(text, 16);
+        std::string cells;
+        for (int r = 0; r < 54; ++r) {
+            for (int c = 0; c < 72; ++c) {
+                cells += messageCanvas.InkAt(c, r) ? '#' : '.';
+            }
+        }
+        return cells;
+    };
+    // A Cyrillic letter stays one letter beside a stray Windows-1252 byte.
+    const std::string mixed = mask("\xD0\x96\xE9");
+    EXPECT_EQ(mixed, mask("\xD0\x96\xC3\xA9"));
+    EXPECT_NE(mixed, mask("\xC3\x90\xE2\x80\x93\xC3\xA9"));  // not as three 1252 letters
+    ReleaseTextCanvas();
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/dialog_logic.h"
+#include "config/list_model.h"
 #include "config/settings.h"
 #include "platform/fake/fake.h"
 #include "platform/preview.h"
@@ -227,6 +229,44 @@ TEST_F(DialogLogicTest, FakeSurfaceKeepsPixelsAndCopies) {
     EXPECT_TRUE(platform::IsNone(platform::PreviewSurfaceContext()));
     platform::CopyPreviewSurface(fake::kWindowContext, 0, 0);
     EXPECT_EQ(fake::Preview().copies.size(), 1u);  // no surface, no copy
+}
+
+// The dialogs' lists keep their items as the system's sorted combo box does.
+TEST(ListModelTest, SortsSearchesAndKeepsItsSelectionAsTheComboBoxDoes) {
+    ListModel list;
+    for (const char* text : {"beta", "Alpha", "alpha", "\xC3\x84rger", "", "Zed"}) {
+        list.Add(text);
+    }
+    // ASCII case ignored, equal texts in their order of adding, other bytes by value.
+    EXPECT_EQ(list.Items(),
+              (std::vector<std::string>{"", "Alpha", "alpha", "beta", "Zed", "\xC3\x84rger"}));
+    list.Select(3);
+    EXPECT_EQ(list.Add("AAA"), 1);
+    EXPECT_EQ(list.Selected(), 4);  // "beta" stays selected
+    EXPECT_TRUE(list.Delete(0));
+    EXPECT_EQ(list.Selected(), 3);
+    EXPECT_FALSE(list.Delete(9));
+    EXPECT_TRUE(list.Delete(3));
+    EXPECT_EQ(list.Selected(), -1);  // gone with its item
+    list.Select(99);
+    EXPECT_EQ(list.Selected(), -1);
+
+    // The search runs from item 1 round to item 0.
+    EXPECT_EQ(list.FindPrefix("a"), 1);  // "Alpha" before "AAA" at item 0
+    EXPECT_EQ(list.FindPrefix("aaa"), 0);
+    EXPECT_EQ(list.FindPrefix("\xC3\x84"), 4);
+    EXPECT_EQ(list.FindPrefix("q"), -1);
+
+    char out[6];
+    EXPECT_TRUE(list.Read(1, out, sizeof out));  // "Alpha" and its NUL fit
+    EXPECT_STREQ(out, "Alpha");
+    EXPECT_FALSE(list.Read(4, out, sizeof out));  // "\xC3\x84rger" does not: nothing is read
+    EXPECT_FALSE(list.Read(5, out, sizeof out));
+
+    ListModel unsorted(false);
+    unsorted.Add("b");
+    unsorted.Add("a");
+    EXPECT_EQ(unsorted.Items(), (std::vector<std::string>{"b", "a"}));
 }
 
 }  // namespace

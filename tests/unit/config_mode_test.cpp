@@ -48,7 +48,7 @@ protected:
     }
 
     static std::vector<std::string> Items(std::int32_t id) {
-        return fake::Dialog().lists[id].items;
+        return fake::Dialog().lists[id].Items();
     }
 
     // Previews carried out so far: each draws into the frame once.
@@ -159,7 +159,7 @@ TEST_F(ConfigModeTest, EmptyListOpensWithAnEmptyFieldAndPreviewsIt) {
     Run({});
     EXPECT_TRUE(Items(IDC_MESSAGE_COMBO).empty());
     EXPECT_EQ(fake::Dialog().editText, "");
-    EXPECT_EQ(fake::Dialog().lists[IDC_MESSAGE_COMBO].selected, -1);
+    EXPECT_EQ(fake::Dialog().lists[IDC_MESSAGE_COMBO].Selected(), -1);
     ASSERT_EQ(fake::TextCanvas().textsDrawn.size(), 1u);
     EXPECT_EQ(fake::TextCanvas().textsDrawn[0], "");
     EXPECT_EQ(fake::Dialog().enabled[IDC_PREVIEW], false);  // always-preview is on by default
@@ -230,7 +230,7 @@ TEST_F(ConfigModeTest, AddPutsTheFieldIntoTheSortedListAndClearDeletesTheSelecti
         },
         [] {
             EXPECT_EQ(Items(IDC_MESSAGE_COMBO), (std::vector<std::string>{"Alpha"}));
-            EXPECT_EQ(fake::Dialog().lists[IDC_MESSAGE_COMBO].selected, 0);
+            EXPECT_EQ(fake::Dialog().lists[IDC_MESSAGE_COMBO].Selected(), 0);
             fake::ClickButton(kOkId);
         },
     });
@@ -270,6 +270,34 @@ TEST_F(ConfigModeTest, OkStoresTheFirstSixteenSortedTextsAndThePositionsThenSave
     const auto ended = std::find(log.begin(), log.end(), "EndConfigDialog()");
     ASSERT_NE(saved, log.end());
     EXPECT_LT(saved, ended);
+}
+
+TEST_F(ConfigModeTest, AddAndOkCutTextsOnAWholeCharacter) {
+    struct Case {
+        fake::NarrowCodePage codePage;
+        std::string character;  // two or three bytes
+    };
+    const Case cases[] = {{fake::NarrowCodePage::Utf8, "\xD0\x96"},
+                          {fake::NarrowCodePage::Utf8, "\xE4\xBD\xA0"},
+                          {fake::NarrowCodePage::DoubleByte, "\x82\xA0"}};
+    for (const Case& c : cases) {
+        SetUp();
+        fake::System().codePage = c.codePage;
+        std::string typed = "A";  // 300 bytes and more: beyond the edit buffer and a slot
+        while (typed.size() < 300) {
+            typed += c.character;
+        }
+        const std::size_t n = c.character.size();
+        Run({[&] {
+            fake::Dialog().editText = typed;
+            fake::ClickButton(IDC_ADD);
+            fake::ClickButton(kOkId);
+        }});
+        // The longest start of whole characters within 255 bytes and within 63 bytes.
+        EXPECT_EQ(Items(IDC_MESSAGE_COMBO),
+                  std::vector<std::string>{typed.substr(0, 1 + (254 / n) * n)});
+        EXPECT_EQ(StoredMessages(), std::vector<std::string>{typed.substr(0, 1 + (62 / n) * n)});
+    }
 }
 
 TEST_F(ConfigModeTest, CancelAndTheCloseBoxStoreNothing) {
@@ -314,7 +342,7 @@ TEST_F(ConfigModeTest, FontNameSelectsItsFaceByPrefixFromItemOne) {
         fake::Dialog().fontFaces = c.faces;
         std::strcpy(settings.FontName, c.fontName);
         Run({});
-        EXPECT_EQ(fake::Dialog().lists[IDC_FONT_NAME].selected, c.selected);
+        EXPECT_EQ(fake::Dialog().lists[IDC_FONT_NAME].Selected(), c.selected);
         EXPECT_STREQ(settings.FontName, c.fontName);  // changes only when the user picks
     }
 }

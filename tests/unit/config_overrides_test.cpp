@@ -52,6 +52,7 @@ TEST_F(OverridesTest, TakesValuesInRangeOnly) {
 TEST_F(OverridesTest, MessagesReplaceTheStoredListWithinItsSlots) {
     messageList.count = 1;
     std::strcpy(messageList.texts[0], "STORED");
+    fake::System().codePage = fake::NarrowCodePage::Utf8;
     SettingOverrides given;
     const std::string longText = std::string(62, 'a') + "\xc3\xa9z";  // e-acute at bytes 62..63
     EXPECT_TRUE(OverrideMessage(given, ""));                          // adds nothing

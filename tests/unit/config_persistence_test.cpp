@@ -152,10 +152,15 @@ TEST_F(PersistenceTest, FontNameTable) {
         {fake::TextBytes(std::string(31, 'f')), std::string(31, 'f')},
         {fake::TextBytes(std::string(40, 'g')), std::string(31, 'g')},  // cut to a face name's size
         {Raw(std::string(4096, 'h')), std::string(31, 'h')},
-        {fake::TextBytes(std::string(4096, 'i')), "MS Sans Serif"},  // 4097 bytes: not read
+        {fake::TextBytes(std::string(4096, 'i')), std::string(31, 'i')},  // read a second time
+        {fake::TextBytes(std::string(65535, 'j')), std::string(31, 'j')},
+        {fake::TextBytes(std::string(65536, 'k')), "MS Sans Serif"},  // over 64 KiB: not read
+        // A double-byte character across the cut goes whole.
+        {fake::TextBytes(std::string(30, 'm') + "\x82\xA0"), std::string(30, 'm')},
     };
     for (const Case& c : cases) {
         fake::Reset();
+        fake::System().codePage = fake::NarrowCodePage::DoubleByte;
         ResetSettings();
         Store("FontName", platform::kValueString, c.data);
         LoadSettings();
@@ -179,11 +184,32 @@ TEST_F(PersistenceTest, MessagesWalkTable) {
         }
     }
     const std::string long70(70, 'x');
+    // Twenty entries of 300 bytes: 6 KiB, as a list kept by hand may be.
+    std::string longList;
+    std::vector<std::string> longListFirst16;
+    for (int i = 0; i < 20; ++i) {
+        const std::string entry = std::to_string(i) + std::string(300, 'L');
+        longList += entry + '\0';
+        if (i < 16) {
+            longListFirst16.push_back(entry.substr(0, 63));
+        }
+    }
+    longList += '\0';
     const Case cases[] = {
         {"two", Raw(std::string("A\0B\0\0", 5)), {"A", "B"}},
         {"empty entry ends the list", Raw(std::string("A\0B\0\0C\0\0", 8)), {"A", "B"}},
-        {"leading byte 0x80 or more", Raw(std::string("A\0\xC9t\xE9\0C\0\0", 10)), {"A"}},
-        {"leading 0x80", Raw("\x80" + std::string("A\0B\0\0", 5)), {}},
+        // Entries beginning with any byte are taken: accented letters, lead bytes, UTF-8.
+        {"leading byte 0x80 or more",
+         Raw(std::string("A\0\xC9t\xE9\0C\0\0", 10)),
+         {"A", "\xC9t\xE9", "C"}},
+        {"leading 0x80",
+         Raw("\x80" + std::string("A\0B\0\0", 5)),
+         {"\x80"
+          "A",
+          "B"}},
+        {"leading UTF-8",
+         Raw(std::string("\xE4\xBD\xA0\xE5\xA5\xBD\0Z\0\0", 10)),
+         {"\xE4\xBD\xA0\xE5\xA5\xBD", "Z"}},
         {"0x80 later in an entry", Raw(std::string("caf\xE9\0\0", 6)), {"caf\xE9"}},
         {"twenty entries", Raw(twenty + '\0'), sixteen},
         {"single text", fake::TextBytes("hello"), {"hello"}},
@@ -195,7 +221,9 @@ TEST_F(PersistenceTest, MessagesWalkTable) {
         {"exactly 63", Raw(std::string(63, 'y') + std::string("\0\0", 2)), {std::string(63, 'y')}},
         {"single NUL", Bytes{0}, {}},
         {"no bytes", Bytes{}, {}},
-        {"too large to read", Raw("A" + std::string(4096, '\0')), {}},
+        {"over 4 KiB, read a second time", Raw(longList), longListFirst16},
+        {"64 KiB", Raw("A" + std::string(65535, '\0')), {"A"}},
+        {"too large to read", Raw("A" + std::string(65536, '\0')), {}},
     };
     for (const Case& c : cases) {
         fake::Reset();
@@ -207,6 +235,50 @@ TEST_F(PersistenceTest, MessagesWalkTable) {
             EXPECT_EQ(messageList.texts[i][63], '\0') << c.what;
         }
     }
+}
+
+TEST_F(PersistenceTest, OverlongEntriesAreCutOnAWholeCharacter) {
+    struct Case {
+        const char* what;
+        fake::NarrowCodePage codePage;
+        std::string entry;
+        std::string expected;
+    };
+    // "A" and 21 three-byte characters: 64 bytes, the last one across byte 63.
+    std::string cjk = "A";
+    for (int i = 0; i < 21; ++i) {
+        cjk += "\xE4\xBD\xA0";
+    }
+    const Case cases[] = {
+        {"UTF-8", fake::NarrowCodePage::Utf8, cjk, cjk.substr(0, 61)},
+        {"UTF-8 ending on the slot", fake::NarrowCodePage::Utf8, cjk.substr(1) + "xyz",
+         cjk.substr(1)},
+        {"stray bytes are characters", fake::NarrowCodePage::Utf8, std::string(70, '\xE9'),
+         std::string(63, '\xE9')},
+        {"lead byte at byte 62", fake::NarrowCodePage::DoubleByte,
+         std::string(62, 'a') + "\x82\xA0" + "b", std::string(62, 'a')},
+        {"pairs up to the slot", fake::NarrowCodePage::DoubleByte, "ab" + std::string(80, '\x82'),
+         "ab" + std::string(60, '\x82')},
+        {"single-byte code page", fake::NarrowCodePage::SingleByte,
+         std::string(62, 'a') + "\x82\xA0" + "b", std::string(62, 'a') + "\x82"},
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        fake::System().codePage = c.codePage;
+        ResetSettings();
+        Store("Messages", platform::kValueMultiString, Raw(c.entry + std::string("\0B\0\0", 4)));
+        LoadSettings();
+        EXPECT_EQ(Messages(), (std::vector<std::string>{c.expected, "B"})) << c.what;
+    }
+}
+
+TEST_F(PersistenceTest, LargeTextValuesAreReadASecondTimeWhole) {
+    Store("Messages", platform::kValueMultiString, Raw(std::string(5000, 'M') + '\0' + '\0'));
+    LoadSettings();
+    EXPECT_EQ(
+        fake::CallsStartingWith("QueryValue(Messages"),
+        (std::vector<std::string>{"QueryValue(Messages,4096)", "QueryValue(Messages,65536)"}));
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(63, 'M')});
 }
 
 // Statuses the registry fails with: access denied, not found, invalid handle, invalid
@@ -300,9 +372,10 @@ TEST_F(PersistenceTest, SaveMessagesLayout) {
         {"largest list", full, fullData},
         // Texts the load could not take back are kept from hiding the others.
         {"empty texts left out", {"", "A", "", "B"}, std::string("A\0B\0\0", 5)},
-        {"0x80 first bytes go last",
+        // The load takes every non-empty entry back, so the list is written in slot order.
+        {"0x80 first bytes in slot order",
          {"\xC9t\xE9", "A", "\x80x", "B"},
-         std::string("A\0B\0\xC9t\xE9\0\x80x\0\0", 12)},
+         std::string("\xC9t\xE9\0A\0\x80x\0B\0\0", 12)},
     };
     for (const Case& c : cases) {
         fake::Reset();

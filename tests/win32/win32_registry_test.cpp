@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "platform/fake/fake_registry.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -220,6 +221,65 @@ TEST(Win32Registry, SaveThenLoadInANewProcess) {
     CloseHandle(child.hProcess);
     EXPECT_EQ(exitCode, 0u) << "the new process loaded other values";
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+void StoreMessages(const std::string& data) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsPath, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExA(key, "Messages", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                       static_cast<DWORD>(data.size())),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(Win32Registry, LoadTakesListsOver4KiBAndEntriesBeginningWithAnyByte) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    std::string data = std::string("\xC4rger\0", 6);
+    for (int i = 0; i < 20; ++i) {
+        data += std::to_string(10 + i) + std::string(300, 'x') + '\0';
+    }
+    data += '\0';
+    ASSERT_GT(data.size(), 6000u);
+    StoreMessages(data);
+    ResetSettings();
+    LoadSettings();
+    ASSERT_EQ(messageList.count, 16);
+    EXPECT_STREQ(messageList.texts[0], "\xC4rger");
+    EXPECT_EQ(std::string(messageList.texts[1]), "10" + std::string(61, 'x'));
+    EXPECT_EQ(std::string(messageList.texts[15]), "24" + std::string(61, 'x'));
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+// Run in a process of its own whose ANSI code page is 932 (a Japanese locale): a lead byte and
+// its trail byte make one character.
+TEST(Win32RegistryDoubleByte, LoadCutsOnAWholeCharacter) {
+    ASSERT_EQ(GetACP(), 932u);
+    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 2);  // hiragana A
+    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 1), 1);  // its trail byte cut off
+    EXPECT_EQ(platform::NarrowCharLength("\xB1", 1), 1);      // half-width katakana A
+    EXPECT_EQ(platform::NarrowCharLength("a\x82", 2), 1);
+    // Written and read in this code page: 62 bytes, then a character across byte 63.
+    std::string across = std::string(62, 'a') + "\x82\xA0" + "b";
+    std::string pairs;
+    for (int i = 0; i < 40; ++i) {
+        pairs += "\x82\xA0";
+    }
+    StoreMessages(across + '\0' + "\x82\xA0" + '\0' + "bc" + pairs + '\0' + '\0');
+    ResetSettings();
+    LoadSettings();
+    ASSERT_EQ(messageList.count, 3);
+    EXPECT_EQ(std::string(messageList.texts[0]), std::string(62, 'a'));
+    EXPECT_STREQ(messageList.texts[1], "\x82\xA0");
+    EXPECT_EQ(std::string(messageList.texts[2]), "bc" + pairs.substr(0, 60));
+}
+
+TEST(Win32Registry, EveryByteIsACharacterInCodePage1252) {
+    ASSERT_EQ(GetACP(), 1252u);
+    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 1);
+    EXPECT_EQ(platform::NarrowCharLength("\xE4\xBD\xA0", 3), 1);
 }
 
 }  // namespace

@@ -198,6 +198,24 @@ class DialogTest(unittest.TestCase):
         self.display.key("Escape")
         self.assertEqual(dialog.wait(), 0)
 
+    def test_stored_messages_of_any_script_and_size_come_back_whole_from_ok(self):
+        # "A" and 21 CJK characters are 64 bytes of UTF-8: the slot keeps "A" and 20 of them.
+        # Texts beginning with a letter beyond ASCII load like any other, in the sorted list.
+        cjk = "A" + "\u4f60" * 21
+        long_list = ["%02d" % i + "x" * 300 for i in range(20)]  # over 4 KiB stored
+        cases = {
+            "non-Latin": ([cjk, "\u00c4rger", "\u4f60\u597d", "zeta"],
+                          [cjk[:-1], "zeta", "\u00c4rger", "\u4f60\u597d"]),
+            "over 4 KiB": (long_list, [t[:63] for t in long_list[:16]]),
+        }
+        for what, (stored, expected) in cases.items():
+            with self.subTest(what):
+                h.write_settings(self.home, [h.multi_string(stored)])
+                dialog = self.open()
+                dialog.click(OK)
+                self.assertEqual(dialog.wait(), 0)
+                self.assertEqual(h.read_settings(self.home)["Messages"], expected)
+
     def test_the_message_field_takes_no_more_than_fits_its_width(self):
         typed = "W" * 80  # all of one width: what fits is a start of it
         dialog = self.open()

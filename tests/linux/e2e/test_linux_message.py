@@ -15,9 +15,21 @@ class MessageTest(unittest.TestCase):
 
     def test_stored_message_materialises_in_its_shape(self):
         # The fastest cycle and a large text: the message shows within a few seconds.
-        self.display.write_settings(['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:0000001e',
-                                     '"Messages"=hex(7):48,00,49,00,00,00,00,00'])
-        mask = h.expected_mask(self.display, "HI", 30, COLUMNS, ROWS)
+        self.assert_materialises("HI", "HI", 30)
+
+    def test_overlong_non_latin_message_is_cut_on_a_whole_character(self):
+        # 64 bytes of UTF-8: the slot keeps 62 of them, whole letters only, and the saver draws
+        # them as the letters they are.
+        stored = "AB" + "\u0416" * 31
+        self.assert_materialises(stored, stored[:-1], 16)
+
+    def assert_materialises(self, stored, shown, points):
+        data = "".join("%02x" % b for b in (stored + "\0\0").encode("utf-16-le"))
+        self.display.write_settings(['"MessageSpeed"=dword:000001f4',
+                                     '"FontSize"=dword:%08x' % points,
+                                     '"Messages"=hex(7):' + ",".join(
+                                         data[i:i + 2] for i in range(0, len(data), 2))])
+        mask = h.expected_mask(self.display, shown, points, COLUMNS, ROWS)
         self.assertGreater(len(mask), 100, "the text gave too few ink cells to show a shape")
         outside_count = COLUMNS * ROWS - len(mask)
         saver = self.display.start()
