@@ -1,6 +1,7 @@
-/* Counts the frames drawn on the root window of $DISPLAY for SECONDS seconds and prints the rate:
- * a frame is a burst of drawing, told apart by DAMAGE's non-empty reports with a short quiet gap.
- *   frame_counter SECONDS */
+/* Counts the frames drawn on the root window of $DISPLAY (or the window WINDOW) for SECONDS
+ * seconds and prints the rate: a frame is a burst of drawing, told apart by DAMAGE's non-empty
+ * reports with a short quiet gap.
+ *   frame_counter SECONDS [WINDOW] */
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
         fprintf(stderr, "frame_counter: no display with DAMAGE\n");
         return 1;
     }
-    Damage damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+    const Window window =
+        argc > 2 ? (Window)strtoul(argv[2], NULL, 0) : DefaultRootWindow(display);
+    Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
     XSync(display, False);
     const double start = now();
     double last = 0;

@@ -95,11 +95,14 @@ target_link_options(glyphrain-settings PRIVATE -Wl,--as-needed)
 # The front door is never built without the dialog it starts.
 add_dependencies(glyphrain glyphrain-settings)
 
-# Backend tests on a private Xvfb: the X11 drawing and the text canvas.
+include(cmake/wayland.cmake)
+
+# Backend tests on a private Xvfb: the X11 drawing, the text canvas and the front door.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 include(cmake/linux_common_tests.cmake)
 add_executable(glyphrain_linux_tests
+  tests/linux/front_door_test.cpp
   tests/linux/x11_backend_test.cpp
   tests/linux/xvfb_environment.cpp
 )
@@ -116,8 +119,9 @@ glyphrain_x11_executable(message_mask tests/e2e/message_mask.cpp)
 # What the Linux harness (tests/linux/e2e/linux_harness.py) reads, for every Linux suite.
 set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
   GLYPHRAIN=$<TARGET_FILE:glyphrain> GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>
-  GLYPHRAIN_MASK=$<TARGET_FILE:message_mask> GLYPHRAIN_VERSION=${PROJECT_VERSION})
-foreach(suite saver hosted modes message)
+  GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>
+  GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer> GLYPHRAIN_VERSION=${PROJECT_VERSION})
+foreach(suite saver hosted modes message wayland)
   glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
     MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
     PROPERTIES TIMEOUT 300)

@@ -1,6 +1,6 @@
 # The Linux backend's display-free parts, the command line and the settings file, with their
-# tests: one binary that needs no X server, built by the Linux preset and by the native ones (so
-# that they also run under the sanitizers).
+# tests: one binary that needs no display server, built by the Linux preset and by the native
+# ones (so that they also run under the sanitizers).
 add_executable(glyphrain_linux_common_tests
   platform/linux/linux_options.cpp
   platform/linux/narrow_char_length.cpp

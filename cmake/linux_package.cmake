@@ -2,6 +2,7 @@
 # Debian package (cpack, or the "package" target). With the prefix /usr, as the package has it:
 #   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from
 #   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog, which the hack starts
+#   /usr/libexec/xscreensaver/glyphrain-wayland        the Wayland saver, which the hack starts
 #   /usr/bin/glyphrain                                 a link to it, for "glyphrain -settings"
 #   /usr/share/xscreensaver/config/glyphrain.xml       its options in XScreenSaver's settings
 #   /usr/share/applications/screensavers/glyphrain.desktop   for MATE's screen saver and others
@@ -16,7 +17,7 @@ set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CAC
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
     "The desktop entries of screen savers that MATE's screen saver lists, below the prefix")
 
-install(TARGETS glyphrain glyphrain-settings RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
+install(TARGETS glyphrain glyphrain-settings glyphrain-wayland RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
 install(FILES data/glyphrain.xml DESTINATION ${GLYPHRAIN_HACK_CONFIG_DIR})
 
 # The manual page, compressed as Debian keeps them.
@@ -58,14 +59,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Columns of green glyphs grow down the screen, fade and flicker under a sweeping
 highlight, and now and then one of up to sixteen messages of your own materialises
 out of the rain. It runs alone, as a hack of XScreenSaver and under MATE's screen
-saver. Its settings dialog (glyphrain -settings) keeps the settings in a file in the
+saver, and natively on Wayland on every output (started by swayidle and the like). Its settings dialog (glyphrain -settings) keeps the settings in a file in the
 format of the Windows registry editor, shared with the Windows version.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver, swayidle")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

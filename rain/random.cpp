@@ -6,6 +6,10 @@
 namespace {
 
 constexpr std::uint16_t kFeedback = 0xB400;
+// 65536 over the golden ratio: successive screens' offsets spread over the whole seed range.
+constexpr std::uint32_t kScreenSeedStep = 0x9E37;
+
+std::uint32_t seedOffset = 0;
 
 RandomStream rainStream;
 RandomStream revealStream;
@@ -15,7 +19,7 @@ RandomStream revealStream;
 std::int32_t RandomStream::Next() {
     if (!seeded) {
         seeded = true;
-        state = static_cast<std::uint16_t>(platform::TickCount() & 0xFFFFu);
+        state = static_cast<std::uint16_t>((platform::TickCount() + seedOffset) & 0xFFFFu);
     }
     // A seed of 0 stays 0 for ever; it is deliberately not corrected.
     if (state & 1u) {
@@ -30,7 +34,12 @@ std::int32_t NextRandom() { return rainStream.Next(); }
 
 std::int32_t NextRevealRandom() { return revealStream.Next(); }
 
+void SeparateRandomStreams(std::int32_t screenIndex) {
+    seedOffset = static_cast<std::uint32_t>(screenIndex) * kScreenSeedStep;
+}
+
 void ResetRandomStreams() {
+    seedOffset = 0;
     rainStream = RandomStream{};
     revealStream = RandomStream{};
 }

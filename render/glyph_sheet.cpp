@@ -63,6 +63,22 @@ bool DecodePackedBitmap(const platform::ResourceBytes& resource, platform::Packe
     return true;
 }
 
+std::uint32_t PackedPixelIndex(const platform::PackedBitmap& bitmap, std::int32_t x,
+                               std::int32_t y) {
+    const std::int32_t stored = bitmap.bottomUp ? bitmap.rows - 1 - y : y;
+    const std::uint8_t* row =
+        bitmap.pixels + static_cast<std::size_t>(stored) * static_cast<std::size_t>(bitmap.stride);
+    std::uint32_t index;
+    if (bitmap.bitsPerPixel == 8) {
+        index = row[x];
+    } else if (bitmap.bitsPerPixel == 4) {
+        index = (row[x / 2] >> ((x & 1) != 0 ? 0 : 4)) & 15u;
+    } else {
+        index = (row[x / 8] >> (7 - x % 8)) & 1u;
+    }
+    return index < static_cast<std::uint32_t>(bitmap.colourCount) ? index : 0;
+}
+
 platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext target,
                                  std::int32_t id) {
     // A missing, malformed or truncated resource gives nothing: nothing is read past its end.

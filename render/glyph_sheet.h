@@ -27,6 +27,11 @@ extern GlyphSheet glyphSheet;
 // within its size; false for anything else (out untouched).
 bool DecodePackedBitmap(const platform::ResourceBytes& resource, platform::PackedBitmap* out);
 
+// The colour-table index of pixel (x, y), counted from the top left, of a decoded bitmap; an
+// index beyond its table reads as 0, as the device bitmap calls take it.
+std::uint32_t PackedPixelIndex(const platform::PackedBitmap& bitmap, std::int32_t x,
+                               std::int32_t y);
+
 // Builds the palette from the resource's colour table, selects and realizes it in target and
 // makes glyphSheet.bitmap from the pixels. Returns the palette, or none when the resource is
 // missing or does not hold a well-formed uncompressed 1/4/8-bit packed bitmap within its size

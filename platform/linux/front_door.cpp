@@ -1,11 +1,14 @@
 // The Linux front door's decisions: answers without running, and the sibling executables.
 #include "platform/linux/front_door.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -38,6 +41,64 @@ bool OpensDialog(const LaunchPlan& plan) {
     }
     const std::int32_t letter = ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter;
     return letter != 's' && letter != 'p' && letter != 'a';
+}
+
+namespace {
+
+// Whether a compositor listens on $WAYLAND_DISPLAY's socket (a path, or a name in
+// $XDG_RUNTIME_DIR), as the client library would find it; nothing is said on the socket.
+bool WaylandCompositorAnswers() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        return false;
+    }
+    std::string path = name;
+    if (name[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || *runtime == '\0') {
+            return false;
+        }
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool answers =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+bool ChoosesWayland(const LaunchPlan& plan) {
+    switch (plan.server) {
+    case DisplayServer::Wayland:
+        return true;
+    case DisplayServer::X11:
+        return false;
+    default:
+        return WaylandCompositorAnswers();
+    }
+}
+
+}  // namespace
+
+bool RunsOnWayland(const LaunchPlan& plan) {
+    return plan.mode == LaunchMode::Windows &&
+           ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter == 's' &&
+           ChoosesWayland(plan);
+}
+
+bool DialogOnWayland(const LaunchPlan& plan) {
+    const bool hostWindow = plan.mode == LaunchMode::Windows &&
+                            ParseCommandLine(plan.windowsCommandLine.c_str()).hostWindow != 0;
+    return OpensDialog(plan) && !hostWindow && ChoosesWayland(plan);
 }
 
 int RunSibling(const char* name, char** argv) {

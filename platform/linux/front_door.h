@@ -14,6 +14,15 @@ bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
 // of /s, /p and /a (/c, any other letter, an empty switch).
 bool OpensDialog(const LaunchPlan& plan);
 
+// True when the plan runs the saver natively on Wayland: standalone saver mode (no X host
+// window) with -wayland, or without -x11 and -display when $WAYLAND_DISPLAY names a compositor
+// that accepts a connection, even when $DISPLAY is set too (Xwayland).
+bool RunsOnWayland(const LaunchPlan& plan);
+
+// True when the dialog the plan opens belongs on Wayland: no -x11 or -display, no X11 host
+// window in its switch (/c:HWND), and -wayland or a compositor that answers on $WAYLAND_DISPLAY.
+bool DialogOnWayland(const LaunchPlan& plan);
+
 // Replaces the process with the executable `name` from the running executable's own directory
 // (never a search path), given the same arguments. Returns only on failure, with 1, having said
 // why on standard error.

@@ -604,9 +604,15 @@ void BuildDialog() {
     g_signal_connect(window, "destroy", G_CALLBACK(Destroyed), nullptr);
 }
 
-// GTK on the display the program has opened, which -display may have named. The host's window
-// is an X11 one; on a Wayland desktop this runs through XWayland.
+bool onWayland = false;
+
+// GTK natively on the Wayland compositor when asked, else on the display the program has
+// opened, which -display may have named; a host's window is an X11 one.
 bool OpenGtk() {
+    if (onWayland) {
+        gdk_set_allowed_backends("wayland");
+        return gtk_init_check(nullptr, nullptr);
+    }
     gdk_set_allowed_backends("x11");
     ::Display* display = x11::X().display;
     if (display == nullptr) {
@@ -657,6 +663,8 @@ void Rebuild(GtkScale* scale, const Trackbar& bar, bool bothSides) {
 }  // namespace
 
 namespace gtkui {
+
+void UseWayland() { onWayland = true; }
 
 platform::DrawContext ToContext(FrameContext* frame) {
     return platform::DrawContext{reinterpret_cast<std::uintptr_t>(frame)};

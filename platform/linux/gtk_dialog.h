@@ -24,4 +24,8 @@ FrameContext* FrameFromContext(platform::DrawContext context);
 // Asks the preview frame to paint itself again soon; the paint copies the surface anew.
 void RepaintFrame(const FrameContext& frame);
 
+// Opens the dialog on the Wayland compositor ($WAYLAND_DISPLAY) rather than on the X display;
+// for a dialog no X11 host window owns. Called before the dialog is shown.
+void UseWayland();
+
 }  // namespace gtkui

@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
         x11::ReleaseEndSignals();  // a blocked signal stays blocked across exec
         return linuxcli::RunSibling("glyphrain-settings", argv);
     }
+    if (linuxcli::RunsOnWayland(plan)) {
+        return linuxcli::RunSibling("glyphrain-wayland", argv);
+    }
     settingOverrides = plan.overrides;
     const bool display =
         x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());

@@ -37,6 +37,15 @@ bool ApplyWindowId(LaunchPlan& plan, const char* value, std::string* error) {
 
 bool ApplyDisplay(LaunchPlan& plan, const char* value, std::string*) {
     plan.displayName = value;
+    if (plan.server == DisplayServer::Chosen) {
+        plan.server = DisplayServer::X11;  // an X display named is an X display meant
+    }
+    return true;
+}
+
+template <DisplayServer server>
+bool ApplyServer(LaunchPlan& plan, const char*, std::string*) {
+    plan.server = server;
     return true;
 }
 
@@ -97,6 +106,10 @@ constexpr OptionSpec kOptions[] = {
      "draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it"},
     {"window-id", "ID", ApplyWindowId, "draw into the window ID (decimal or 0x hexadecimal)"},
     {"display", "NAME", ApplyDisplay, "the X display to use instead of $DISPLAY"},
+    {"x11", nullptr, ApplyServer<DisplayServer::X11>, "run on X11 even in a Wayland session"},
+    {"wayland", nullptr, ApplyServer<DisplayServer::Wayland>,
+     "run natively on Wayland (the default when $WAYLAND_DISPLAY\n"
+     "                       names a compositor that answers)"},
     {"speed", "N", ApplyNumber<kSpeedOption>,
      "for this run: the time between frames, N x 10 ms (1 to 10)"},
     {"density", "N", ApplyNumber<kDensityOption>, "for this run: the rain's density (5 to 50)"},
@@ -252,6 +265,11 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
         }
         plan.mode = LaunchMode::Hosted;
     }
+    if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
+        return Fail(
+            "-wayland cannot be combined with -root, -window-id or XSCREENSAVER_WINDOW, "
+            "which are X11's");
+    }
     return plan;
 }
 
@@ -263,7 +281,8 @@ std::string HelpText() {
         "\n"
         "Without options it runs full screen in its own window until a key, a mouse button or a\n"
         "movement of the mouse ends it. In a window given by a screen-saver host it runs until\n"
-        "SIGTERM or SIGINT.\n"
+        "SIGTERM or SIGINT. In a Wayland session it covers every output natively, above panels\n"
+        "where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {
@@ -289,6 +308,7 @@ std::string HelpText() {
         "\n"
         "Environment:\n"
         "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
+        "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
         "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
         "                       (~/.config/glyphrain/settings.reg when unset)\n"
         "\n"

@@ -17,14 +17,22 @@ enum class LaunchMode {
     Error,  // message holds what was wrong; exit code 2
 };
 
+// The display server standalone saver mode runs on.
+enum class DisplayServer {
+    Chosen,   // Wayland when $WAYLAND_DISPLAY names a compositor that answers, else X11
+    X11,      // -x11, or -display
+    Wayland,  // -wayland
+};
+
 struct LaunchPlan {
     LaunchMode mode = LaunchMode::Windows;
     std::string windowsCommandLine = "/s";  // standalone: what /s does
     bool root = false;                      // -root: the root window, unless the host names one
     std::uint32_t windowId = 0;             // -window-id, or XSCREENSAVER_WINDOW
     std::string displayName;                // -display; empty: $DISPLAY
-    std::string message;                    // the error, for LaunchMode::Error
-    SettingOverrides overrides;             // settings given for this saver run
+    DisplayServer server = DisplayServer::Chosen;
+    std::string message;         // the error, for LaunchMode::Error
+    SettingOverrides overrides;  // settings given for this saver run
 };
 
 // Parses argv[1..argc-1] and the host's XSCREENSAVER_WINDOW (null when unset).

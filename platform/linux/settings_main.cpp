@@ -6,6 +6,7 @@
 #include "app/entry.h"
 #include "config/overrides.h"
 #include "platform/linux/front_door.h"
+#include "platform/linux/gtk_dialog.h"
 #include "platform/linux/linux_options.h"
 #include "platform/linux/x11_shared.h"
 
@@ -17,8 +18,13 @@ int main(int argc, char** argv) {
         return answer;
     }
     settingOverrides = plan.overrides;
-    // The display is the one -display names; without one the dialog says so itself.
-    x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
+    // On a Wayland desktop the dialog is a native window there; otherwise the display is the
+    // one -display names, and without one the dialog says so itself.
+    if (linuxcli::DialogOnWayland(plan)) {
+        gtkui::UseWayland();
+    } else {
+        x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
+    }
     // Whatever else the arguments ask for, this executable only opens the dialog.
     const char* commandLine =
         linuxcli::OpensDialog(plan) && plan.mode == linuxcli::LaunchMode::Windows

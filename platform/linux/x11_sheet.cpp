@@ -24,7 +24,6 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
     }
     const std::int32_t width = sheet.width;
     const std::int32_t rows = sheet.rows;
-    const std::int32_t bits = sheet.bitsPerPixel;
     const auto colours = static_cast<std::uint32_t>(sheet.colourCount);
     // The colour table (blue, green, red, reserved) maps each index to the visual's pixel, as
     // an RGB colour table does on Windows.
@@ -47,19 +46,8 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
         return Bitmap{};
     }
     for (std::int32_t y = 0; y < rows; ++y) {
-        const std::uint8_t* row =
-            sheet.pixels + static_cast<std::size_t>(sheet.bottomUp ? rows - 1 - y : y) *
-                               static_cast<std::size_t>(sheet.stride);
         for (std::int32_t x = 0; x < width; ++x) {
-            std::uint32_t index;
-            if (bits == 8) {
-                index = row[x];
-            } else if (bits == 4) {
-                index = (row[x / 2] >> ((x & 1) != 0 ? 0 : 4)) & 15u;
-            } else {
-                index = (row[x / 8] >> (7 - x % 8)) & 1u;
-            }
-            XPutPixel(image, x, y, index < colours ? pixelOf[index] : pixelOf[0]);
+            XPutPixel(image, x, y, pixelOf[PackedPixelIndex(sheet, x, y)]);
         }
     }
     const Pixmap pixmap =

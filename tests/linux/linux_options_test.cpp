@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{"/s", "/c"}, nullptr, "unexpected argument '/c'"},
         {{"/p", "12", "13"}, nullptr, "unexpected argument '13'"},
         {{"-root", "/s"}, nullptr, "cannot be combined"},
+        {{"-wayland", "-root"}, nullptr, "-wayland cannot be combined"},
+        {{"-window-id", "5", "-wayland"}, nullptr, "-wayland cannot be combined"},
+        {{"-wayland"}, "12345", "-wayland cannot be combined"},
         {{}, "window", "XSCREENSAVER_WINDOW holds no window id"},
     };
     for (const Case& c : cases) {
@@ -84,15 +88,12 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
 
 TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
     const std::string help = linuxcli::HelpText();
-    for (const char* item : {"-root", "-window-id ID", "-display NAME", "-settings", "--help", "/s",
-                             "/c", "/p N", "/a", "XSCREENSAVER_WINDOW", "settings.reg"}) {
+    for (const char* item :
+         {"-root", "-window-id ID", "-display NAME", "-x11", "-wayland", "-settings", "--help",
+          "/s", "/c", "/p N", "/a", "XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY", "settings.reg"}) {
         EXPECT_NE(help.find(item), std::string::npos) << item;
     }
 }
-
-}  // namespace
-
-namespace {
 
 // A text for one run is cut to its slot on a whole UTF-8 character, as the stored ones are.
 TEST(LinuxOptions, MessageIsCutOnAWholeCharacter) {

@@ -1,6 +1,7 @@
 // The two random streams: sequence, period, seeding at first call and independence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/fake/fake.h"
@@ -71,6 +72,30 @@ TEST_F(RandomTest, SameSeedGivesSameSequenceInBothStreams) {
     const std::vector<std::int32_t> rain = Draw(NextRandom, 100);
     const std::vector<std::int32_t> reveal = Draw(NextRevealRandom, 100);
     EXPECT_EQ(rain, reveal);
+}
+
+TEST_F(RandomTest, ScreensStartedInTheSameMillisecondSeedApart) {
+    // The first draw of a stream seeded with the tick count's low 16 bits plus the offset.
+    const auto firstDraw = [](std::uint32_t seed) {
+        ResetRandomStreams();
+        fake::System().tickCount = seed;
+        return NextRandom();
+    };
+    std::vector<std::int32_t> firsts;
+    for (std::int32_t screen = 0; screen < 16; ++screen) {
+        ResetRandomStreams();
+        fake::System().tickCount = 0xABCD0001;
+        SeparateRandomStreams(screen);
+        firsts.push_back(NextRandom());
+        EXPECT_EQ(NextRevealRandom(), firsts.back()) << "both streams take the offset";
+        EXPECT_EQ(firsts.back(), firstDraw(0x0001u + static_cast<std::uint32_t>(screen) * 0x9E37u))
+            << "screen " << screen;
+    }
+    EXPECT_EQ(firsts[0], 46080);  // screen 0: the tick count alone, as for a single screen
+    std::sort(firsts.begin(), firsts.end());
+    EXPECT_EQ(std::adjacent_find(firsts.begin(), firsts.end()), firsts.end());
+    ResetRandomStreams();  // the offset goes with the reset
+    EXPECT_EQ(firstDraw(1), 46080);
 }
 
 }  // namespace

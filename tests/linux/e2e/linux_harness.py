@@ -52,7 +52,9 @@ class Display:
         self.name = ":" + number
         self.config = settings_home()
         self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=self.config)
-        self.env.pop("XSCREENSAVER_WINDOW", None)
+        # X11's: a Wayland session around the tests would otherwise take the saver.
+        for name in ("XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY"):
+            self.env.pop(name, None)
 
     def close(self):
         self.server.terminate()

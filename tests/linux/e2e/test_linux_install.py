@@ -34,6 +34,7 @@ class InstallTest(unittest.TestCase):
             self.assertEqual(done.returncode, 0)
             # Through the link, the dialog is found beside the hack (here it finds no display).
             env = dict(os.environ, DISPLAY=":9999", XDG_CONFIG_HOME=prefix)
+            env.pop("WAYLAND_DISPLAY", None)
             dialog = subprocess.run([prefix + "/bin/glyphrain", "-settings"], env=env,
                                     capture_output=True, timeout=30)
             self.assertNotIn(b"cannot run", dialog.stderr)

@@ -24,6 +24,7 @@ HACK = "/usr/libexec/xscreensaver/glyphrain"
 EXPECTED_FILES = [
     HACK,
     "/usr/libexec/xscreensaver/glyphrain-settings",
+    "/usr/libexec/xscreensaver/glyphrain-wayland",
     "/usr/bin/glyphrain",
     "/usr/share/xscreensaver/config/glyphrain.xml",
     "/usr/share/applications/screensavers/glyphrain.desktop",
@@ -141,7 +142,8 @@ class PackageTest(unittest.TestCase):
         package = self.build_package()
         depends = subprocess.run(["dpkg-deb", "-f", package, "Depends"], capture_output=True,
                                  text=True, check=True).stdout
-        for library in ("libc6", "libgtk-3-0", "libx11-6", "libpango-1.0-0", "libcairo2"):
+        for library in ("libc6", "libgtk-3-0", "libx11-6", "libpango-1.0-0", "libcairo2",
+                        "libwayland-client0"):
             self.assertIn(library, depends)
 
         out = apt_get("install", "--no-install-recommends", package)

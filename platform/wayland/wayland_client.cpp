@@ -1,0 +1,260 @@
+// The drawing process's Wayland connection (the globals it binds, the output it covers, the
+// shared record of the pointer's first sighting) and the Wayland backend of platform/system.h.
+#include <sys/mman.h>
+#include <syslog.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/system.h"
+#include "platform/wayland/wayland_shared.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+// Windows 10 (NT family, top bit clear): closing never asks a password service.
+constexpr std::uint32_t kNtVersionWord = 0x4A61000Au;
+
+// Where the pointer was first seen, packed x:y and flipped so that 0 means "not yet": shared
+// by every drawing process, so that the three-pixel rule measures from one point.
+struct PointerRecord {
+    std::atomic<std::uint64_t> first;
+};
+constexpr std::uint64_t kPackFlip = 0x8000000080000000ull;
+
+wl::Client client;
+PointerRecord* pointerRecord = nullptr;
+PointerRecord localRecord;  // when no record is shared
+platform::Point reportedCursor{0, 0};
+
+std::uint64_t Pack(platform::Point p) {
+    return ((std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32) |
+            static_cast<std::uint32_t>(p.y)) ^
+           kPackFlip;
+}
+
+platform::Point Unpack(std::uint64_t packed) {
+    packed ^= kPackFlip;
+    return platform::Point{static_cast<std::int32_t>(static_cast<std::uint32_t>(packed >> 32)),
+                           static_cast<std::int32_t>(static_cast<std::uint32_t>(packed))};
+}
+
+// The geometry's x and y are the layout position only for some compositors (wlroots sends 0):
+// xdg-output's logical position stands over them where it is offered.
+void OutputGeometry(void*, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+                    std::int32_t, const char*, const char*, std::int32_t transform) {
+    wl::Output& o = client.output;
+    if (o.described && transform != o.transform) {
+        client.outputChanged = true;
+    }
+    if (client.outputManager == nullptr) {
+        o.x = x;
+        o.y = y;
+    }
+    o.transform = transform;
+}
+
+void LogicalPosition(void*, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    client.output.x = x;
+    client.output.y = y;
+}
+
+void LogicalSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void LogicalDone(void*, zxdg_output_v1*) {}
+void LogicalText(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kLogicalListener = {LogicalPosition, LogicalSize, LogicalDone,
+                                                  LogicalText, LogicalText};
+
+void OutputMode(void*, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
+                std::int32_t) {
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) {
+        return;
+    }
+    wl::Output& o = client.output;
+    if (o.described && (width != o.modeWidth || height != o.modeHeight)) {
+        client.outputChanged = true;
+    }
+    o.modeWidth = width;
+    o.modeHeight = height;
+}
+
+void OutputDone(void*, wl_output*) { client.output.described = true; }
+
+void OutputScale(void*, wl_output*, std::int32_t factor) {
+    wl::Output& o = client.output;
+    if (o.described && factor != o.scale) {
+        client.outputChanged = true;
+    }
+    o.scale = factor > 0 ? factor : 1;
+}
+
+void OutputText(void*, wl_output*, const char*) {}
+
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                            OutputScale,    OutputText, OutputText};
+
+void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
+
+void Global(void*, wl_registry* registry, std::uint32_t name, const char* interface,
+            std::uint32_t version) {
+    auto bind = [&](const wl_interface* type, std::uint32_t highest) {
+        return wl_registry_bind(registry, name, type, version < highest ? version : highest);
+    };
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+        client.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        client.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        client.layerShell =
+            static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 3));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        client.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
+        xdg_wm_base_add_listener(client.wmBase, &kWmBaseListener, nullptr);
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        client.outputManager =
+            static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && client.seat == nullptr) {
+        client.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+        wl::WatchSeat(client.seat);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 &&
+               name == client.wantedOutput) {
+        client.output.globalName = name;
+        client.output.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(client.output.output, &kOutputListener, nullptr);
+    }
+}
+
+void GlobalRemove(void*, wl_registry*, std::uint32_t name) {
+    if (name == client.wantedOutput) {
+        client.outputChanged = true;
+    }
+}
+
+const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
+
+bool Fail(const char* what) {
+    std::fprintf(stderr, "glyphrain: %s\n", what);
+    return false;
+}
+
+}  // namespace
+
+namespace wl {
+
+Client& C() { return client; }
+
+bool ConnectForOutput(std::uint32_t outputGlobal) {
+    client.display = wl_display_connect(nullptr);
+    if (client.display == nullptr) {
+        return Fail("cannot connect to the Wayland compositor");
+    }
+    client.wantedOutput = outputGlobal;
+    client.registry = wl_display_get_registry(client.display);
+    wl_registry_add_listener(client.registry, &kRegistryListener, nullptr);
+    if (wl_display_roundtrip(client.display) < 0) {
+        return Fail("the Wayland compositor did not answer");
+    }
+    if (client.compositor == nullptr || client.shm == nullptr ||
+        (client.layerShell == nullptr && client.wmBase == nullptr)) {
+        return Fail("the Wayland compositor offers neither layer-shell nor xdg-shell surfaces");
+    }
+    if (client.outputManager != nullptr && client.output.output != nullptr) {
+        zxdg_output_v1* logical =
+            zxdg_output_manager_v1_get_xdg_output(client.outputManager, client.output.output);
+        zxdg_output_v1_add_listener(logical, &kLogicalListener, nullptr);
+    }
+    // The output (and its place) describe themselves in the events that answer the requests.
+    if (wl_display_roundtrip(client.display) < 0) {
+        return Fail("the Wayland compositor did not answer");
+    }
+    while (client.output.output != nullptr && !client.output.described && !client.outputChanged) {
+        if (wl_display_roundtrip(client.display) < 0) {
+            return Fail("the Wayland compositor did not answer");
+        }
+    }
+    return client.output.output != nullptr && !client.outputChanged;
+}
+
+platform::Size OutputPixels() {
+    const Output& o = client.output;
+    // 90 and 270 degrees, flipped or not, show the mode on its side.
+    const bool sideways = (o.transform & 1) != 0;
+    return sideways ? platform::Size{o.modeHeight, o.modeWidth}
+                    : platform::Size{o.modeWidth, o.modeHeight};
+}
+
+bool MapPointerRecord(int fd) {
+    void* shared = mmap(nullptr, sizeof(PointerRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (shared == MAP_FAILED) {
+        return false;
+    }
+    pointerRecord = static_cast<PointerRecord*>(shared);
+    return true;
+}
+
+platform::Point FirstPointerSighting(platform::Point now) {
+    PointerRecord* record = pointerRecord != nullptr ? pointerRecord : &localRecord;
+    std::uint64_t expected = 0;
+    if (record->first.compare_exchange_strong(expected, Pack(now))) {
+        return now;
+    }
+    return Unpack(expected);
+}
+
+void SetReportedCursor(platform::Point at) { reportedCursor = at; }
+
+}  // namespace wl
+
+namespace platform {
+
+std::uint32_t TickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);  // wraps, as the Windows tick count
+}
+
+void WriteDebugText(const char* text) {
+    static bool opened = false;
+    if (!opened) {
+        openlog("glyphrain", LOG_PID, LOG_USER);
+        opened = true;
+    }
+    syslog(LOG_DEBUG, "%s", text);
+}
+
+// The output this process covers is its whole screen.
+Size PrimaryScreenSize() { return wl::OutputPixels(); }
+
+Point CursorPosition() { return reportedCursor; }
+
+// Clients cannot move the pointer on Wayland; the core's nudge on a button changes nothing.
+void MoveCursor(Point) {}
+
+std::uint32_t SystemVersion() { return kNtVersionWord; }
+
+// The coordinator's lock file is the single-instance test; a drawing process runs beside its
+// siblings by design.
+bool TopLevelWindowExists(const char*, const char*) { return false; }
+
+void SetSaverRunning(bool) {}
+
+Library OpenSystemLibrary(const char*) { return Library{}; }
+
+LibraryEntry FindLibraryEntry(Library, const char*) { return LibraryEntry{}; }
+
+void CloseSystemLibrary(Library) {}
+
+void CallPasswordChange(LibraryEntry, const char*, std::uint32_t) {}
+
+std::int32_t CallPasswordVerify(LibraryEntry, Window) { return 1; }
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+// The seat's pointer and keyboard on the saver's surface, decoded into the core's input
+// handlers: a key, a left, middle or right button, or the pointer moving. The pointer is placed
+// in the compositor's layout (the output's position plus the surface's coordinates), so that
+// its first sighting on any output is the one point every drawing process measures from.
+#include <linux/input-event-codes.h>
+#include <unistd.h>
+
+#include "app/saver_window.h"
+#include "platform/wayland/wayland_shared.h"
+
+namespace {
+
+constexpr auto kSaverHandle = static_cast<platform::Window>(1);
+
+wl_pointer* pointer = nullptr;
+wl_keyboard* keyboard = nullptr;
+bool seenHere = false;
+
+platform::Point InLayout(wl_fixed_t x, wl_fixed_t y) {
+    const wl::Output& o = wl::C().output;
+    return platform::Point{o.x + wl_fixed_to_int(x), o.y + wl_fixed_to_int(y)};
+}
+
+void PointerAt(platform::Point now) {
+    if (!seenHere) {
+        // The core takes its first sighting as the start; tell it the one every process shares.
+        seenHere = true;
+        const platform::Point first = wl::FirstPointerSighting(now);
+        wl::SetReportedCursor(first);
+        SaverCursorMoved(kSaverHandle);
+        if (first.x == now.x && first.y == now.y) {
+            return;
+        }
+    }
+    wl::SetReportedCursor(now);
+    SaverCursorMoved(kSaverHandle);
+}
+
+void PointerEnter(void*, wl_pointer* p, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+                  wl_fixed_t y) {
+    if (surface == nullptr || surface != wl::SaverSurface()) {
+        return;
+    }
+    wl_pointer_set_cursor(p, serial, nullptr, 0, 0);  // no cursor over the rain
+    PointerAt(InLayout(x, y));
+}
+
+void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
+
+void PointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    if (wl::SaverSurface() != nullptr) {
+        PointerAt(InLayout(x, y));
+    }
+}
+
+void PointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+                   std::uint32_t state) {
+    // Left, middle and right; the wheel and extra buttons do not end the saver.
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED && wl::SaverSurface() != nullptr &&
+        (button == BTN_LEFT || button == BTN_RIGHT || button == BTN_MIDDLE)) {
+        SaverButtonPressed(kSaverHandle);
+    }
+}
+
+void PointerAxis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
+void PointerFrame(void*, wl_pointer*) {}
+void PointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
+void PointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
+void PointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
+
+const wl_pointer_listener kPointerListener = {
+    PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
+    PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+
+// The keymap is not needed: every key ends the saver. Its descriptor is ours to close.
+void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) {
+    close(fd);
+}
+
+void KeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {}
+void KeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+
+void KeyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+                 std::uint32_t state) {
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED && wl::SaverSurface() != nullptr) {
+        SaverKeyPressed(kSaverHandle);
+    }
+}
+
+void KeyboardModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
+                       std::uint32_t, std::uint32_t) {}
+void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
+
+void SeatCapabilities(void*, wl_seat* seat, std::uint32_t caps) {
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && pointer == nullptr) {
+        pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(pointer, &kPointerListener, nullptr);
+    } else if ((caps & WL_SEAT_CAPABILITY_POINTER) == 0 && pointer != nullptr) {
+        wl_pointer_release(pointer);
+        pointer = nullptr;
+    }
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && keyboard == nullptr) {
+        keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(keyboard, &kKeyboardListener, nullptr);
+    } else if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && keyboard != nullptr) {
+        wl_keyboard_release(keyboard);
+        keyboard = nullptr;
+    }
+}
+
+void SeatName(void*, wl_seat*, const char*) {}
+
+const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
+
+}  // namespace
+
+namespace wl {
+
+void WatchSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
+
+}  // namespace wl

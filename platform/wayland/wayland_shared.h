@@ -1,0 +1,81 @@
+// What the Wayland front end's files share: the drawing process's connection with the globals it
+// bound, the one output it covers, and the exit codes by which it tells the coordinator why it
+// ended.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+
+#include "platform/handles.h"
+
+struct zwlr_layer_shell_v1;
+struct xdg_wm_base;
+struct zxdg_output_manager_v1;
+
+namespace wl {
+
+// Exit codes of a drawing process besides 0 (input ended the saver, or SIGTERM).
+constexpr int kExitFailed = 1;
+constexpr int kExitOutputChanged = 3;   // its output went away or changed its mode or scale
+constexpr int kExitCompositorGone = 4;  // the connection broke
+
+// The environment variable that makes glyphrain-wayland a drawing process: "GLOBAL:FD:INDEX",
+// the registry name of its output, the inherited descriptor of the shared pointer record and
+// the output's number among those the coordinator started.
+constexpr const char* kDrawVariable = "GLYPHRAIN_WAYLAND_DRAW";
+
+struct Output {
+    wl_output* output = nullptr;
+    std::uint32_t globalName = 0;
+    std::int32_t x = 0;  // its place in the compositor's layout, in logical pixels (xdg-output's)
+    std::int32_t y = 0;
+    std::int32_t modeWidth = 0;  // the current mode, in physical pixels
+    std::int32_t modeHeight = 0;
+    std::int32_t transform = 0;
+    std::int32_t scale = 1;
+    bool described = false;  // the first done event came
+};
+
+struct Client {
+    wl_display* display = nullptr;
+    wl_registry* registry = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;  // the outputs' places in the layout
+    wl_seat* seat = nullptr;
+    Output output;
+    std::uint32_t wantedOutput = 0;
+    bool outputChanged = false;  // gone, or a new mode or scale: the grid no longer fits
+};
+
+Client& C();
+
+// Connects to $WAYLAND_DISPLAY, binds the globals a drawing process needs and waits until the
+// output with this registry name has described itself. False, with a line on standard error,
+// when something is missing.
+bool ConnectForOutput(std::uint32_t outputGlobal);
+
+// The output's size in physical pixels as it is shown (rotated modes swapped).
+platform::Size OutputPixels();
+
+// Maps the shared record of where the pointer was first seen; false when fd is not one.
+bool MapPointerRecord(int fd);
+
+// The global position where the pointer was first seen on any output: records now when nobody
+// has, and returns whichever came first.
+platform::Point FirstPointerSighting(platform::Point now);
+
+// What CursorPosition answers: the pointer in the compositor's layout, as this process last
+// heard of it.
+void SetReportedCursor(platform::Point at);
+
+// Binds the seat's pointer and keyboard to the saver window's input handlers (wayland_input.cpp).
+void WatchSeat(wl_seat* seat);
+
+// The surface the saver draws on, for the input handlers to recognise.
+wl_surface* SaverSurface();
+
+}  // namespace wl

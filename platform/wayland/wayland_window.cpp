@@ -1,0 +1,778 @@
+// Wayland backend of platform/saver_host.h and platform/frame.h: the saver's surface on its one
+// output (a layer-shell overlay, else a fullscreen toplevel), two shared-memory buffers drawn
+// cell by cell on the client side, the event loop (a thin adapter over the core's window
+// handlers), timers and the close queue. A frame is shown only when the compositor asked for
+// the next one, and only the cells it changed are damaged.
+#include "platform/wayland/wayland_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/saver_window.h"
+#include "app/texts.h"
+#include "platform/frame.h"
+#include "platform/linux/drawing_objects.h"
+#include "platform/saver_host.h"
+#include "platform/wayland/wayland_shared.h"
+#include "rain/cell_grid.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace {
+
+constexpr int kMaxTimers = 4;
+constexpr auto kSaverHandle = static_cast<platform::Window>(1);
+constexpr std::uint32_t kAllEdges =
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
+
+struct Timer {
+    std::uint32_t id = 0;
+    std::uint32_t intervalMs = 0;
+    std::int64_t dueMs = 0;
+    bool active = false;
+};
+
+// The core draws the window in whole cells; kCellWidth and kCellHeight are the same 14.
+constexpr std::int32_t kCell = kCellWidth;
+static_assert(kCellWidth == kCellHeight, "square cells");
+
+// What a cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
+// bitmap), or unknown (drawn other than as a whole cell).
+struct CellPicture {
+    platform::Bitmap source{};
+    std::int16_t sx = 0;
+    std::int16_t sy = 0;
+    bool known = false;
+};
+
+struct Buffer {
+    wl_buffer* buffer = nullptr;
+    std::uint32_t* pixels = nullptr;  // XRGB8888, as Cairo's RGB24 lays it out
+    bool busy = false;                // the compositor may still read it
+};
+
+struct SaverHost {
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    bool configured = false;
+    std::int32_t logicalWidth = 0;
+    std::int32_t logicalHeight = 0;
+    std::int32_t scale = 1;
+    std::int32_t width = 0;  // in buffer pixels: the cells are 14 of these
+    std::int32_t height = 0;
+    void* memory = nullptr;
+    std::size_t memorySize = 0;
+    wl_shm_pool* pool = nullptr;
+    Buffer buffers[2];
+    int current = 0;   // the buffer that holds the latest picture
+    int drawing = -1;  // the buffer this frame is drawn in, while it is being drawn
+    wl_callback* frameCallback = nullptr;
+    // What this frame drew, and what the other buffer lacks of the latest picture, in buffer
+    // pixels; sized once for every cell, so that a frame only stores into them.
+    std::vector<platform::Rect> damage;
+    std::vector<platform::Rect> missed;
+    bool missedAll = false;  // too much to list: the other buffer is copied whole
+    // The latest picture cell by cell, column by column: blanking a cell that is black already
+    // touches nothing, and a buffer that lacks cells gets them from the small sheet rather than
+    // from the other buffer.
+    std::vector<CellPicture> cells;
+    std::int32_t cellRows = 0;
+    bool alive = false;
+    Timer timers[kMaxTimers];
+    int closeRequests = 0;
+    bool quit = false;
+    int exitCode = 0;
+};
+
+SaverHost host;
+int signalFd = -1;
+
+std::int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
+
+const wl_buffer_listener kBufferListener = {BufferReleased};
+
+void FrameDone(void*, wl_callback* callback, std::uint32_t) {
+    wl_callback_destroy(callback);
+    host.frameCallback = nullptr;
+}
+
+const wl_callback_listener kFrameListener = {FrameDone};
+
+void LayerConfigure(void*, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
+                    std::uint32_t height) {
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    const auto w = static_cast<std::int32_t>(width);
+    const auto h = static_cast<std::int32_t>(height);
+    if (host.configured && (w != host.logicalWidth || h != host.logicalHeight)) {
+        wl::C().outputChanged = true;  // the grid was fixed for the old size
+    }
+    host.logicalWidth = w;
+    host.logicalHeight = h;
+    host.configured = true;
+}
+
+void LayerClosed(void*, zwlr_layer_surface_v1*) { wl::C().outputChanged = true; }
+
+const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
+
+void XdgConfigure(void*, xdg_surface* surface, std::uint32_t serial) {
+    xdg_surface_ack_configure(surface, serial);
+    host.configured = true;
+}
+
+const xdg_surface_listener kXdgSurfaceListener = {XdgConfigure};
+
+void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+    if (width <= 0 || height <= 0) {
+        return;  // ours to choose: the output's size
+    }
+    if (host.buffers[0].buffer != nullptr &&
+        (width != host.logicalWidth || height != host.logicalHeight)) {
+        wl::C().outputChanged = true;
+    }
+    host.logicalWidth = width;
+    host.logicalHeight = height;
+}
+
+// The compositor's close button or shortcut ends the saver as a key would.
+void ToplevelClose(void*, xdg_toplevel*) { ++host.closeRequests; }
+
+void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+
+const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
+                                                 ToplevelCapabilities};
+
+bool MakeSurface() {
+    wl::Client& c = wl::C();
+    host.surface = wl_compositor_create_surface(c.compositor);
+    if (host.surface == nullptr) {
+        return false;
+    }
+    if (c.layerShell != nullptr) {
+        host.layer =
+            zwlr_layer_shell_v1_get_layer_surface(c.layerShell, host.surface, c.output.output,
+                                                  ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glyphrain");
+        zwlr_layer_surface_v1_add_listener(host.layer, &kLayerListener, nullptr);
+        zwlr_layer_surface_v1_set_size(host.layer, 0, 0);
+        zwlr_layer_surface_v1_set_anchor(host.layer, kAllEdges);
+        zwlr_layer_surface_v1_set_exclusive_zone(host.layer, -1);  // over panels too
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            host.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    } else {
+        host.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, host.surface);
+        xdg_surface_add_listener(host.xdgSurface, &kXdgSurfaceListener, nullptr);
+        host.toplevel = xdg_surface_get_toplevel(host.xdgSurface);
+        xdg_toplevel_add_listener(host.toplevel, &kToplevelListener, nullptr);
+        xdg_toplevel_set_title(host.toplevel, kSaverWindowName);
+        xdg_toplevel_set_app_id(host.toplevel, "glyphrain");
+        xdg_toplevel_set_fullscreen(host.toplevel, c.output.output);
+    }
+    // Buffers carry one pixel per physical pixel, so cells stay 14 x 14 on a scaled output.
+    host.scale = c.output.scale;
+    wl_surface_set_buffer_scale(host.surface, host.scale);
+    wl_surface_commit(host.surface);
+    while (!host.configured && !c.outputChanged) {
+        if (wl_display_roundtrip(c.display) < 0) {
+            return false;
+        }
+    }
+    if (host.logicalWidth <= 0 || host.logicalHeight <= 0) {
+        const platform::Size pixels = wl::OutputPixels();
+        host.logicalWidth = pixels.width / host.scale;
+        host.logicalHeight = pixels.height / host.scale;
+    }
+    return host.configured && !c.outputChanged;
+}
+
+bool MakeBuffers() {
+    host.width = host.logicalWidth * host.scale;
+    host.height = host.logicalHeight * host.scale;
+    if (host.width <= 0 || host.height <= 0 || host.width > 32768 || host.height > 32768) {
+        return false;
+    }
+    const std::size_t stride = static_cast<std::size_t>(host.width) * 4;
+    const std::size_t one = stride * static_cast<std::size_t>(host.height);
+    const int fd = memfd_create("glyphrain", MFD_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    // A fresh file reads as zeros: both buffers start black.
+    if (ftruncate(fd, static_cast<off_t>(2 * one)) != 0) {
+        close(fd);
+        return false;
+    }
+    host.memory = mmap(nullptr, 2 * one, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (host.memory == MAP_FAILED) {
+        host.memory = nullptr;
+        close(fd);
+        return false;
+    }
+    host.memorySize = 2 * one;
+    host.pool = wl_shm_create_pool(wl::C().shm, fd, static_cast<std::int32_t>(2 * one));
+    close(fd);
+    for (int i = 0; i < 2; ++i) {
+        Buffer& b = host.buffers[i];
+        b.pixels = reinterpret_cast<std::uint32_t*>(static_cast<char*>(host.memory) + i * one);
+        b.buffer = wl_shm_pool_create_buffer(
+            host.pool, static_cast<std::int32_t>(i * one), host.width, host.height,
+            static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+        wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
+    }
+    const std::size_t cells = static_cast<std::size_t>(host.width / kCell + 1) *
+                              static_cast<std::size_t>(host.height / kCell + 1);
+    host.damage.reserve(cells + 16);
+    host.cellRows = (host.height + kCell - 1) / kCell;
+    // Both buffers start black.
+    host.cells.assign(static_cast<std::size_t>((host.width + kCell - 1) / kCell) * host.cellRows,
+                      CellPicture{platform::Bitmap{}, 0, 0, true});
+    host.missed.reserve(cells + 16);
+    return true;
+}
+
+// Shows the first, black buffer: the surface is mapped from here on. It is opaque everywhere,
+// which spares the compositor what lies below it.
+void ShowBlack() {
+    wl_region* opaque = wl_compositor_create_region(wl::C().compositor);
+    wl_region_add(opaque, 0, 0, host.logicalWidth, host.logicalHeight);
+    wl_surface_set_opaque_region(host.surface, opaque);
+    wl_region_destroy(opaque);
+    Buffer& first = host.buffers[0];
+    wl_surface_attach(host.surface, first.buffer, 0, 0);
+    wl_surface_damage_buffer(host.surface, 0, 0, host.width, host.height);
+    host.frameCallback = wl_surface_frame(host.surface);
+    wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
+    wl_surface_commit(host.surface);
+    first.busy = true;
+    host.current = 0;  // and buffer 1 is black too: it lacks nothing
+}
+
+void ReleaseSurface() {
+    for (Buffer& b : host.buffers) {
+        if (b.buffer != nullptr) {
+            wl_buffer_destroy(b.buffer);
+        }
+        b = Buffer{};
+    }
+    if (host.pool != nullptr) {
+        wl_shm_pool_destroy(host.pool);
+    }
+    if (host.memory != nullptr) {
+        munmap(host.memory, host.memorySize);
+    }
+    if (host.frameCallback != nullptr) {
+        wl_callback_destroy(host.frameCallback);
+    }
+    if (host.layer != nullptr) {
+        zwlr_layer_surface_v1_destroy(host.layer);
+    }
+    if (host.toplevel != nullptr) {
+        xdg_toplevel_destroy(host.toplevel);
+    }
+    if (host.xdgSurface != nullptr) {
+        xdg_surface_destroy(host.xdgSurface);
+    }
+    if (host.surface != nullptr) {
+        wl_surface_destroy(host.surface);
+    }
+    host.surface = nullptr;
+    host.layer = nullptr;
+    host.toplevel = nullptr;
+    host.xdgSurface = nullptr;
+    host.pool = nullptr;
+    host.memory = nullptr;
+    host.frameCallback = nullptr;
+    host.damage.clear();
+    host.missed.clear();
+    host.cells.clear();
+    host.drawing = -1;
+    for (Timer& timer : host.timers) {
+        timer = Timer{};
+    }
+}
+
+// The buffer to draw the next frame in: the one with the latest picture when the compositor
+// has let it go (many copy it on commit and release it at once), else the other; -1 while the
+// compositor holds both.
+int FreeBuffer() {
+    if (!host.buffers[host.current].busy) {
+        return host.current;
+    }
+    return host.buffers[1 - host.current].busy ? -1 : 1 - host.current;
+}
+
+// A frame may be drawn: the compositor showed the last one and a buffer is free.
+bool ReadyToDraw() { return host.alive && host.frameCallback == nullptr && FreeBuffer() >= 0; }
+
+void FireTimers() {
+    const std::int64_t now = NowMs();
+    for (Timer& timer : host.timers) {
+        if (!timer.active || timer.dueMs > now || host.quit || !ReadyToDraw()) {
+            continue;
+        }
+        timer.dueMs += timer.intervalMs;
+        if (timer.dueMs <= now) {
+            timer.dueMs = now + timer.intervalMs;  // expiries do not pile up
+        }
+        TickSaverWindow(kSaverHandle);
+    }
+}
+
+int PollTimeout() {
+    if (!ReadyToDraw()) {
+        return -1;  // the compositor's next frame event or buffer release wakes us
+    }
+    std::int64_t due = -1;
+    for (const Timer& timer : host.timers) {
+        if (timer.active && (due < 0 || timer.dueMs < due)) {
+            due = timer.dueMs;
+        }
+    }
+    if (due < 0) {
+        return -1;
+    }
+    const std::int64_t wait = due - NowMs();
+    return wait < 0 ? 0 : static_cast<int>(wait);
+}
+
+void EndWith(int code) {
+    host.exitCode = code;
+    platform::DestroySaverWindow(kSaverHandle);
+}
+
+// Why the connection broke: the compositor went away (its own end says so), or it refused a
+// request of ours, which is a fault to report.
+int ConnectionLost() {
+    wl_display* display = wl::C().display;
+    if (wl_display_get_error(display) != EPROTO) {
+        return wl::kExitCompositorGone;
+    }
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+    std::fprintf(stderr, "glyphrain: the Wayland compositor refused a request (%s error %u)\n",
+                 interface != nullptr ? interface->name : "unknown", code);
+    return wl::kExitFailed;
+}
+
+void RunLoop() {
+    wl_display* display = wl::C().display;
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
+    while (!host.quit) {
+        if (wl_display_dispatch_pending(display) < 0) {
+            EndWith(ConnectionLost());
+            break;
+        }
+        // Close requests are queued by the handlers and handled here, never inside them.
+        while (!host.quit && host.closeRequests > 0) {
+            --host.closeRequests;
+            SaverCloseRequested(kSaverHandle);
+        }
+        if (host.quit) {
+            break;
+        }
+        if (wl::C().outputChanged) {
+            EndWith(wl::kExitOutputChanged);
+            break;
+        }
+        FireTimers();
+        if (host.quit || wl_display_prepare_read(display) != 0) {
+            continue;  // events arrived meanwhile: dispatch them first
+        }
+        fds[0].events = POLLIN;
+        if (wl_display_flush(display) < 0) {
+            if (errno != EAGAIN) {
+                wl_display_cancel_read(display);
+                EndWith(ConnectionLost());
+                break;
+            }
+            fds[0].events |= POLLOUT;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        if (poll(fds, signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
+            wl_display_cancel_read(display);
+            continue;  // interrupted: look again
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            if (wl_display_read_events(display) < 0) {
+                EndWith(ConnectionLost());
+                break;
+            }
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0 && (fds[0].revents & POLLIN) == 0) {
+            EndWith(ConnectionLost());
+            break;
+        }
+        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
+            signalfd_siginfo info;
+            if (read(signalFd, &info, sizeof info) > 0) {
+                EndWith(0);
+            }
+        }
+    }
+}
+
+// The pixels behind a context: the buffer being drawn for the window, or the image selected
+// into a memory context.
+struct Pixels {
+    std::uint32_t* data = nullptr;
+    std::int32_t stride = 0;  // in pixels
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+Pixels PixelsOfBitmap(platform::Bitmap handle) {
+    const linuxdraw::BitmapObject* bitmap = linuxdraw::FindBitmap(handle);
+    if (bitmap == nullptr || bitmap->surface == nullptr) {
+        return Pixels{};
+    }
+    cairo_surface_flush(bitmap->surface);
+    return Pixels{reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(bitmap->surface)),
+                  cairo_image_surface_get_stride(bitmap->surface) / 4, bitmap->width,
+                  bitmap->height};
+}
+
+Pixels PixelsOf(platform::DrawContext context) {
+    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
+        if (!host.alive || host.drawing < 0) {
+            return Pixels{};
+        }
+        return Pixels{host.buffers[host.drawing].pixels, host.width, host.width, host.height};
+    }
+    const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    return memory != nullptr ? PixelsOfBitmap(memory->selected) : Pixels{};
+}
+
+// Clips a block at (x, y) to the pixels; false when nothing is left.
+bool Clip(const Pixels& p, std::int32_t& x, std::int32_t& y, std::int32_t& width,
+          std::int32_t& height, std::int32_t& sx, std::int32_t& sy) {
+    if (x < 0) {
+        width += x;
+        sx -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        height += y;
+        sy -= y;
+        y = 0;
+    }
+    if (x + width > p.width) {
+        width = p.width - x;
+    }
+    if (y + height > p.height) {
+        height = p.height - y;
+    }
+    return p.data != nullptr && width > 0 && height > 0;
+}
+
+// Adds a drawn block to the frame's damage, joining it to the block above it in the same
+// column, the order in which the renderer draws.
+void Damage(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    const platform::Rect r{x, y, x + width, y + height};
+    if (!host.damage.empty()) {
+        platform::Rect& last = host.damage.back();
+        if (last.left == r.left && last.right == r.right && last.bottom == r.top) {
+            last.bottom = r.bottom;
+            return;
+        }
+    }
+    if (host.damage.size() == host.damage.capacity()) {
+        host.damage.back() = platform::Rect{0, 0, host.width, host.height};
+        return;
+    }
+    host.damage.push_back(r);
+}
+
+// The record of the whole cell at (x, y) of the window, or null for anything else.
+CellPicture* WholeCell(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    if (width != kCell || height != kCell || x % kCell != 0 || y % kCell != 0) {
+        return nullptr;
+    }
+    const std::size_t index = static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell;
+    return index < host.cells.size() ? &host.cells[index] : nullptr;
+}
+
+// Marks the cells a block covers as unknown.
+void ForgetCells(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    for (std::int32_t c = x / kCell; c <= (x + width - 1) / kCell; ++c) {
+        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell && r < host.cellRows; ++r) {
+            const std::size_t index = static_cast<std::size_t>(c) * host.cellRows + r;
+            if (index < host.cells.size()) {
+                host.cells[index].known = false;
+            }
+        }
+    }
+}
+
+// Brings one rectangle of the buffer `to` up to the latest picture: known cells from their
+// pictures, the rest from the buffer that holds it.
+void SyncRect(std::uint32_t* to, const std::uint32_t* from, const platform::Rect& r) {
+    for (std::int32_t x = r.left; x < r.right; x += kCell) {
+        for (std::int32_t y = r.top; y < r.bottom; y += kCell) {
+            const std::int32_t w = r.right - x < kCell ? r.right - x : kCell;
+            const std::int32_t h = r.bottom - y < kCell ? r.bottom - y : kCell;
+            const CellPicture* cell = WholeCell(x, y, w, h);
+            const Pixels sheet = cell != nullptr && cell->known && !platform::IsNone(cell->source)
+                                     ? PixelsOfBitmap(cell->source)
+                                     : Pixels{};
+            const bool fromSheet = sheet.data != nullptr && cell->sx >= 0 && cell->sy >= 0 &&
+                                   cell->sx + kCell <= sheet.width &&
+                                   cell->sy + kCell <= sheet.height;
+            const bool black = cell != nullptr && cell->known && platform::IsNone(cell->source);
+            for (std::int32_t row = 0; row < h; ++row) {
+                std::uint32_t* out = to + static_cast<std::size_t>(y + row) * host.width + x;
+                if (black) {
+                    std::memset(out, 0, static_cast<std::size_t>(w) * 4);
+                } else if (fromSheet) {
+                    std::memcpy(out,
+                                sheet.data +
+                                    static_cast<std::size_t>(cell->sy + row) * sheet.stride +
+                                    cell->sx,
+                                static_cast<std::size_t>(w) * 4);
+                } else {
+                    std::memcpy(out, from + static_cast<std::size_t>(y + row) * host.width + x,
+                                static_cast<std::size_t>(w) * 4);
+                }
+            }
+        }
+    }
+}
+
+// Adds a frame's damage to what the other buffer lacks.
+void NoteMissed(const std::vector<platform::Rect>& frame) {
+    if (host.missed.size() + frame.size() > host.missed.capacity()) {
+        host.missedAll = true;
+        host.missed.clear();
+    }
+    if (!host.missedAll) {
+        host.missed.insert(host.missed.end(), frame.begin(), frame.end());
+    }
+}
+
+// Picks the buffer for this frame; a change of buffer first copies into it what it lacks.
+void BeginDrawing() {
+    if (host.drawing >= 0 || (host.drawing = FreeBuffer()) < 0 || host.drawing == host.current) {
+        return;
+    }
+    const std::uint32_t* from = host.buffers[host.current].pixels;
+    std::uint32_t* to = host.buffers[host.drawing].pixels;
+    if (host.missedAll) {
+        std::memcpy(to, from, static_cast<std::size_t>(host.width) * host.height * 4);
+    }
+    for (const platform::Rect& r : host.missed) {
+        SyncRect(to, from, r);
+    }
+    host.missed.clear();
+    host.missedAll = false;
+}
+
+void Present() {
+    const int drawn = host.drawing;
+    host.drawing = -1;
+    if (host.damage.empty() || !host.alive || drawn < 0) {
+        return;  // nothing changed: the shown picture stands
+    }
+    Buffer& buffer = host.buffers[drawn];
+    wl_surface_attach(host.surface, buffer.buffer, 0, 0);
+    for (const platform::Rect& r : host.damage) {
+        wl_surface_damage_buffer(host.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    host.frameCallback = wl_surface_frame(host.surface);
+    wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
+    wl_surface_commit(host.surface);
+    buffer.busy = true;
+    // The other buffer now lacks this frame: it held the picture before it, or lacked more.
+    NoteMissed(host.damage);
+    host.current = drawn;
+    host.damage.clear();
+}
+
+}  // namespace
+
+namespace wl {
+
+bool CatchEndSignals() {
+    if (signalFd >= 0) {
+        return true;
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return false;
+    }
+    signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    return signalFd >= 0;
+}
+
+int SaverExitCode() { return host.exitCode; }
+
+wl_surface* SaverSurface() { return host.alive ? host.surface : nullptr; }
+
+}  // namespace wl
+
+namespace platform {
+
+// The target is always the saver's own surface: the coordinator chose the output.
+std::int32_t RunSaverWindow(const SaverTarget&) {
+    if (host.alive || wl::C().display == nullptr) {
+        return 0;
+    }
+    host.quit = false;
+    host.closeRequests = 0;
+    if (!MakeSurface() || !MakeBuffers()) {
+        std::fprintf(stderr, "glyphrain: cannot make a surface on the output\n");
+        host.exitCode = wl::C().outputChanged ? wl::kExitOutputChanged : wl::kExitFailed;
+        ReleaseSurface();
+        return 0;
+    }
+    host.alive = true;
+    wl::CatchEndSignals();
+    StartSaverWindow(kSaverHandle);
+    ShowBlack();
+    ResizeSaverWindow(host.width, host.height);
+    RunLoop();
+    if (host.alive) {
+        DestroySaverWindow(kSaverHandle);
+    }
+    wl_display_flush(wl::C().display);
+    return 0;
+}
+
+bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
+    const std::uint32_t interval = intervalMs < 10 ? 10 : intervalMs;
+    Timer* free = nullptr;
+    for (Timer& timer : host.timers) {
+        if (timer.active && timer.id == id) {
+            free = &timer;
+            break;
+        }
+        if (!timer.active && free == nullptr) {
+            free = &timer;
+        }
+    }
+    if (free == nullptr) {
+        return false;
+    }
+    *free = Timer{id, interval, NowMs() + interval, true};
+    return true;
+}
+
+void StopWindowTimer(Window, std::uint32_t id) {
+    for (Timer& timer : host.timers) {
+        if (timer.active && timer.id == id) {
+            timer.active = false;
+        }
+    }
+}
+
+void PostCloseRequest(Window) { ++host.closeRequests; }
+
+void DestroySaverWindow(Window window) {
+    if (!host.alive) {
+        return;
+    }
+    host.alive = false;
+    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
+    ReleaseSurface();
+}
+
+void PostQuit(std::int32_t) { host.quit = true; }
+
+// The pointer's enter handler hides it over the surface (wayland_input.cpp).
+void HideCursor() {}
+
+DrawContext AcquireWindowContext(Window) {
+    if (host.alive) {
+        BeginDrawing();
+    }
+    return static_cast<DrawContext>(linuxdraw::kWindowContext);
+}
+
+void ReleaseWindowContext(Window, DrawContext) { Present(); }
+
+// Blanking always fills with black, the only background colour the core sets.
+void SetBackgroundBlack(DrawContext) {}
+
+void BlankCell(DrawContext context, Rect cell) {
+    const Pixels p = PixelsOf(context);
+    std::int32_t x = cell.left, y = cell.top;
+    std::int32_t width = cell.right - cell.left, height = cell.bottom - cell.top;
+    std::int32_t sx = 0, sy = 0;
+    if (!Clip(p, x, y, width, height, sx, sy)) {
+        return;
+    }
+    const bool window = static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext;
+    CellPicture* picture = window ? WholeCell(x, y, width, height) : nullptr;
+    // Most blanked cells are black already (an empty cell is redrawn as it counts down): only
+    // a cell that changes is written and damaged, so the compositor redraws less.
+    if (picture != nullptr && picture->known && platform::IsNone(picture->source)) {
+        return;
+    }
+    for (std::int32_t row = y; row < y + height; ++row) {
+        std::memset(p.data + static_cast<std::size_t>(row) * p.stride + x, 0,
+                    static_cast<std::size_t>(width) * 4);
+    }
+    if (window) {
+        if (picture != nullptr) {
+            *picture = CellPicture{platform::Bitmap{}, 0, 0, true};
+        } else {
+            ForgetCells(x, y, width, height);
+        }
+        Damage(x, y, width, height);
+    }
+}
+
+void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t width,
+               std::int32_t height, DrawContext source, std::int32_t sx, std::int32_t sy) {
+    const Pixels to = PixelsOf(dest);
+    const Pixels from = PixelsOf(source);
+    if (from.data == nullptr || !Clip(to, dx, dy, width, height, sx, sy)) {
+        return;  // a context without a bitmap has nothing to copy, as on Windows
+    }
+    // The source's own edges: what lies outside it is left as it was.
+    std::int32_t fx = sx, fy = sy, fw = width, fh = height, tx = dx, ty = dy;
+    if (!Clip(from, fx, fy, fw, fh, tx, ty)) {
+        return;
+    }
+    for (std::int32_t row = 0; row < fh; ++row) {
+        std::memcpy(to.data + static_cast<std::size_t>(ty + row) * to.stride + tx,
+                    from.data + static_cast<std::size_t>(fy + row) * from.stride + fx,
+                    static_cast<std::size_t>(fw) * 4);
+    }
+    if (static_cast<std::uintptr_t>(dest) == linuxdraw::kWindowContext) {
+        const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(source);
+        CellPicture* picture = WholeCell(tx, ty, fw, fh);
+        if (picture != nullptr && memory != nullptr) {
+            *picture = CellPicture{memory->selected, static_cast<std::int16_t>(fx),
+                                   static_cast<std::int16_t>(fy), true};
+        } else {
+            ForgetCells(tx, ty, fw, fh);
+        }
+        Damage(tx, ty, fw, fh);
+    }
+}
+
+}  // namespace platform

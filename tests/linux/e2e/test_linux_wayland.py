@@ -1,0 +1,199 @@
+"""The real glyphrain on a real Wayland compositor: headless sway with two outputs of different
+sizes, each a screen of its own (its own grid from its corner, black strips, a message centred
+on it), a key that ends everything, an output added while it runs, swayidle starting it, and
+the compositor going away."""
+
+import time
+import unittest
+
+import linux_harness as h
+import wayland_session as w
+
+# Sizes that are not multiples of 14, so that both outputs have strips.
+FIRST, SECOND, ADDED = (800, 600), (1000, 700), (646, 482)
+MESSAGE_SETTINGS = ['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:0000001e',
+                    '"Messages"=hex(7):48,00,49,00,00,00,00,00']
+
+
+class WaylandTest(unittest.TestCase):
+    def setUp(self):
+        self.sway = w.Sway()
+        self.addCleanup(self.sway.close)
+        self.addCleanup(lambda: self.assertEqual(w.end_leftovers(), 0, "processes were left"))
+        self.sway.set_output("HEADLESS-1", *FIRST)
+        self.blocks = h.sheet_blocks()
+
+    def start_saver(self, args=()):
+        saver = self.sway.start([h.GLYPHRAIN] + list(args))
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        return saver
+
+    def wait_for_rain(self, output, size, timeout=10):
+        columns, rows = w.visible_grid(*size)
+        return w.wait_until(
+            lambda: w.rain_cells(self.sway.screenshot(output), columns, rows, self.blocks) >= 30,
+            timeout, 0.3)
+
+    def test_each_output_a_screen_of_its_own_and_a_key_ends_all(self):
+        self.sway.write_settings(MESSAGE_SETTINGS)
+        second = self.sway.add_output(*SECOND)
+        outputs = {"HEADLESS-1": FIRST, second: SECOND}
+        masks = {}
+        for name, size in outputs.items():
+            columns, rows = w.visible_grid(*size)
+            masks[name] = h.expected_mask(self.sway, "HI", 30, columns, rows)
+            self.assertGreater(len(masks[name]), 100, "too few ink cells to show a shape")
+        # DISPLAY names no server: the Wayland session decides, not an X display.
+        saver = self.start_saver()
+        self.assertTrue(w.wait_until(lambda: len(w.front_end_processes()) == 3, 10),
+                        "not one drawing process per output beside the coordinator")
+
+        for name, size in outputs.items():
+            self.assertTrue(self.wait_for_rain(name, size), "no rain on %s" % name)
+        shown = set()
+        deadline = time.time() + 45
+        while time.time() < deadline and len(shown) < len(outputs):
+            for name, size in outputs.items():
+                shot = self.sway.screenshot(name)
+                self.assertEqual(shot[:2], size)
+                columns, rows = w.visible_grid(*size)
+                self.assertTrue(h.region_is_black(shot, columns * h.CELL, 0, size[0], size[1]),
+                                "%s: the right strip is not black" % name)
+                self.assertTrue(h.region_is_black(shot, 0, rows * h.CELL, size[0], size[1]),
+                                "%s: the bottom strip is not black" % name)
+                self.assertGreaterEqual(w.rain_cells(shot, columns, rows, self.blocks), 30,
+                                        "%s: no rain from its own corner" % name)
+                # Every cell whole: what the buffers swap never shows half of one picture.
+                self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [], name)
+                lit = h.highlight_cells(shot, columns, rows)
+                mask = masks[name]
+                inside = len(lit & mask) / len(mask)
+                outside = len(lit - mask) / (columns * rows - len(mask))
+                # Most of the text's cells bright at once, and few others: centred on the output.
+                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                    shown.add(name)
+        self.assertEqual(shown, set(outputs), "the message did not show on every output")
+
+        # A second start beside the running saver ends at once.
+        second_start = self.sway.start([h.GLYPHRAIN])
+        self.assertEqual(h.finish(second_start, 10), 0)
+        self.assertEqual(len(w.front_end_processes()), 3)
+
+        # An output added while it runs gets rain of its own.
+        added = self.sway.add_output(*ADDED)
+        self.assertTrue(self.wait_for_rain(added, ADDED), "no rain on the added output")
+
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
+    def pointer_over_the_seam(self):
+        """Two outputs side by side, the pointer 2 pixels left of the seam, the saver started
+        under it."""
+        self.second = self.sway.add_output(*SECOND)
+        pointer = w.Pointer(self.sway)
+        self.addCleanup(pointer.close)
+        pointer.command("to %d 300 %d %d" % (FIRST[0] - 2, FIRST[0] + SECOND[0], SECOND[1]))
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        return pointer, saver
+
+    def test_the_pointer_ends_it_past_3_pixels_from_where_first_seen_on_any_output(self):
+        pointer, saver = self.pointer_over_the_seam()
+        # Over the seam onto the other output and on: 2, then 3 pixels from the first sighting.
+        for step in ("by 2 0", "by 1 0"):
+            pointer.command(step)
+            self.assertTrue(h.alive_after(saver, 0.7), "ended after '%s'" % step)
+        # No cursor over the rain: it is now at the second output's left edge.
+        shot = self.sway.screenshot(self.second, cursor=True)
+        self.assertEqual(w.stray_cells(shot, *w.visible_grid(*SECOND), self.blocks), [])
+        pointer.command("by 1 0")
+        self.assertEqual(h.finish(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
+    def test_a_button_ends_it(self):
+        pointer, saver = self.pointer_over_the_seam()
+        pointer.command("click")
+        self.assertEqual(h.finish(saver), 0)
+
+    def test_outputs_of_one_size_rain_apart_and_sigterm_ends_all(self):
+        twin = self.sway.add_output(*FIRST)
+        columns, rows = w.visible_grid(*FIRST)
+        saver = self.start_saver()
+        for name in ("HEADLESS-1", twin):
+            self.assertTrue(self.wait_for_rain(name, FIRST), "no rain on %s" % name)
+        # The same rain read a frame or two apart would share most of its glyph cells.
+        one, two = self.sway.screenshot("HEADLESS-1"), self.sway.screenshot(twin)
+        black = bytes(h.CELL * h.CELL * 3)
+        cells = [(h.cell(one, c, r), h.cell(two, c, r)) for r in range(rows) for c in range(columns)]
+        lit = [(a, b) for a, b in cells if a != black or b != black]
+        same = sum(1 for a, b in lit if a == b)
+        self.assertLess(same / len(lit), 0.3, "two outputs of one size show the same rain")
+        self.assertEqual(h.terminate(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
+    def test_an_output_given_a_new_size_gets_a_grid_of_that_size(self):
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "mode", "%dx%d" % ADDED])
+        columns, rows = w.visible_grid(*ADDED)
+
+        def new_grid():
+            shot = self.sway.screenshot("HEADLESS-1")
+            return (shot[:2] == ADDED and w.rain_cells(shot, columns, rows, self.blocks) >= 30 and
+                    h.region_is_black(shot, columns * h.CELL, 0, ADDED[0], ADDED[1]) and
+                    h.region_is_black(shot, 0, rows * h.CELL, ADDED[0], ADDED[1]) and
+                    not w.stray_cells(shot, columns, rows, self.blocks))
+        self.assertTrue(w.wait_until(new_grid, 10, 0.3), "no rain on the new size's grid")
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+
+    def test_a_scaled_output_keeps_cells_of_14_physical_pixels(self):
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
+        saver = self.start_saver()
+        # grim reads the output in its physical pixels: the grid is the mode's, 14 of them a cell.
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain in 14-pixel cells")
+        shot = self.sway.screenshot("HEADLESS-1")
+        columns, rows = w.visible_grid(*FIRST)
+        self.assertEqual(shot[:2], FIRST)
+        self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [])
+        self.assertTrue(h.region_is_black(shot, columns * h.CELL, 0, FIRST[0], FIRST[1]))
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+
+    def test_swayidle_starts_it_after_the_idle_time(self):
+        idle = self.sway.start(["swayidle", "-w", "timeout", "1", h.GLYPHRAIN])
+        self.addCleanup(lambda: idle.poll() is None and h.terminate(idle))
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST, 15), "swayidle did not start it")
+        self.sway.type_key("a")
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 10),
+                        "a key did not end the saver swayidle started")
+        h.terminate(idle)
+
+    def test_a_compositor_that_goes_away_ends_it_with_a_message(self):
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        self.sway.server.kill()
+        self.sway.server.wait()
+        _, err = saver.communicate(timeout=5)
+        self.assertEqual(saver.returncode, 1)
+        self.assertIn(b"the Wayland compositor went away", err)
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_the_settings_dialog_opens_natively(self):
+        # No Xwayland here: only a native window can show.
+        dialog = self.sway.start([h.GLYPHRAIN, "-settings"])
+        self.addCleanup(lambda: dialog.poll() is None and h.finish(dialog, 0))
+        shown = w.wait_until(lambda: [shell for title, shell in self.sway.windows()
+                                      if "Glyphrain" in title], 15)
+        self.assertEqual(shown, ["xdg_shell"])
+        h.terminate(dialog)
+
+    def test_wayland_is_refused_with_x11_host_windows(self):
+        out = self.sway.command([h.GLYPHRAIN, "-wayland", "-root"], check=False)
+        self.assertEqual(out.returncode, 2)
+        self.assertIn(b"-wayland cannot be combined", out.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()

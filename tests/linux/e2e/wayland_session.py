@@ -1,0 +1,199 @@
+"""A headless sway run by an ordinary account (sway refuses root), for the real glyphrain on
+Wayland: outputs made and sized with swaymsg, read back with grim, keys typed with wtype."""
+
+import glob
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+import linux_harness as h
+
+POINTER = os.environ.get("GLYPHRAIN_WAYLAND_POINTER", "wayland_pointer")
+WAYLAND_FRONT_END = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)),
+                                 "glyphrain-wayland")
+
+
+def wait_until(condition, timeout, step=0.1):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def visible_grid(width, height):
+    """The columns and rows the saver draws on a screen of this size (its first size clamps
+    them to one less than the grid's maxima)."""
+    max_columns, max_rows = width // h.CELL, height // h.CELL + 1
+    columns, rows = width // h.CELL + 1, height // h.CELL + 1
+    return (min(columns, max_columns - 1), min(rows, max_rows - 1))
+
+
+def rain_cells(shot, columns, rows, blocks):
+    """How many cells of the grid show exactly a block of the glyph sheet."""
+    return sum(1 for r in range(rows) for c in range(columns) if h.cell(shot, c, r) in blocks)
+
+
+def stray_cells(shot, columns, rows, blocks):
+    """The cells of the grid that show neither black nor exactly a block of the glyph sheet."""
+    black = bytes(h.CELL * h.CELL * 3)
+    return [(c, r) for r in range(rows) for c in range(columns)
+            if h.cell(shot, c, r) not in blocks and h.cell(shot, c, r) != black]
+
+
+class Sway:
+    """sway with the headless backend and the pixman renderer, in folders of its own, as the
+    unprivileged account nobody."""
+
+    def __init__(self, xwayland=False, config=""):
+        account = pwd.getpwnam("nobody")
+        self.work = tempfile.mkdtemp(prefix="glyphrain-sway-")
+        os.chmod(self.work, 0o755)
+        self.runtime, self.home, self.config = (os.path.join(self.work, name)
+                                                for name in ("runtime", "home", "config"))
+        for folder in (self.runtime, self.home, self.config):
+            os.makedirs(folder)
+            os.chown(folder, account.pw_uid, account.pw_gid)
+        os.chmod(self.runtime, 0o700)
+        conf = os.path.join(self.work, "sway.conf")
+        with open(conf, "w") as f:
+            f.write("xwayland %s\n%s" % ("enable" if xwayland else "disable", config))
+        self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
+                    "XDG_CONFIG_HOME": self.config, "WLR_BACKENDS": "headless",
+                    "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
+        self.user = ["setpriv", "--reuid=%d" % account.pw_uid, "--regid=%d" % account.pw_gid,
+                     "--clear-groups"]
+        self.account = account
+        self.log = open(os.path.join(self.work, "sway.log"), "w")
+        self.server = subprocess.Popen(self.as_user() + ["sway", "-c", conf],
+                                       stdout=self.log, stderr=subprocess.STDOUT)
+        sockets = wait_until(lambda: glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock")) and
+                             glob.glob(os.path.join(self.runtime, "wayland-[0-9]")), 15)
+        if not sockets or self.server.poll() is not None:
+            self.close()
+            raise RuntimeError("headless sway did not start")
+        self.env["WAYLAND_DISPLAY"] = os.path.basename(
+            glob.glob(os.path.join(self.runtime, "wayland-[0-9]"))[0])
+        self.env["SWAYSOCK"] = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))[0]
+        self.next_x = 0
+
+    def as_user(self, env=None):
+        values = dict(self.env, **(env or {}))
+        return self.user + ["env", "-i"] + ["%s=%s" % item for item in values.items()]
+
+    def close(self):
+        if self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def command(self, args, check=True, timeout=30):
+        return subprocess.run(self.as_user() + args, capture_output=True, timeout=timeout,
+                              check=check)
+
+    def outputs(self):
+        out = self.command(["swaymsg", "-t", "get_outputs", "-r"]).stdout
+        return [o["name"] for o in json.loads(out)]
+
+    def windows(self):
+        """The (title, shell) of every window in the compositor's tree."""
+        tree = json.loads(self.command(["swaymsg", "-t", "get_tree", "-r"]).stdout)
+        found, nodes = [], [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("type") in ("con", "floating_con") and node.get("name"):
+                found.append((node["name"], node.get("shell")))
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return found
+
+    def set_output(self, name, width, height):
+        """Gives the output a mode and places it right of the ones placed before."""
+        self.command(["swaymsg", "output", name, "mode", "%dx%d" % (width, height), "position",
+                   str(self.next_x), "0"])
+        self.next_x += width
+
+    def add_output(self, width, height):
+        before = set(self.outputs())
+        self.command(["swaymsg", "create_output"])
+        name = wait_until(lambda: next(iter(set(self.outputs()) - before), None), 10)
+        self.set_output(name, width, height)
+        return name
+
+    def screenshot(self, output, cursor=False):
+        """One output as (width, height, RGB bytes), read back by grim, with the cursor when
+        asked."""
+        ppm = self.command(["grim", "-t", "ppm"] + (["-c"] if cursor else []) +
+                        ["-o", output, "-"]).stdout
+        return h.screen.parse_ppm(ppm)
+
+    def type_key(self, key):
+        # The pause lets the seat's new keyboard reach the clients before the key does.
+        return self.command(["wtype", "-s", "500", "-k", key], check=False)
+
+    def write_settings(self, lines):
+        h.write_settings(self.config, lines)
+        for p in (os.path.dirname(h.settings_path(self.config)), h.settings_path(self.config)):
+            os.chown(p, self.account.pw_uid, self.account.pw_gid)
+
+    def start(self, command, env=None):
+        return subprocess.Popen(self.as_user(env) + command, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+
+class Pointer:
+    """A virtual pointer on the compositor's seat (the test tool wayland_pointer)."""
+
+    def __init__(self, sway):
+        self.process = subprocess.Popen(sway.as_user() + [POINTER], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ok":
+            raise RuntimeError("no virtual pointer")
+
+    def command(self, text):
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+        assert self.process.stdout.readline().strip() == "ok"
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+
+def front_end_processes():
+    """The ids of the processes running this build's glyphrain-wayland."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if os.readlink("/proc/%s/exe" % entry) == WAYLAND_FRONT_END:
+                    pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
+def end_leftovers():
+    """Ends what a failed test left of the front end, once processes that are ending had their
+    time; returns how many were left."""
+    wait_until(lambda: not front_end_processes(), 3)
+    pids = front_end_processes()
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return len(pids)
