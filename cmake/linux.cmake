@@ -132,5 +132,7 @@ if(GLYPHRAIN_BENCH)
   glyphrain_x11_executable(linux_frame_bench bench/linux_frame_bench.cpp)
 endif()
 
+include(cmake/terminal.cmake)
+
 # Installing, the Debian package and their end-to-end tests.
 include(cmake/linux_package.cmake)

@@ -2,6 +2,7 @@
 # Debian package (cpack, or the "package" target). With the prefix /usr, as the package has it:
 #   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from
 #   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog, which the hack starts
+#   /usr/libexec/xscreensaver/glyphrain-terminal       the saver in a terminal, started the same way
 #   /usr/libexec/xscreensaver/glyphrain-wayland        the Wayland saver, which the hack starts
 #   /usr/bin/glyphrain                                 a link to it, for "glyphrain -settings"
 #   /usr/share/xscreensaver/config/glyphrain.xml       its options in XScreenSaver's settings
@@ -17,7 +18,8 @@ set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CAC
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
     "The desktop entries of screen savers that MATE's screen saver lists, below the prefix")
 
-install(TARGETS glyphrain glyphrain-settings glyphrain-wayland RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
+install(TARGETS glyphrain glyphrain-settings glyphrain-wayland glyphrain-terminal
+        RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
 install(FILES data/glyphrain.xml DESTINATION ${GLYPHRAIN_HACK_CONFIG_DIR})
 
 # The manual page, compressed as Debian keeps them.
@@ -59,7 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Columns of green glyphs grow down the screen, fade and flicker under a sweeping
 highlight, and now and then one of up to sixteen messages of your own materialises
 out of the rain. It runs alone, as a hack of XScreenSaver and under MATE's screen
-saver, and natively on Wayland on every output (started by swayidle and the like). Its settings dialog (glyphrain -settings) keeps the settings in a file in the
+saver, natively on Wayland on every output (started by swayidle and the like), and
+in a terminal (glyphrain -terminal: tmux, GNU screen, the console). Its settings
+dialog (glyphrain -settings) keeps the settings in a file in the
 format of the Windows registry editor, shared with the Windows version.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

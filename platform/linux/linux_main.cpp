@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
         x11::ReleaseEndSignals();  // a blocked signal stays blocked across exec
         return linuxcli::RunSibling("glyphrain-settings", argv);
     }
+    if (plan.mode == linuxcli::LaunchMode::Terminal) {
+        // The end signals stay blocked across exec: the terminal saver catches them the same.
+        return linuxcli::RunSibling("glyphrain-terminal", argv);
+    }
     if (linuxcli::RunsOnWayland(plan)) {
         return linuxcli::RunSibling("glyphrain-wayland", argv);
     }
@@ -63,6 +67,11 @@ int main(int argc, char** argv) {
     } else {
         const char* commandLine = plan.windowsCommandLine.c_str();
         if (ParseCommandLine(commandLine).switchLetter == 's') {
+            // No display server at all, but a terminal: the rain runs there.
+            if (!display && plan.server == linuxcli::DisplayServer::Chosen &&
+                linuxcli::OnlyATerminal()) {
+                return linuxcli::RunSibling("glyphrain-terminal", argv);
+            }
             if (!display) {
                 return Fail("cannot open the X display");
             }

@@ -96,6 +96,11 @@ bool ApplySettings(LaunchPlan& plan, const char*, std::string*) {
     return true;
 }
 
+bool ApplyTerminal(LaunchPlan& plan, const char*, std::string*) {
+    plan.terminal = true;
+    return true;
+}
+
 bool ApplyHelp(LaunchPlan& plan, const char*, std::string*) {
     plan.mode = LaunchMode::Help;
     return true;
@@ -124,6 +129,8 @@ constexpr OptionSpec kOptions[] = {
     {"message", "TEXT", ApplyMessage,
      "for this run: show TEXT instead of the stored messages (up to 16 times)"},
     {"settings", nullptr, ApplySettings, "open the settings dialog"},
+    {"terminal", nullptr, ApplyTerminal,
+     "run the saver in this terminal (tmux, GNU screen, the console) until a key"},
     {"help", nullptr, ApplyHelp, "show this help (also -h, --help)"},
 };
 
@@ -251,6 +258,13 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
         return plan;
     }
+    if (plan.terminal) {
+        if (windowsSwitch || plan.mode == LaunchMode::Hosted) {
+            return Fail("-terminal cannot be combined with -root, -window-id or a Windows switch");
+        }
+        plan.mode = LaunchMode::Terminal;
+        return plan;  // a host's window variable means nothing in a terminal
+    }
     if (windowsSwitch) {
         if (plan.mode == LaunchMode::Hosted) {
             return Fail("a Windows switch cannot be combined with -root or -window-id");
@@ -282,7 +296,9 @@ std::string HelpText() {
         "Without options it runs full screen in its own window until a key, a mouse button or a\n"
         "movement of the mouse ends it. In a window given by a screen-saver host it runs until\n"
         "SIGTERM or SIGINT. In a Wayland session it covers every output natively, above panels\n"
-        "where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
+        "where the compositor offers layer-shell surfaces (sway, Hyprland, river). With\n"
+        "-terminal, or with no display server but a terminal, it runs in that terminal until a\n"
+        "key (glyphrain-terminal, beside glyphrain).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {
@@ -311,6 +327,7 @@ std::string HelpText() {
         "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
         "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
         "                       (~/.config/glyphrain/settings.reg when unset)\n"
+        "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
         "\n"
         "The options marked \"for this run\" change the saver's settings for one run only;\n"
         "nothing is saved.\n"

@@ -13,6 +13,7 @@ enum class LaunchMode {
     Windows,   // the Windows switch grammar and dispatch, with windowsCommandLine
     Hosted,    // the saver drawn into a window a screen-saver host gives
     Settings,  // the settings dialog
+    Terminal,  // the saver in the terminal it was started in
     Help,
     Error,  // message holds what was wrong; exit code 2
 };
@@ -29,6 +30,7 @@ struct LaunchPlan {
     std::string windowsCommandLine = "/s";  // standalone: what /s does
     bool root = false;                      // -root: the root window, unless the host names one
     std::uint32_t windowId = 0;             // -window-id, or XSCREENSAVER_WINDOW
+    bool terminal = false;                  // -terminal
     std::string displayName;                // -display; empty: $DISPLAY
     DisplayServer server = DisplayServer::Chosen;
     std::string message;         // the error, for LaunchMode::Error

@@ -43,6 +43,8 @@ TEST(LinuxOptions, MapsEachStartToItsMode) {
         {{"-settings"}, nullptr, LaunchMode::Settings, "/s", 0, false},
         {{"--help"}, nullptr, LaunchMode::Help, "/s", 0, false},
         {{"-h"}, nullptr, LaunchMode::Help, "/s", 0, false},
+        {{"-terminal"}, nullptr, LaunchMode::Terminal, "/s", 0, false},
+        {{"--terminal", "-speed", "3"}, "12345", LaunchMode::Terminal, "/s", 0, false},
     };
     for (const Case& c : cases) {
         const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
@@ -62,6 +64,9 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
     };
     const Case cases[] = {
         {{"-foo"}, nullptr, "unknown option '-foo'"},
+        {{"-terminal", "-root"}, nullptr, "-terminal cannot be combined"},
+        {{"-window-id", "7", "--terminal"}, nullptr, "-terminal cannot be combined"},
+        {{"-terminal", "/s"}, nullptr, "-terminal cannot be combined"},
         {{"--s"}, nullptr, "unknown option '--s'"},
         {{"-sx"}, nullptr, "unknown option '-sx'"},
         {{"hello"}, nullptr, "unexpected argument 'hello'"},

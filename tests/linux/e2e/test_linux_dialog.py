@@ -3,6 +3,7 @@ Clear, a face, the check boxes and sliders, OK, Cancel, Escape, Enter and the cl
 settings file read back afterwards."""
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -25,11 +26,12 @@ WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 class Dialog:
     """One run of glyphrain that shows the dialog, and where its controls are on the screen."""
 
-    def __init__(self, display, home, args=("-settings",)):
+    def __init__(self, display, home, args=("-settings",), preexec_fn=None):
         self.display = display
         self.process = subprocess.Popen([h.GLYPHRAIN] + list(args),
                                         env=dict(display.env, XDG_CONFIG_HOME=home),
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=preexec_fn)
         self.window = display.wait_for_window(h.DIALOG_TITLE, self.process)
         time.sleep(0.5)  # the first preview, posted at the start, has been drawn
         self.x, self.y, self.width, self.height = display.geometry(self.window)
@@ -90,8 +92,8 @@ class DialogTest(unittest.TestCase):
             dialog.kill()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def open(self, args=("-settings",)):
-        dialog = Dialog(self.display, self.home, args)
+    def open(self, args=("-settings",), preexec_fn=None):
+        dialog = Dialog(self.display, self.home, args, preexec_fn)
         self.dialogs.append(dialog)
         return dialog
 
@@ -172,6 +174,43 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(h.read_settings(self.home), {
             "Messages": [], "FontName": "MS Sans Serif", "GlyphrainSpeed": 5, "Density": 32,
             "MessageSpeed": 150, "FontSize": 12, "Randomize": 0, "FontBold": 1, "Preview": 1})
+
+    def test_a_save_that_fails_is_said_and_ok_ends_the_dialog_with_1(self):
+        folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
+        damaged = b"no registry file\n" * 64
+
+        def write_damaged():
+            with open(path, "wb") as f:
+                f.write(damaged)
+
+        def full_disk():  # as far as a write can tell: files end at 100 bytes
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        cases = {
+            "a directory": (lambda: os.mkdir(path), None, "Is a directory"),
+            "a full disk": (write_damaged, full_disk, "File too large"),
+        }
+        for what, (make, limit, reason) in cases.items():
+            with self.subTest(what):
+                shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(folder)
+                make()
+                dialog = self.open(preexec_fn=limit)
+                dialog.click(OK)
+                self.assertEqual(dialog.wait(), 1)
+                self.assertIn(("%s: %s" % (path, reason)).encode(), dialog.stderr)
+                self.assertEqual(os.listdir(folder), ["settings.reg"])  # nothing beside it
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), damaged)
+
+    def test_without_a_display_the_dialog_ends_with_1(self):
+        env = {k: v for k, v in self.display.env.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        run = subprocess.run([h.GLYPHRAIN, "-settings"], env=dict(env, XDG_CONFIG_HOME=self.home),
+                             capture_output=True, timeout=20)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"display", run.stderr)
 
     def test_the_preview_shows_the_text_one_pixel_per_cell_centred_white_on_black(self):
         # 1024 x 768: the grid has 73 x 55 cells, and the picture as many pixels.

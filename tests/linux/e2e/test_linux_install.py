@@ -39,6 +39,11 @@ class InstallTest(unittest.TestCase):
                                     capture_output=True, timeout=30)
             self.assertNotIn(b"cannot run", dialog.stderr)
             self.assertIn(b"X display", dialog.stderr)
+            # The terminal saver too (here it finds no terminal).
+            saver = subprocess.run([prefix + "/bin/glyphrain", "-terminal"], env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+            self.assertNotIn(b"cannot run", saver.stderr)
+            self.assertIn(b"not a terminal", saver.stderr)
         finally:
             shutil.rmtree(prefix, ignore_errors=True)
 

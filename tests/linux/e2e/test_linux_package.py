@@ -24,6 +24,7 @@ HACK = "/usr/libexec/xscreensaver/glyphrain"
 EXPECTED_FILES = [
     HACK,
     "/usr/libexec/xscreensaver/glyphrain-settings",
+    "/usr/libexec/xscreensaver/glyphrain-terminal",
     "/usr/libexec/xscreensaver/glyphrain-wayland",
     "/usr/bin/glyphrain",
     "/usr/share/xscreensaver/config/glyphrain.xml",

@@ -1,5 +1,6 @@
 """The real glyphrain started as a user starts it: full screen in its own window."""
 
+import os
 import signal
 import subprocess
 import time
@@ -113,6 +114,13 @@ class StandaloneTest(unittest.TestCase):
         saver = self.start_saver()
         self.assertEqual(h.terminate(saver), 0)
         self.assertIsNone(self.display.saver_window(timeout=0.5))
+
+    def test_a_fifo_as_the_settings_file_is_not_waited_on(self):
+        folder = os.path.join(self.display.config, "glyphrain")
+        os.makedirs(folder)
+        os.mkfifo(os.path.join(folder, "settings.reg"))
+        saver = self.start_saver()
+        self.assertEqual(h.terminate(saver), 0)
 
     def test_input_held_by_another_client_leaves_the_screen_uncovered_and_exits_1(self):
         for what in ("keyboard", "pointer", "both"):

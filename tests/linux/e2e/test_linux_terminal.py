@@ -1,0 +1,350 @@
+"""The real glyphrain-terminal in headless tmux: what its pane shows, what it writes, how it ends."""
+
+import itertools
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import linux_harness as h
+
+TERMINAL = os.environ.get("GLYPHRAIN_TERMINAL", "glyphrain-terminal")
+KATAKANA = set("ｱｲｳｴｵｶｷｸｺｻｼｾﾅﾊﾎﾖﾐ")
+DIGITS = set("2345679*Z")
+ASCII_GLYPHS = DIGITS | set("aiueokfq]tjsnhTym")
+# The sheet's five band colours in the 256-colour palette, dim to bright, then the highlight.
+PALETTE_BANDS = [22, 65, 71, 77, 194]
+RGB_BANDS = [(31, 65, 31), (52, 109, 52), (80, 163, 80), (112, 204, 109), (207, 255, 207)]
+_sockets = itertools.count()
+
+
+class Pane:
+    """A tmux server of its own (private socket, no user configuration) with one session whose
+    pane runs a shell script, a folder for the settings and a log of what the pane was sent."""
+
+    def __init__(self, script, columns=120, rows=40, env=None):
+        self.socket = "glyphrain-test-%d-%d" % (os.getpid(), next(_sockets))
+        self.folder = tempfile.mkdtemp(prefix="glyphrain-tmux-")
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE",
+                                 "XSCREENSAVER_WINDOW", "COLORTERM")}
+        self.env.update(LANG="C.UTF-8", LC_ALL="", XDG_CONFIG_HOME=self.folder,
+                        GLYPHRAIN_TERMINAL=TERMINAL, GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
+        self.log = os.path.join(self.folder, "pane.log")
+        # tmux sets the pane's TERM itself: the script sets what the case asks for. It waits
+        # for the go file, so the log records everything from the start.
+        exports = "".join("export %s='%s'\n" % item for item in (env or {}).items())
+        wrapped = (exports + 'while [ ! -e "$HERE/go" ]; do sleep 0.02; done\n' + script +
+                   '\nexec sleep 600\n')
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-s", "main",
+                  "sh", "-c", wrapped)
+        self.tmux("pipe-pane", "-o", "-t", "main", "cat >> '%s'" % self.log)
+        open(os.path.join(self.folder, "go"), "w").close()
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
+                              env=self.env, capture_output=True, timeout=20,
+                              check=True).stdout.decode("utf-8", "replace")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], env=self.env,
+                       capture_output=True, timeout=20)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def write_settings(self, lines):
+        h.write_settings(self.folder, lines)
+
+    def text(self):
+        return self.tmux("capture-pane", "-p", "-t", "main")
+
+    def cells(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "main"))
+
+    def flag(self, name):
+        return self.tmux("display-message", "-p", "-t", "main", "#{%s}" % name).strip()
+
+    def written(self):
+        with open(self.log, "rb") as f:
+            return f.read()
+
+    def saver_pid(self, timeout=10):
+        """The saver's process id: the pane shell's child."""
+        shell = self.flag("pane_pid")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                with open("/proc/%s/task/%s/children" % (shell, shell)) as f:
+                    children = f.read().split()
+            except OSError:
+                children = []
+            for child in children:
+                with open("/proc/%s/comm" % child) as f:
+                    if f.read().strip().startswith("glyphrain"):
+                        return int(child)
+            time.sleep(0.05)
+        raise AssertionError("the saver did not start")
+
+    def wait_for(self, predicate, timeout=15, what="the pane"):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.1)
+        raise AssertionError("%s never came; the pane shows:\n%s" % (what, self.text()))
+
+
+def parse_capture(text):
+    """The pane's rows as lists of (character, foreground, bold), from capture-pane -e."""
+    foreground, bold = None, False
+    rows = []
+    for line in text.split("\n"):
+        row = []
+        for token in re.findall(r"\x1b\[[0-9;]*m|.", line):
+            if not token.startswith("\x1b["):
+                row.append((token, foreground, bold))
+                continue
+            params = [int(p) if p else 0 for p in token[2:-1].split(";")]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    foreground, bold = None, False
+                elif p == 1:
+                    bold = True
+                elif p == 22:
+                    bold = False
+                elif 30 <= p <= 37:
+                    foreground = ("basic", p - 30)
+                elif 90 <= p <= 97:
+                    foreground = ("basic", p - 90 + 8)
+                elif p == 39:
+                    foreground = None
+                elif p in (38, 48) and params[i + 1] == 5:
+                    if p == 38:
+                        foreground = ("256", params[i + 2])
+                    i += 2
+                elif p in (38, 48) and params[i + 1] == 2:
+                    if p == 38:
+                        foreground = ("rgb", tuple(params[i + 2:i + 5]))
+                    i += 4
+                i += 1
+        rows.append(row)
+    return rows
+
+
+def glyph_cells(cells, glyphs):
+    return {(c, r): (fg, bold) for r, row in enumerate(cells) for c, (ch, fg, bold) in enumerate(row)
+            if ch in glyphs}
+
+
+def run_script(args="", program="$GLYPHRAIN_TERMINAL",
+               before="printf 'the shell before the saver\\n'"):
+    return (before + '\nSTTY=$(stty -g)\n"' + program + '" ' + args +
+            '\necho "EXIT=$?"\n[ "$(stty -g)" = "$STTY" ] && echo MODES-KEPT || echo MODES-CHANGED')
+
+
+class TerminalTest(unittest.TestCase):
+    def open(self, script, **kwargs):
+        pane = Pane(script, **kwargs)
+        self.addCleanup(pane.close)
+        return pane
+
+    def rain(self, pane, glyphs, count=300):
+        return pane.wait_for(lambda: len(glyph_cells(pane.cells(), glyphs)) >= count and
+                             glyph_cells(pane.cells(), glyphs), what="rain")
+
+    def lit_until(self, pane, glyphs, columns, rows, timeout=25):
+        """Every glyph cell seen in the captures until the rain has reached the last column and
+        row and most columns: the rain moves on."""
+        lit = {}
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            lit.update(glyph_cells(pane.cells(), glyphs))
+            seen = {c for c, _ in lit}
+            if (columns - 1 in seen and rows - 1 in {r for _, r in lit} and
+                    len(seen) > columns * 5 // 6):
+                break
+            time.sleep(0.1)
+        return lit
+
+    def test_rain_fills_the_grid_in_the_colours_the_terminal_has(self):
+        cases = [
+            ("256 colours", {"TERM": "tmux-256color"}, KATAKANA | DIGITS,
+             {("256", i) for i in PALETTE_BANDS}, [b"\x1b[38;5;"]),
+            ("24-bit", {"TERM": "tmux-256color", "COLORTERM": "truecolor"}, KATAKANA | DIGITS,
+             {("rgb", c) for c in RGB_BANDS}, [b"\x1b[38;2;"]),
+            ("the console's 8 colours", {"TERM": "linux"}, ASCII_GLYPHS,
+             {("basic", 2), ("basic", 7)}, []),
+            ("GNU screen's 8 colours", {"TERM": "screen"}, KATAKANA | DIGITS,
+             {("basic", 2), ("basic", 7)}, []),
+            ("no UTF-8", {"TERM": "tmux-256color", "LANG": "C"}, ASCII_GLYPHS,
+             {("256", i) for i in PALETTE_BANDS}, []),
+        ]
+        # All at once: the rain takes a while to reach every column.
+        panes = [self.open(run_script(), env=env) for _, env, _, _, _ in cases]
+        for pane, (name, env, glyphs, colours, must_write) in zip(panes, cases):
+            with self.subTest(name):
+                self.rain(pane, glyphs)
+                lit = self.lit_until(pane, glyphs, 120, 40)
+                columns = {c for c, _ in lit}
+                rows = {r for _, r in lit}
+                self.assertGreater(len(columns), 100, "the rain leaves columns dry")
+                self.assertEqual(max(columns), 119)
+                self.assertEqual(max(rows), 39, "the rain does not reach the last row")
+                self.assertLessEqual({fg for fg, _ in lit.values()}, colours)
+                every = "".join(ch for row in pane.cells() for ch, _, _ in row)
+                self.assertFalse(set(every) - glyphs - {" "}, "characters beyond the glyphs")
+                written = pane.written()
+                if env.get("LANG") == "C" or env["TERM"] == "linux":
+                    self.assertFalse(re.search(rb"[\x80-\xff]", written), "non-ASCII written")
+                if env["TERM"] in ("linux", "screen"):
+                    self.assertNotIn(b"38;5;", written)
+                    self.assertNotIn(b"38;2;", written)
+                    self.assertTrue(any(bold for _, bold in lit.values()),
+                                    "no bold for the brightest")
+                for sequence in must_write:
+                    self.assertIn(sequence, written)
+        for pane in panes:
+            pane.tmux("send-keys", "-t", "main", "q")
+        for pane in panes:
+            pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
+
+    def test_every_ending_gives_the_terminal_back(self):
+        endings = ["key", "ctrl-c", signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+        for ending in endings:
+            with self.subTest(str(ending)):
+                pane = self.open(run_script(), env={"TERM": "tmux-256color"})
+                self.rain(pane, KATAKANA | DIGITS, count=50)
+                self.assertEqual(pane.flag("alternate_on"), "1")
+                self.assertEqual(pane.flag("cursor_flag"), "0")
+                if ending == "key":
+                    pane.tmux("send-keys", "-t", "main", "x")
+                elif ending == "ctrl-c":
+                    pane.tmux("send-keys", "-t", "main", "C-c")
+                else:
+                    os.kill(pane.saver_pid(), ending)
+                text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
+                                     what="the end")
+                self.assertIn("the shell before the saver\nEXIT=0\nMODES-KEPT", text)
+                self.assertEqual(pane.flag("alternate_on"), "0")
+                self.assertEqual(pane.flag("cursor_flag"), "1")
+                self.assertEqual(pane.flag("mouse_any_flag"), "0")
+                self.assertFalse(set(text) & KATAKANA, "rain left on the main screen")
+
+    def test_glyphrain_starts_it_for_terminal_and_without_a_display_server(self):
+        starts = ["-terminal", "--terminal -speed 1", ""]
+        panes = [self.open(run_script(args, program="$GLYPHRAIN"),
+                           env={"TERM": "tmux-256color", "WAYLAND_DISPLAY": "wayland-none"})
+                 for args in starts]
+        for pane, args in zip(panes, starts):
+            with self.subTest(args or "no options"):
+                self.rain(pane, KATAKANA | DIGITS, count=50)
+                pane.tmux("send-keys", "-t", "main", "x")
+                text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
+                                     what="the end")
+                self.assertIn("EXIT=0\nMODES-KEPT", text)
+        # A terminal type without a description: it says so, and leaves the terminal alone.
+        unknown = self.open(run_script(), env={"TERM": "no-such-terminal"})
+        text = unknown.wait_for(lambda: "MODES-" in unknown.text() and unknown.text(),
+                                what="the end")
+        self.assertIn("'no-such-terminal' has no terminfo description\nEXIT=1\nMODES-KEPT", text)
+        # Without a terminal it says why.
+        result = subprocess.run([TERMINAL], stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=20)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"not a terminal", result.stderr)
+
+    def test_closing_the_terminal_ends_it_with_0(self):
+        # The shell outlives its terminal to note the saver's exit code.
+        script = 'trap "" HUP\n"$GLYPHRAIN_TERMINAL"\necho "$?" > "$HERE/code"'
+        pane = self.open(script, env={"TERM": "tmux-256color"})
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pane.tmux("new-window", "-d", "-t", "main", "sleep 600")  # keeps the server alive
+        pane.tmux("kill-pane", "-t", "main:0.0")
+        code_file = os.path.join(pane.folder, "code")
+        deadline = time.time() + 10
+        while time.time() < deadline and not os.path.exists(code_file):
+            time.sleep(0.05)
+        time.sleep(0.1)
+        with open(code_file) as f:
+            self.assertEqual(f.read().strip(), "0")
+
+    def test_resizes_move_the_grid_and_nothing_is_drawn_outside(self):
+        pane = self.open(run_script(), env={"TERM": "tmux-256color"})
+        self.rain(pane, KATAKANA | DIGITS)
+        for columns, rows in [(60, 20), (150, 50)]:
+            pane.tmux("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
+            time.sleep(0.6)  # frames already on their way when the size changed
+            start = len(pane.written())
+            time.sleep(2.5)
+            after = pane.written()[start:]
+            moves = [(int(r or 1), int(c or 1)) for r, c in
+                     re.findall(rb"\x1b\[(\d*)(?:;(\d+))?H", after)]
+            self.assertTrue(moves, "nothing drawn after the resize")
+            self.assertLessEqual(max(r for r, _ in moves), rows)
+            self.assertLessEqual(max(c for _, c in moves), columns)
+            lit = self.lit_until(pane, KATAKANA | DIGITS, columns, rows)
+            self.assertGreater(len({c for c, _ in lit}), columns * 3 // 4, "the grid did not follow")
+            self.assertEqual(max(c for c, _ in lit), columns - 1)
+            self.assertEqual(max(r for _, r in lit), rows - 1)
+        pane.tmux("send-keys", "-t", "main", "x")
+        pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
+
+    def test_stored_message_appears_in_its_shape_centred(self):
+        columns, rows = 120, 40
+        pane = self.open(run_script(), env={"TERM": "tmux-256color"})
+        pane.write_settings(['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:00000012',
+                             '"Messages"=hex(7):48,00,49,00,00,00,00,00'])
+        out = subprocess.run([h.MASK_TOOL, "HI", "18", str(columns), str(rows)], env=pane.env,
+                             capture_output=True, timeout=30, check=True).stdout.decode().split()
+        mask = {(c, r) for r, line in enumerate(out) for c, mark in enumerate(line) if mark == "#"}
+        self.assertGreater(len(mask), 40, "the text gave too few ink cells to show a shape")
+        middle = (min(c for c, _ in mask) + max(c for c, _ in mask)) / 2
+        self.assertLess(abs(middle - (columns - 1) / 2), 2, "the mask is not centred")
+        outside_count = columns * rows - len(mask)
+        best = (0.0, 1.0)
+        deadline = time.time() + 40
+        while time.time() < deadline:
+            cells = pane.cells()
+            lit = {(c, r) for r, row in enumerate(cells[:rows]) for c, (_, fg, _) in enumerate(row)
+                   if fg == ("256", PALETTE_BANDS[4])}
+            inside = len(lit & mask) / len(mask)
+            outside = len(lit - mask) / outside_count
+            best = max(best, (inside, outside))
+            if inside >= 0.5 and outside <= 0.1 and inside >= 4 * outside:
+                break
+            time.sleep(0.05)
+        else:
+            self.fail("no capture showed the message; best share inside %.2f, outside %.2f" % best)
+        pane.tmux("send-keys", "-t", "main", "x")
+        pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
+
+    def test_tmux_lock_command_runs_it_and_a_key_gives_the_session_back(self):
+        inner = "glyphrain-inner-%d-%d" % (os.getpid(), next(_sockets))
+        script = ('tmux -L %s -f /dev/null new-session -d -s inner "printf \'inner session\\n\'; '
+                  'exec sleep 600"\n'
+                  'tmux -L %s set -g lock-command "$GLYPHRAIN_TERMINAL"\n'
+                  'TERM=tmux-256color tmux -L %s attach -t inner\n' % (inner, inner, inner))
+        pane = self.open(script)
+        self.addCleanup(lambda: subprocess.run(["tmux", "-L", inner, "kill-server"],
+                                               env=pane.env, capture_output=True, timeout=20))
+        pane.wait_for(lambda: "inner session" in pane.text(), what="the inner session")
+
+        def inner_tmux(*args):
+            return subprocess.run(["tmux", "-L", inner] + list(args), env=pane.env,
+                                  capture_output=True, timeout=20, check=True)
+        inner_tmux("lock-session", "-t", "inner")
+        self.rain(pane, KATAKANA | DIGITS)
+        pane.tmux("send-keys", "-t", "main", "x")
+        pane.wait_for(lambda: "inner session" in pane.text() and
+                      not glyph_cells(pane.cells(), KATAKANA), what="the session back")
+        self.assertEqual(pane.flag("cursor_flag"), "1")
+
+
+if __name__ == "__main__":
+    unittest.main()
