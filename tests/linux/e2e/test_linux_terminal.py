@@ -260,8 +260,9 @@ class TerminalTest(unittest.TestCase):
         self.assertIn(b"not a terminal", result.stderr)
 
     def test_closing_the_terminal_ends_it_with_0(self):
-        # The shell outlives its terminal to note the saver's exit code.
-        script = 'trap "" HUP\n"$GLYPHRAIN_TERMINAL"\necho "$?" > "$HERE/code"'
+        # The shell outlives its terminal to note the saver's exit code, then exits: with
+        # SIGHUP ignored, the pane's closing command would outlive the run.
+        script = 'trap "" HUP\n"$GLYPHRAIN_TERMINAL"\necho "$?" > "$HERE/code"\nexit 0'
         pane = self.open(script, env={"TERM": "tmux-256color"})
         self.rain(pane, KATAKANA | DIGITS, count=50)
         pane.tmux("new-window", "-d", "-t", "main", "sleep 600")  # keeps the server alive
