@@ -43,16 +43,6 @@ def crop(shot, monitor):
                            for y in range(hh))
 
 
-def highlight_cells(shot, columns, rows):
-    """Cells holding a near-white glyph (the sheet's highlight band)."""
-    width, _, rgb = shot
-    bright = bytes(1 if r > 140 and g > 200 else 0 for r, g in zip(rgb[0::3], rgb[1::3]))
-    return {(c, r) for r in range(rows) for c in range(columns)
-            if any(any(bright[(r * h.CELL + y) * width + c * h.CELL:
-                              (r * h.CELL + y) * width + (c + 1) * h.CELL])
-                   for y in range(0, h.CELL, 2))}
-
-
 class _CursorImage(ctypes.Structure):
     _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
                 ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
@@ -174,7 +164,7 @@ class MonitorsTest(unittest.TestCase):
             for monitor in {LEFT, RIGHT} - shown:
                 columns, rows = grid(monitor)
                 mask = masks[monitor]
-                lit = highlight_cells(crop(shot, monitor), columns, rows)
+                lit = h.highlight_cells(crop(shot, monitor), columns, rows)
                 inside = len(lit & mask) / len(mask)
                 outside = len(lit - mask) / (columns * rows - len(mask))
                 best[monitor] = max(best[monitor], (inside, outside))

@@ -56,11 +56,7 @@ class Pane:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def write_settings(self, lines):
-        folder = os.path.join(self.folder, "glyphrain")
-        os.makedirs(folder, exist_ok=True)
-        text = "Windows Registry Editor Version 5.00\n\n[%s]\n%s\n" % (h.KEY, "\n".join(lines))
-        with open(os.path.join(folder, "settings.reg"), "w", encoding="utf-8") as f:
-            f.write(text)
+        h.write_settings(self.folder, lines)
 
     def text(self):
         return self.tmux("capture-pane", "-p", "-t", "main")
