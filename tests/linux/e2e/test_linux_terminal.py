@@ -146,6 +146,15 @@ def glyph_cells(cells, glyphs):
             if ch in glyphs}
 
 
+def process_state(pid):
+    """The process's state letter (R, S, T for stopped, Z), or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
 def run_script(args="", program="$GLYPHRAIN_TERMINAL",
                before="printf 'the shell before the saver\\n'"):
     return (before + '\nSTTY=$(stty -g)\n"' + program + '" ' + args +
@@ -239,6 +248,84 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(pane.flag("cursor_flag"), "1")
                 self.assertEqual(pane.flag("mouse_any_flag"), "0")
                 self.assertFalse(set(text) & KATAKANA, "rain left on the main screen")
+
+    def wait_state(self, pane, pid, states, what):
+        return pane.wait_for(lambda: process_state(pid) in states, what=what)
+
+    def assert_main_screen(self, pane):
+        pane.wait_for(lambda: pane.flag("alternate_on") == "0", what="the main screen")
+        self.assertEqual(pane.flag("cursor_flag"), "1")
+        self.assertEqual(pane.flag("mouse_any_flag"), "0")
+        self.assertFalse(set(pane.text()) & KATAKANA, "rain left on the main screen")
+
+    def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
+        # No job control in the pane: whoever stops it continues it.
+        pane = self.open('stty -g > "$HERE/modes"\n' + run_script(),
+                         env={"TERM": "tmux-256color"})
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pid = pane.saver_pid()
+        os.kill(pid, signal.SIGTSTP)
+        self.wait_state(pane, pid, "T", "the stop")
+        self.assert_main_screen(pane)
+        self.assertIn("the shell before the saver", pane.text())
+        with open(os.path.join(pane.folder, "modes")) as f:
+            modes = f.read().strip()
+        stopped = subprocess.run(["stty", "-g", "-F", pane.flag("pane_tty")],
+                                 capture_output=True, timeout=10, check=True).stdout.decode()
+        self.assertEqual(stopped.strip(), modes, "the stopped saver left its modes")
+        os.kill(pid, signal.SIGCONT)
+        # Every cell again, the ones that did not change since the stop too.
+        self.rain(pane, KATAKANA | DIGITS, count=300)
+        self.assertEqual(pane.flag("alternate_on"), "1")
+        self.assertEqual(pane.flag("cursor_flag"), "0")
+        pane.tmux("send-keys", "-t", "main", "x")
+        text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(), what="the end")
+        self.assertIn("the shell before the saver\nEXIT=0\nMODES-KEPT", text)
+        self.assert_main_screen(pane)
+
+    def test_under_a_job_control_shell_it_waits_in_the_background(self):
+        pane = self.open("exec bash --norc --noprofile -i",
+                         env={"TERM": "tmux-256color", "PS1": "$ "})
+        pane.wait_for(lambda: "$" in pane.text(), what="the prompt")
+        pane.tmux("send-keys", "-t", "main", 'S=$(stty -g); "$GLYPHRAIN_TERMINAL"', "Enter")
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pid = pane.saver_pid()
+        os.kill(pid, signal.SIGTSTP)
+        pane.wait_for(lambda: "Stopped" in pane.text(), what="the shell's word on the stop")
+        self.assert_main_screen(pane)
+        # Continued in the background, it must neither draw over the shell nor spin: the
+        # terminal stops it again (SIGTTOU) until the shell brings it back.
+        written = len(pane.written())
+        os.kill(pid, signal.SIGCONT)
+        self.wait_state(pane, pid, "T", "the stop in the background")
+
+        def shell_says_tty_output():
+            # The shell learns of the second stop in its own time: ask it again until it has.
+            if "Stopped (tty output)" in pane.text():
+                return True
+            pane.tmux("send-keys", "-t", "main", "clear; jobs -l", "Enter")
+            time.sleep(0.3)
+            return False
+        pane.wait_for(shell_says_tty_output, what="the stop on SIGTTOU")
+        self.assertEqual(process_state(pid), "T")
+        self.assertNotIn(b"\x1b[?1049h", pane.written()[written:])
+        self.assertEqual(pane.flag("alternate_on"), "0")
+        pane.tmux("send-keys", "-t", "main",
+                  'fg; echo "EXIT=$?"; [ "$(stty -g)" = "$S" ] && echo MODES-KEPT', "Enter")
+        self.rain(pane, KATAKANA | DIGITS, count=300)
+        pane.tmux("send-keys", "-t", "main", "x")
+        text = pane.wait_for(lambda: "MODES-KEPT" in pane.text() and pane.text(),
+                             what="the end")
+        self.assertIn("EXIT=0\nMODES-KEPT", text)
+        self.assert_main_screen(pane)
+        # A shell that goes with the saver stopped: the kernel hangs the orphan up, and it ends.
+        pane.tmux("send-keys", "-t", "main", '"$GLYPHRAIN_TERMINAL"', "Enter")
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pid = pane.saver_pid()
+        os.kill(pid, signal.SIGTSTP)
+        self.wait_state(pane, pid, "T", "the stop")
+        os.kill(int(pane.flag("pane_pid")), signal.SIGKILL)
+        self.wait_state(pane, pid, (None, "Z"), "the end of the orphaned saver")
 
     def test_glyphrain_starts_it_for_terminal_and_without_a_display_server(self):
         starts = ["-terminal", "--terminal -speed 1", ""]
