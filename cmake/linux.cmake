@@ -97,13 +97,12 @@ add_dependencies(glyphrain glyphrain-settings)
 
 include(cmake/wayland.cmake)
 
-# Backend tests on a private Xvfb: the X11 drawing, the text canvas, the settings file and the
-# command line.
+# Backend tests on a private Xvfb: the X11 drawing, the text canvas and the front door.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(cmake/linux_common_tests.cmake)
 add_executable(glyphrain_linux_tests
-  tests/linux/linux_options_test.cpp
-  tests/linux/regfile_test.cpp
+  tests/linux/front_door_test.cpp
   tests/linux/x11_backend_test.cpp
   tests/linux/xvfb_environment.cpp
 )
@@ -117,14 +116,15 @@ gtest_discover_tests(glyphrain_linux_tests DISCOVERY_MODE PRE_TEST)
 add_executable(x11_probe tests/linux/x11_probe.cpp)
 target_link_libraries(x11_probe PRIVATE PkgConfig::GLYPHRAIN_X11)
 glyphrain_x11_executable(message_mask tests/e2e/message_mask.cpp)
-find_program(PYTHON3 python3 REQUIRED)
+# What the Linux harness (tests/linux/e2e/linux_harness.py) reads, for every Linux suite.
+set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
+  GLYPHRAIN=$<TARGET_FILE:glyphrain> GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>
+  GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>
+  GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer> GLYPHRAIN_VERSION=${PROJECT_VERSION})
 foreach(suite saver hosted modes message wayland)
-  add_test(NAME linux_e2e_${suite}
-           COMMAND ${PYTHON3} -m unittest -v test_linux_${suite}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
-  set_tests_properties(linux_e2e_${suite} PROPERTIES
-    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer>;GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
-    TIMEOUT 300)
+  glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
+    MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
+    PROPERTIES TIMEOUT 300)
 endforeach()
 
 # The per-frame benchmark of the real backend (bench/linux_vs_xmatrix.sh runs it).

@@ -80,12 +80,8 @@ include(CPack)
 # and the package installed and run by Debian's XScreenSaver (as root; skipped with a message
 # otherwise, except in CI, where it must run).
 foreach(suite dialog run_options install package)
-  add_test(NAME linux_e2e_${suite}
-           COMMAND ${Python3_EXECUTABLE} -B -m unittest -v test_linux_${suite}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
-  set_tests_properties(linux_e2e_${suite} PROPERTIES
-    ENVIRONMENT "GLYPHRAIN_BINARY=$<TARGET_FILE:glyphrain>;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};GLYPHRAIN_VERSION=${PROJECT_VERSION}"
-    SKIP_REGULAR_EXPRESSION "OK \\(skipped="
-    TIMEOUT 900)
+  glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
+    MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
+    PROPERTIES TIMEOUT 900)
 endforeach()
 set_tests_properties(linux_e2e_package PROPERTIES RUN_SERIAL ON)

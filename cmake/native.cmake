@@ -84,7 +84,8 @@ if(GLYPHRAIN_FUZZ)
                                     platform/linux/narrow_text.cpp)
 endif()
 
-# The Linux settings file's parser is platform-free C++, fuzzed here beside the core.
+# The Linux settings file and command line are display-free: their tests run here too.
+include(cmake/linux_common_tests.cmake)
 
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)

@@ -28,10 +28,9 @@ target_link_libraries(glyphrain_terminal_tests PRIVATE glyphrain_terminal_pieces
                       GTest::gtest_main)
 gtest_discover_tests(glyphrain_terminal_tests DISCOVERY_MODE PRE_TEST)
 
-# End-to-end: the real glyphrain-terminal in headless tmux.
-add_test(NAME linux_e2e_terminal
-         COMMAND ${PYTHON3} -m unittest -v test_linux_terminal
-         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e)
-set_tests_properties(linux_e2e_terminal PROPERTIES
-  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;GLYPHRAIN=$<TARGET_FILE:glyphrain>;GLYPHRAIN_TERMINAL=$<TARGET_FILE:glyphrain-terminal>;GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>;GLYPHRAIN_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}"
-  TIMEOUT 300)
+# End-to-end: the real glyphrain-terminal in headless tmux and in GNU screen.
+glyphrain_python_test(linux_e2e_terminal DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
+  MODULES test_linux_terminal
+  ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
+              GLYPHRAIN_TERMINAL=$<TARGET_FILE:glyphrain-terminal>
+  PROPERTIES TIMEOUT 300)

@@ -51,21 +51,17 @@ add_custom_target(release
   COMMENT "Writing the release to dist/"
   VERBATIM)
 
-find_program(PYTHON3 python3 REQUIRED)
-
 # The shipped files: the saver's import table against the committed list of what old Windows
 # exports, the installer's icon and version information.
-add_test(NAME release_files
-         COMMAND ${PYTHON3} -m unittest -v test_imports test_installer_file test_release_dir
-         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release)
-set_tests_properties(release_files PROPERTIES
-  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER};GLYPHRAIN_OBJDUMP=${CMAKE_OBJDUMP};GLYPHRAIN_CMAKE=${CMAKE_COMMAND};PYTHONDONTWRITEBYTECODE=1")
+glyphrain_python_test(release_files DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
+  MODULES test_imports test_installer_file test_release_dir
+  ENVIRONMENT GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR} GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER}
+              GLYPHRAIN_OBJDUMP=${CMAKE_OBJDUMP} GLYPHRAIN_CMAKE=${CMAKE_COMMAND})
 
 # The installer under Wine, in a prefix of its own (tests/e2e/test_installer.py).
-add_test(NAME e2e_installer
-         COMMAND ${PYTHON3} -m unittest -v test_installer
-         WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
-set_tests_properties(e2e_installer PROPERTIES
-  ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER};GLYPHRAIN_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine;PYTHONDONTWRITEBYTECODE=1"
-  RESOURCE_LOCK wine_installer
-  TIMEOUT 600)
+glyphrain_python_test(e2e_installer DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e
+  MODULES test_installer
+  ENVIRONMENT GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR} GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER}
+              GLYPHRAIN_WINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run
+              GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine
+  PROPERTIES RESOURCE_LOCK wine_installer TIMEOUT 600)

@@ -52,8 +52,10 @@ add_executable(glyphrain_win32_tests
 )
 target_link_libraries(glyphrain_win32_tests PRIVATE glyphrain_win32 glyphrain_core
                       GTest::gtest_main ${GLYPHRAIN_WIN32_LIBS})
+# Not entries of their own: Win32RegistryNewProcess, the second half of a round trip that its
+# test starts in a process of its own, and Win32RegistryDoubleByte, run below in its locale.
 gtest_discover_tests(glyphrain_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
-                     TEST_FILTER "-Win32RegistryDoubleByte.*"
+                     TEST_FILTER "-Win32RegistryNewProcess.*:Win32RegistryDoubleByte.*"
                      PROPERTIES RESOURCE_LOCK wine_display)
 
 # The tests of a double-byte ANSI code page run in a Japanese locale of the build's own: Wine
@@ -75,15 +77,13 @@ set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIE
 
 # End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
 # in a prefix and display of its own).
-find_program(PYTHON3 python3 REQUIRED)
 foreach(suite startup settings saver dialog message dpi)
-  add_test(NAME e2e_${suite}
-           COMMAND ${PYTHON3} -m unittest -v test_${suite}
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e)
-  set_tests_properties(e2e_${suite} PROPERTIES
-    ENVIRONMENT "GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR};GLYPHRAIN_WINE_RUN=${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run;GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine;GLYPHRAIN_BUILD=${CMAKE_BINARY_DIR};PYTHONDONTWRITEBYTECODE=1"
-    RESOURCE_LOCK wine_display
-    TIMEOUT 600)
+  glyphrain_python_test(e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e
+    MODULES test_${suite}
+    ENVIRONMENT GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR}
+                GLYPHRAIN_WINE_RUN=${CMAKE_CURRENT_SOURCE_DIR}/scripts/wine-run
+                GLYPHRAIN_WINE_HOME=${CMAKE_BINARY_DIR}/wine
+    PROPERTIES RESOURCE_LOCK wine_display TIMEOUT 600)
 endforeach()
 
 # A program that holds a window of the saver's class and title, for the single-instance tests.

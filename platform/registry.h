@@ -14,12 +14,15 @@ enum class KeyAccess { Read, Write };
 constexpr std::int32_t kRegistrySuccess = 0;
 constexpr std::int32_t kRegistryNotFound = 2;
 constexpr std::int32_t kRegistryAccessDenied = 5;
+constexpr std::int32_t kRegistryInvalidHandle = 6;
 constexpr std::int32_t kRegistryMoreData = 234;
 
 // Value types.
-constexpr std::uint32_t kValueString = 1;       // REG_SZ
-constexpr std::uint32_t kValueDword = 4;        // REG_DWORD
-constexpr std::uint32_t kValueMultiString = 7;  // REG_MULTI_SZ
+constexpr std::uint32_t kValueString = 1;        // REG_SZ
+constexpr std::uint32_t kValueExpandString = 2;  // REG_EXPAND_SZ
+constexpr std::uint32_t kValueBinary = 3;        // REG_BINARY
+constexpr std::uint32_t kValueDword = 4;         // REG_DWORD
+constexpr std::uint32_t kValueMultiString = 7;   // REG_MULTI_SZ
 
 // Opens the key below the current user's hive, creating it and any missing key above it, with
 // read (0x20019) or write (0x20006) rights. Returns the status; *key is set on success only.

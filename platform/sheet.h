@@ -33,10 +33,23 @@ Palette SelectForegroundPalette(DrawContext context, Palette palette);
 // Maps the selected palette onto the system palette.
 void RealizeContextPalette(DrawContext context);
 
-// Creates a bitmap compatible with target, initialised from the packed header and pixels
-// (RGB colour table); none on failure.
-Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
-                          const std::uint8_t* pixels);
+// An uncompressed 1, 4 or 8-bit packed bitmap as the core has checked it: its header, colour
+// table and every pixel row lie inside the resource.
+struct PackedBitmap {
+    const std::uint8_t* header;       // the 40-byte header, followed by the colour table
+    const std::uint8_t* colourTable;  // colourCount entries of blue, green, red, reserved
+    const std::uint8_t* pixels;       // the first stored row
+    std::int32_t width;               // pixels, above 0
+    std::int32_t rows;                // above 0
+    bool bottomUp;                    // the first stored row is the bottom one
+    std::int32_t bitsPerPixel;        // 1, 4 or 8
+    std::int32_t colourCount;         // 1 to 256
+    std::int32_t stride;              // bytes per stored row, a multiple of 4
+};
+
+// Creates a bitmap compatible with target, initialised from the packed bitmap's pixels (indices
+// into its RGB colour table); none on failure.
+Bitmap CreateDeviceBitmap(DrawContext target, const PackedBitmap& bitmap);
 
 // Creates a memory context compatible with the given one (none: with the screen).
 DrawContext CreateMemoryContext(DrawContext compatibleWith);

@@ -20,12 +20,11 @@ std::uint32_t Read32(const std::uint8_t* p) {
 
 std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
-// Colour count of the packed bitmap, or 0 when it is not one the loader can bound: the device
-// bitmap call reads the header, the colour table and every pixel row, so all of them must lie
-// inside the resource.
-std::int32_t CheckedColourCount(const platform::ResourceBytes& resource) {
-    if (resource.size < kInfoHeaderSize) {
-        return 0;
+}  // namespace
+
+bool DecodePackedBitmap(const platform::ResourceBytes& resource, platform::PackedBitmap* out) {
+    if (resource.data == nullptr || resource.size < kInfoHeaderSize) {
+        return false;
     }
     const std::uint8_t* header = resource.data;
     const std::uint32_t headerSize = Read32(header);
@@ -36,49 +35,68 @@ std::int32_t CheckedColourCount(const platform::ResourceBytes& resource) {
     const std::uint32_t coloursUsed = Read32(header + 32);
     if (headerSize != kInfoHeaderSize || compression != 0 || width <= 0 || height == 0 ||
         (bits != 1 && bits != 4 && bits != 8)) {
-        return 0;
+        return false;
     }
     const std::uint32_t colours = coloursUsed != 0 ? coloursUsed : 1u << bits;
     if (colours > static_cast<std::uint32_t>(kMaxColours)) {
-        return 0;
+        return false;
     }
+    // The device bitmap call reads the header, the colour table and every pixel row, so all of
+    // them must lie inside the resource; that also bounds the size.
     const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
     const std::int64_t stride = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
     const std::int64_t needed =
         static_cast<std::int64_t>(kInfoHeaderSize) + 4 * colours + stride * rows;
     if (needed > static_cast<std::int64_t>(resource.size)) {
-        return 0;
+        return false;
     }
-    return static_cast<std::int32_t>(colours);
+    const std::uint8_t* table = header + kInfoHeaderSize;
+    *out = platform::PackedBitmap{header,
+                                  table,
+                                  table + 4 * colours,
+                                  width,
+                                  static_cast<std::int32_t>(rows),
+                                  height > 0,
+                                  bits,
+                                  static_cast<std::int32_t>(colours),
+                                  static_cast<std::int32_t>(stride)};
+    return true;
 }
 
-}  // namespace
+std::uint32_t PackedPixelIndex(const platform::PackedBitmap& bitmap, std::int32_t x,
+                               std::int32_t y) {
+    const std::int32_t stored = bitmap.bottomUp ? bitmap.rows - 1 - y : y;
+    const std::uint8_t* row =
+        bitmap.pixels + static_cast<std::size_t>(stored) * static_cast<std::size_t>(bitmap.stride);
+    std::uint32_t index;
+    if (bitmap.bitsPerPixel == 8) {
+        index = row[x];
+    } else if (bitmap.bitsPerPixel == 4) {
+        index = (row[x / 2] >> ((x & 1) != 0 ? 0 : 4)) & 15u;
+    } else {
+        index = (row[x / 8] >> (7 - x % 8)) & 1u;
+    }
+    return index < static_cast<std::uint32_t>(bitmap.colourCount) ? index : 0;
+}
 
 platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext target,
                                  std::int32_t id) {
-    const platform::ResourceBytes resource = platform::FindBitmapResource(module, id);
-    if (resource.data == nullptr) {
-        return platform::Palette{};
-    }
-    // A malformed or truncated resource counts as missing: nothing is read past its end.
-    const std::int32_t colours = CheckedColourCount(resource);
-    if (colours == 0) {
+    // A missing, malformed or truncated resource gives nothing: nothing is read past its end.
+    platform::PackedBitmap sheet;
+    if (!DecodePackedBitmap(platform::FindBitmapResource(module, id), &sheet)) {
         return platform::Palette{};
     }
 
-    // The colour table follows the 40-byte header directly, as blue, green, red, reserved.
-    const std::uint8_t* table = resource.data + kInfoHeaderSize;
     platform::PaletteColour entries[kMaxColours];
-    for (std::int32_t k = 0; k < colours; ++k) {
-        const std::uint8_t* quad = table + 4 * k;
+    for (std::int32_t k = 0; k < sheet.colourCount; ++k) {
+        const std::uint8_t* quad = sheet.colourTable + 4 * k;
         entries[k] = platform::PaletteColour{quad[2], quad[1], quad[0], 0};
     }
-    const platform::Palette palette = platform::CreateColourPalette(entries, colours);
+    const platform::Palette palette = platform::CreateColourPalette(entries, sheet.colourCount);
     SelectSheetPalette(target, palette);
 
     // With the new palette realized in target, a palette display maps the pixels onto it.
-    const std::uint8_t* pixels = table + 4 * colours;
-    glyphSheet.bitmap = platform::CreateDeviceBitmap(target, resource.data, pixels);
+    glyphSheet.bitmap = platform::CreateDeviceBitmap(target, sheet);
     return palette;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/handles.h"
+#include "platform/sheet.h"
 
 constexpr std::int32_t GlyphSheetId = 104;
 
@@ -20,6 +21,16 @@ struct GlyphSheet {
 };
 
 extern GlyphSheet glyphSheet;
+
+// The one check of a packed bitmap resource: true, with its description in out, when it is an
+// uncompressed 1, 4 or 8-bit packed bitmap whose header, colour table and pixel rows all lie
+// within its size; false for anything else (out untouched).
+bool DecodePackedBitmap(const platform::ResourceBytes& resource, platform::PackedBitmap* out);
+
+// The colour-table index of pixel (x, y), counted from the top left, of a decoded bitmap; an
+// index beyond its table reads as 0, as the device bitmap calls take it.
+std::uint32_t PackedPixelIndex(const platform::PackedBitmap& bitmap, std::int32_t x,
+                               std::int32_t y);
 
 // Builds the palette from the resource's colour table, selects and realizes it in target and
 // makes glyphSheet.bitmap from the pixels. Returns the palette, or none when the resource is

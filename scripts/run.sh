@@ -20,6 +20,8 @@ fi
 args=("$@")
 out=$root/build/run
 shots=$out/shots
+# The configuration dialog's window title on both platforms: its caption in the resource script.
+dialog_title="^$(sed -n 's/^CAPTION "\(.*\)"$/\1/p' resources/glyphrain.rc)\$"
 
 bash scripts/deps.sh
 
@@ -86,11 +88,10 @@ if [ $windows -eq 0 ]; then
     -settings | --settings | [/-][cC]*)
       "$program" "${args[@]}" &
       saver=$!
-      title='^Another Glyphrain Screen Saver v1.0 '
-      wait_for_title "$title" || { echo "The settings dialog did not show." >&2; exit 1; }
+      wait_for_title "$dialog_title" || { echo "The settings dialog did not show." >&2; exit 1; }
       sleep 1
       xwd -root -silent | convert xwd:- "$out/dialog.png"
-      xdotool search --name "$title" windowfocus --sync key Escape >/dev/null 2>&1 || true
+      xdotool search --name "$dialog_title" windowfocus --sync key Escape >/dev/null 2>&1 || true
       wait "$saver" || true
       saver=
       echo "The settings dialog: $out/dialog.png"
@@ -119,7 +120,7 @@ switch=$(printf '%s' "${args[0]}" | sed -E 's|^[-/]?(.).*|\1|' | tr 'A-Z' 'a-z')
 case "$switch" in
   s) title='^Glyphrain Viewer$'; what="The saver's screen" ;;
   p | a) title= ;;
-  *) title="^$(sed -n 's/^CAPTION "\(.*\)"$/\1/p' resources/glyphrain.rc)\$"; what="The configuration dialog" ;;
+  *) title=$dialog_title; what="The configuration dialog" ;;
 esac
 
 scripts/wine-run --home "$home" "$scr" "${args[@]}" &

@@ -10,12 +10,10 @@ bash scripts/deps.sh
 
 # Every process this run starts inherits the mark, so one that outlives the run can be found.
 export GLYPHRAIN_TEST_RUN="$$-$(date +%s%N)"
-# Python writes no byte-code caches into the source tree.
-export PYTHONDONTWRITEBYTECODE=1
-
+presets=(native native-asan linux win32)
 jobs=$(nproc)
 status=0
-for preset in native native-asan linux win32; do
+for preset in "${presets[@]}"; do
   echo "==== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -51,7 +49,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for preset in native native-asan linux win32; do
+for preset in "${presets[@]}"; do
   echo "==== tests: $preset"
   ctest --preset "$preset" -j "$jobs" || status=1
 done

@@ -3,27 +3,15 @@
 
 #include "platform/fake/fake.h"
 #include "platform/registry.h"
+#include "platform/registry_rule.h"
 
 namespace fake {
 
 namespace {
 
-struct OpenKey {
-    RegistryValues* values;  // map nodes stay put until the registry is reset
-    platform::KeyAccess access;
-    bool open;
-};
-
 RegistryState state;
-std::vector<OpenKey> handles;  // a key handle is its index + 1
-
-OpenKey* Find(platform::RegistryKey key) {
-    const auto index = static_cast<std::size_t>(key);
-    if (index == 0 || index > handles.size() || !handles[index - 1].open) {
-        return nullptr;
-    }
-    return &handles[index - 1];
-}
+// Each open key's values; map nodes stay put until the registry is reset.
+registryrule::KeyTable<RegistryValues*> handles;
 
 // Creates the key and every missing key above it.
 RegistryValues& CreateKey(const std::string& path) {
@@ -39,7 +27,7 @@ RegistryState& Registry() { return state; }
 
 void ResetRegistry() {
     state = RegistryState{};
-    handles.clear();
+    handles.Reset();
 }
 
 void StoreValue(const std::string& key, const std::string& name, std::uint32_t type,
@@ -71,9 +59,12 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
     if (fake::state.openStatus != kRegistrySuccess) {
         return fake::state.openStatus;
     }
-    fake::handles.push_back({&fake::CreateKey(path), access, true});
-    ++fake::state.openKeys;
-    *key = static_cast<RegistryKey>(fake::handles.size());
+    const RegistryKey opened = fake::handles.Open(access, &fake::CreateKey(path));
+    if (IsNone(opened)) {
+        return kRegistryAccessDenied;  // more keys open than any caller holds
+    }
+    fake::state.openKeys = fake::handles.OpenCount();
+    *key = opened;
     return kRegistrySuccess;
 }
 
@@ -81,9 +72,10 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
                         std::uint32_t* size) {
     fake::Record(
         [&] { return std::string("QueryValue(") + name + "," + std::to_string(*size) + ")"; });
-    const fake::OpenKey* open = fake::Find(key);
-    if (open == nullptr) {
-        return 6;  // an invalid handle
+    decltype(fake::handles)::Slot* open = nullptr;
+    if (const std::int32_t status = fake::handles.ForQuery(key, &open);
+        status != kRegistrySuccess) {
+        return status;
     }
     // Every success is answered from the stored value, so that it reports the size as the real
     // registry always does; a scripted status of success only names no failure.
@@ -91,11 +83,13 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
     if (failure != fake::state.queryFailures.end() && failure->second != kRegistrySuccess) {
         return failure->second;
     }
-    const auto found = open->values->find(name);
-    if (found == open->values->end()) {
+    const auto found = open->record->find(name);
+    if (found == open->record->end()) {
         return kRegistryNotFound;
     }
-    return fake::AnswerQuery(found->second, buffer, size);
+    const fake::RegistryValue& value = found->second;
+    return registryrule::AnswerQuery(value.type, value.data.data(),
+                                     static_cast<std::uint32_t>(value.data.size()), buffer, size);
 }
 
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
@@ -104,26 +98,24 @@ std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
         return std::string("SetValue(") + name + "," + std::to_string(type) + "," +
                std::to_string(size) + ")";
     });
-    const fake::OpenKey* open = fake::Find(key);
-    if (open == nullptr) {
-        return 6;
-    }
-    if (open->access != KeyAccess::Write) {
-        return kRegistryAccessDenied;  // as a key opened with read rights answers
+    decltype(fake::handles)::Slot* open = nullptr;
+    if (const std::int32_t status = fake::handles.ForWrite(key, &open);
+        status != kRegistrySuccess) {
+        return status;
     }
     const auto failure = fake::state.writeFailures.find(name);
     if (failure != fake::state.writeFailures.end() && failure->second != kRegistrySuccess) {
         return failure->second;
     }
-    (*open->values)[name] = fake::RegistryValue{type, {data, data + size}};
+    (*open->record)[name] = fake::RegistryValue{type, {data, data + size}};
     return kRegistrySuccess;
 }
 
 void CloseKey(RegistryKey key) {
     fake::Record("CloseKey()");
-    if (fake::OpenKey* open = fake::Find(key)) {
-        open->open = false;
-        --fake::state.openKeys;
+    if (auto* open = fake::handles.Find(key)) {
+        fake::handles.Close(*open);
+        fake::state.openKeys = fake::handles.OpenCount();
     }
 }
 

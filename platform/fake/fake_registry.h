@@ -3,31 +3,27 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/registry_rule.h"
 
 namespace fake {
 
-// Key and value names compare without regard to case, as the registry's do.
+// Key and value names in the registry's order, without regard to case.
 struct CaselessLess {
     bool operator()(const std::string& a, const std::string& b) const {
         const std::size_t n = a.size() < b.size() ? a.size() : b.size();
         for (std::size_t i = 0; i < n; ++i) {
-            const int ca = Fold(a[i]);
-            const int cb = Fold(b[i]);
+            const int ca = registryrule::FoldName(a[i]);
+            const int cb = registryrule::FoldName(b[i]);
             if (ca != cb) {
                 return ca < cb;
             }
         }
         return a.size() < b.size();
-    }
-    static int Fold(char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'a' && u <= 'z' ? u - 'a' + 'A' : u;
     }
 };
 
@@ -57,31 +53,5 @@ void StoreValue(const std::string& key, const std::string& name, std::uint32_t t
 // The bytes of a string with its NUL, or of a 32-bit integer, little-endian.
 std::vector<std::uint8_t> TextBytes(const std::string& text);
 std::vector<std::uint8_t> NumberBytes(std::int32_t v);
-
-inline bool IsStringType(std::uint32_t type) {
-    return type == platform::kValueString || type == 2 /* expandable */ ||
-           type == platform::kValueMultiString;
-}
-
-// A narrow query of one stored value, answered as the real registry answers it: data larger than
-// the buffer gives "more data" with the size needed and leaves the buffer alone; string data
-// without a final NUL gets one behind it when the buffer has room, which the size leaves out.
-// A missing buffer asks for the size only.
-inline std::int32_t AnswerQuery(const RegistryValue& value, std::uint8_t* buffer,
-                                std::uint32_t* size) {
-    const auto length = static_cast<std::uint32_t>(value.data.size());
-    if (buffer != nullptr && length > 0) {
-        if (length > *size) {
-            *size = length;
-            return platform::kRegistryMoreData;
-        }
-        std::memcpy(buffer, value.data.data(), length);
-        if (IsStringType(value.type) && length < *size && buffer[length - 1] != 0) {
-            buffer[length] = 0;
-        }
-    }
-    *size = length;
-    return platform::kRegistrySuccess;
-}
 
 }  // namespace fake

@@ -77,11 +77,10 @@ void RealizeContextPalette(DrawContext context) {
     ++fake::Sheet().realized[context];
 }
 
-Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
-                          const std::uint8_t* pixels) {
+Bitmap CreateDeviceBitmap(DrawContext target, const PackedBitmap& packed) {
     fake::SheetState& sheet = fake::Sheet();
-    const std::int64_t headerOffset = header - sheet.lastResource;
-    const std::int64_t pixelOffset = pixels - sheet.lastResource;
+    const std::int64_t headerOffset = packed.header - sheet.lastResource;
+    const std::int64_t pixelOffset = packed.pixels - sheet.lastResource;
     fake::Record([&] {
         return "CreateDeviceBitmap(" + fake::Name(target) + "," + std::to_string(headerOffset) +
                "," + std::to_string(pixelOffset) + ")";
@@ -91,7 +90,7 @@ Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
     }
     const auto bitmap =
         static_cast<Bitmap>(static_cast<std::uintptr_t>(fake::kFirstBitmap) + sheet.bitmapsMade++);
-    sheet.bitmaps[bitmap] = fake::SheetState::BitmapSource{headerOffset, pixelOffset};
+    sheet.bitmaps[bitmap] = fake::SheetState::BitmapSource{headerOffset, pixelOffset, packed};
     sheet.liveBitmaps.insert(bitmap);
     return bitmap;
 }

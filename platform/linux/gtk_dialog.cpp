@@ -102,6 +102,7 @@ struct DialogState {
     double baseY = 13;
     int quiet = 0;  // above 0 while the seam itself changes a control: no notification then
     bool ended = false;
+    bool failed = false;  // it could not be shown
     gtkui::FrameContext frameContext = {};
 };
 
@@ -677,6 +678,12 @@ FrameContext* FrameFromContext(platform::DrawContext context) {
     return reinterpret_cast<FrameContext*>(static_cast<std::uintptr_t>(context));
 }
 
+bool TakeDialogFailure() {
+    const bool failed = state.failed;
+    state.failed = false;
+    return failed;
+}
+
 void RepaintFrame(const FrameContext& frame) {
     if (frame.frame != nullptr) {
         gtk_widget_queue_draw(static_cast<GtkWidget*>(frame.frame));
@@ -693,6 +700,7 @@ void ShowConfigDialog(std::uint32_t hostWindow) {
     }
     if (!OpenGtk()) {
         std::fputs("glyphrain: cannot open the X display for the settings dialog\n", stderr);
+        state.failed = true;
         return;
     }
     state.ended = false;

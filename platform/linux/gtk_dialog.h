@@ -28,4 +28,7 @@ void RepaintFrame(const FrameContext& frame);
 // for a dialog no X11 host window owns. Called before the dialog is shown.
 void UseWayland();
 
+// True when the dialog could not be shown since the last call (said on standard error then).
+bool TakeDialogFailure();
+
 }  // namespace gtkui

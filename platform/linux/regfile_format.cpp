@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/linux/narrow_text.h"
+#include "platform/registry.h"
+#include "platform/registry_rule.h"
 
 namespace regfile {
 
@@ -16,8 +18,6 @@ using narrow::DecodeUtf8;
 constexpr char kHeader5[] = "Windows Registry Editor Version 5.00";
 constexpr char kHeader4[] = "REGEDIT4";
 constexpr std::size_t kHexLineWidth = 76;  // where the registry editor wraps hex data
-
-bool IsStringType(std::uint32_t type) { return type == 1 || type == 2 || type == 7; }
 
 // ---- code points ----
 
@@ -151,12 +151,20 @@ std::vector<std::string> SplitLines(const std::string& text, bool* crlf) {
     return lines;
 }
 
-std::string Trim(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) {
-        ++a;
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first position at or after `at` that holds no blank.
+std::size_t SkipBlanks(const std::string& s, std::size_t at) {
+    while (at < s.size() && IsBlank(s[at])) {
+        ++at;
     }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) {
+    return at;
+}
+
+std::string Trim(const std::string& s) {
+    const std::size_t a = SkipBlanks(s, 0);
+    std::size_t b = s.size();
+    while (b > a && IsBlank(s[b - 1])) {
         --b;
     }
     return s.substr(a, b - a);
@@ -167,17 +175,26 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        x = (x >= 'A' && x <= 'Z') ? static_cast<char>(x + 32) : x;
-        y = (y >= 'A' && y <= 'Z') ? static_cast<char>(y + 32) : y;
-        if (x != y) {
+        if (registryrule::FoldName(a[i]) != registryrule::FoldName(b[i])) {
             return false;
         }
     }
     return true;
 }
 
-// ---- parsing one value ----
+bool StartsWith(const std::string& s, std::size_t at, const char* word) {
+    return s.compare(at, std::strlen(word), word) == 0;
+}
+
+// ---- reading one value ----
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int HexDigit(char c) {
+    const char lower = c >= 'A' && c <= 'F' ? static_cast<char>(c + 32) : c;
+    const char* found = lower != '\0' ? std::strchr(kHexDigits, lower) : nullptr;
+    return found != nullptr ? static_cast<int>(found - kHexDigits) : -1;
+}
 
 // Reads a quoted text at s[*at] ('"' there); unescapes \\ and \" (and, leniently, \n, \r and
 // \0). False when the closing quote is missing.
@@ -213,140 +230,132 @@ bool ReadQuoted(const std::string& s, std::size_t* at, std::string* out) {
     return false;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// True when nothing but blanks and perhaps a comment follows s[from].
+bool OnlyBlankOrComment(const std::string& s, std::size_t from) {
+    const std::size_t at = SkipBlanks(s, from);
+    return at == s.size() || s[at] == ';';
 }
 
-bool ParseHexBytes(const std::string& s, std::vector<std::uint8_t>* out) {
-    out->clear();
-    std::size_t i = 0;
-    const std::string text = Trim(s);
-    if (text.empty()) {
+// Reads `"name"=` or `@=`; *at is then where the data begins, blanks skipped.
+bool ReadName(const std::string& line, std::size_t* at, std::string* name) {
+    *at = 0;
+    if (!line.empty() && line[0] == '@') {
+        name->clear();
+        *at = 1;
+    } else if (line.empty() || line[0] != '"' || !ReadQuoted(line, at, name)) {
+        return false;
+    }
+    *at = SkipBlanks(line, *at);
+    if (*at >= line.size() || line[*at] != '=') {
+        return false;
+    }
+    *at = SkipBlanks(line, *at + 1);
+    return true;
+}
+
+// `"text"`: a REG_SZ, stored as UTF-16LE with its NUL.
+bool ReadStringData(const std::string& data, Value* value) {
+    std::string text;
+    std::size_t end = 0;
+    if (!ReadQuoted(data, &end, &text) || !OnlyBlankOrComment(data, end)) {
+        return false;
+    }
+    value->type = platform::kValueString;
+    NarrowToUtf16(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), value->data);
+    value->data.push_back(0);
+    value->data.push_back(0);
+    return true;
+}
+
+// `dword:` and one to eight hex digits.
+bool ReadDwordData(const std::string& data, Value* value) {
+    const std::string digits = Trim(data.substr(std::strlen("dword:")));
+    if (digits.empty() || digits.size() > 8) {
+        return false;
+    }
+    std::uint32_t v = 0;
+    for (char c : digits) {
+        const int d = HexDigit(c);
+        if (d < 0) {
+            return false;
+        }
+        v = v << 4 | static_cast<std::uint32_t>(d);
+    }
+    value->type = platform::kValueDword;
+    value->data = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    return true;
+}
+
+// Reads `hex:` (binary) or `hex(type):` at data[0]; *bytesAt is where the bytes begin.
+bool ReadHexType(const std::string& data, std::uint32_t* type, std::size_t* bytesAt) {
+    if (StartsWith(data, 0, "hex:")) {
+        *type = platform::kValueBinary;
+        *bytesAt = 4;
         return true;
     }
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        const int hi = i < text.size() ? HexDigit(text[i]) : -1;
-        const int lo = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+    if (!StartsWith(data, 0, "hex(")) {
+        return false;
+    }
+    const std::size_t close = data.find(')');
+    if (close == std::string::npos || close == 4 || close > 12 || close + 1 >= data.size() ||
+        data[close + 1] != ':') {
+        return false;
+    }
+    *type = 0;
+    for (std::size_t i = 4; i < close; ++i) {
+        const int d = HexDigit(data[i]);
+        if (d < 0) {
+            return false;
+        }
+        *type = *type << 4 | static_cast<std::uint32_t>(d);
+    }
+    *bytesAt = close + 2;
+    return true;
+}
+
+// Comma-separated bytes of one or two hex digits, blanks allowed around each, up to a comment.
+bool ReadHexBytes(const std::string& s, std::size_t at, std::vector<std::uint8_t>* out) {
+    out->clear();
+    at = SkipBlanks(s, at);
+    if (at == s.size() || s[at] == ';') {
+        return true;
+    }
+    while (true) {
+        const int hi = at < s.size() ? HexDigit(s[at]) : -1;
         if (hi < 0) {
             return false;
         }
+        const int lo = at + 1 < s.size() ? HexDigit(s[at + 1]) : -1;
         if (lo < 0) {  // a single digit byte, as in "hex:1"
             out->push_back(static_cast<std::uint8_t>(hi));
-            ++i;
+            ++at;
         } else {
             out->push_back(static_cast<std::uint8_t>(hi * 16 + lo));
-            i += 2;
+            at += 2;
         }
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-        if (i == text.size()) {
-            break;
+        at = SkipBlanks(s, at);
+        if (at == s.size() || s[at] == ';') {
+            return true;
         }
-        if (text[i] != ',') {
+        if (s[at] != ',') {
             return false;
         }
-        ++i;
+        at = SkipBlanks(s, at + 1);
+        if (at == s.size() || s[at] == ';') {
+            return true;  // a comma closing the data, as a continued line leaves it
+        }
     }
-    return true;
 }
 
-bool OnlyBlankOrComment(const std::string& s, std::size_t from) {
-    for (std::size_t i = from; i < s.size(); ++i) {
-        if (s[i] == ';') return true;
-        if (s[i] != ' ' && s[i] != '\t') return false;
-    }
-    return true;
-}
-
-// Parses `"name"=data` or `@=data` (continuations already joined). Sets *deletion for "=-".
-bool ParseValueLine(const std::string& line, bool regedit4, Value* value, bool* deletion) {
-    std::size_t at = 0;
-    *deletion = false;
-    if (line[0] == '@') {
-        value->name.clear();
-        at = 1;
-    } else if (!ReadQuoted(line, &at, &value->name)) {
-        return false;
-    }
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at >= line.size() || line[at] != '=') {
-        return false;
-    }
-    ++at;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    const std::string rest = line.substr(at);
-    if (rest.size() >= 1 && rest[0] == '-' && OnlyBlankOrComment(rest, 1)) {
-        *deletion = true;
-        return true;
-    }
-    value->data.clear();
-    if (!rest.empty() && rest[0] == '"') {
-        std::string text;
-        std::size_t end = 0;
-        if (!ReadQuoted(rest, &end, &text) || !OnlyBlankOrComment(rest, end)) {
-            return false;
-        }
-        value->type = 1;
-        NarrowToUtf16(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), value->data);
-        value->data.push_back(0);
-        value->data.push_back(0);
-        return true;
-    }
-    if (rest.compare(0, 6, "dword:") == 0) {
-        const std::string digits = Trim(rest.substr(6));
-        if (digits.empty() || digits.size() > 8) {
-            return false;
-        }
-        std::uint32_t v = 0;
-        for (char c : digits) {
-            const int d = HexDigit(c);
-            if (d < 0) {
-                return false;
-            }
-            v = v << 4 | static_cast<std::uint32_t>(d);
-        }
-        value->type = 4;
-        value->data = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                       static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-        return true;
-    }
-    std::size_t colon;
-    if (rest.compare(0, 4, "hex:") == 0) {
-        value->type = 3;
-        colon = 3;
-    } else if (rest.compare(0, 4, "hex(") == 0) {
-        const std::size_t close = rest.find(')');
-        if (close == std::string::npos || close == 4 || close > 12 || close + 1 >= rest.size() ||
-            rest[close + 1] != ':') {
-            return false;
-        }
-        std::uint32_t type = 0;
-        for (std::size_t i = 4; i < close; ++i) {
-            const int d = HexDigit(rest[i]);
-            if (d < 0) {
-                return false;
-            }
-            type = type << 4 | static_cast<std::uint32_t>(d);
-        }
-        value->type = type;
-        colon = close + 1;
-    } else {
-        return false;
-    }
+// `hex:` or `hex(type):` and its bytes; REGEDIT4 files carry strings in the ANSI code page.
+bool ReadHexData(const std::string& data, bool regedit4, Value* value) {
+    std::size_t bytesAt = 0;
     std::vector<std::uint8_t> bytes;
-    std::string data = rest.substr(colon + 1);
-    const std::size_t comment = data.find(';');
-    if (comment != std::string::npos) {
-        data.resize(comment);
-    }
-    if (!ParseHexBytes(data, &bytes)) {
+    if (!ReadHexType(data, &value->type, &bytesAt) || !ReadHexBytes(data, bytesAt, &bytes)) {
         return false;
     }
-    if (regedit4 && IsStringType(value->type)) {
-        // REGEDIT4 files carry narrow strings in the ANSI code page.
+    if (regedit4 && registryrule::IsStringType(value->type)) {
         for (std::uint8_t b : bytes) {
             AppendUtf16(value->data, Cp1252(b));
         }
@@ -354,6 +363,47 @@ bool ParseValueLine(const std::string& line, bool regedit4, Value* value, bool* 
         value->data = std::move(bytes);
     }
     return true;
+}
+
+// Parses `"name"=data` or `@=data` (continuations already joined). Sets *deletion for "=-".
+bool ReadValueLine(const std::string& line, bool regedit4, Value* value, bool* deletion) {
+    std::size_t at = 0;
+    *deletion = false;
+    if (!ReadName(line, &at, &value->name)) {
+        return false;
+    }
+    const std::string data = line.substr(at);
+    value->data.clear();
+    if (StartsWith(data, 0, "-") && OnlyBlankOrComment(data, 1)) {
+        *deletion = true;
+        return true;
+    }
+    if (StartsWith(data, 0, "\"")) {
+        return ReadStringData(data, value);
+    }
+    if (StartsWith(data, 0, "dword:")) {
+        return ReadDwordData(data, value);
+    }
+    return ReadHexData(data, regedit4, value);
+}
+
+// Where the hex bytes of a value line begin, or npos when it holds no hex data.
+std::size_t HexBytesStart(const std::string& line) {
+    std::size_t at = 0;
+    std::string name;
+    std::uint32_t type = 0;
+    std::size_t bytesAt = 0;
+    if (!ReadName(line, &at, &name) || !ReadHexType(line.substr(at), &type, &bytesAt)) {
+        return std::string::npos;
+    }
+    return at + bytesAt;
+}
+
+// Hex data goes on over the next line when it ends in a backslash outside any comment; nothing
+// else continues (the registry editor wraps hex data only).
+bool HexContinues(const std::string& line, std::size_t from) {
+    const std::string data = Trim(line.substr(from));
+    return !data.empty() && data.back() == '\\' && data.find(';') == std::string::npos;
 }
 
 // ---- writing one value ----
@@ -369,10 +419,28 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+std::string Hex(std::uint32_t v, int digits) {
+    std::string out(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4) {
+        out[static_cast<std::size_t>(i)] = kHexDigits[v & 15];
+    }
+    return out;
+}
+
+// The fewest hex digits of v, as the type in "hex(7):" is written.
+std::string HexNumber(std::uint32_t v) {
+    int digits = 1;
+    while (digits < 8 && (v >> (4 * digits)) != 0) {
+        ++digits;
+    }
+    return Hex(v, digits);
+}
+
 // A REG_SZ that a quoted string can carry: one final NUL, none before it, no line breaks.
 bool QuotableString(const Value& value, std::string* text) {
-    if (value.type != 1 || value.data.size() < 2 || value.data.size() % 2 != 0 ||
-        value.data[value.data.size() - 1] != 0 || value.data[value.data.size() - 2] != 0) {
+    if (value.type != platform::kValueString || value.data.size() < 2 ||
+        value.data.size() % 2 != 0 || value.data[value.data.size() - 1] != 0 ||
+        value.data[value.data.size() - 2] != 0) {
         return false;
     }
     *text = Utf16ToUtf8(value.data.data(), value.data.size() - 2);
@@ -386,38 +454,19 @@ std::string FormatValue(const Value& value, bool regedit4) {
     if (QuotableString(value, &text)) {
         return line + "\"" + Escape(text) + "\"";
     }
-    if (value.type == 4 && value.data.size() == 4) {
-        char digits[9];
+    if (value.type == platform::kValueDword && value.data.size() == 4) {
         const std::uint32_t v = value.data[0] | value.data[1] << 8 | value.data[2] << 16 |
                                 static_cast<std::uint32_t>(value.data[3]) << 24;
-        static const char hex[] = "0123456789abcdef";
-        for (int i = 0; i < 8; ++i) {
-            digits[i] = hex[(v >> (28 - 4 * i)) & 15];
-        }
-        digits[8] = '\0';
-        return line + "dword:" + digits;
+        return line + "dword:" + Hex(v, 8);
     }
     std::vector<std::uint8_t> bytes = value.data;
-    if (regedit4 && IsStringType(value.type)) {
+    if (regedit4 && registryrule::IsStringType(value.type)) {
         bytes = Utf8ToAnsi(Utf16ToUtf8(value.data.data(), value.data.size()));
     }
-    if (value.type == 3) {
-        line += "hex:";
-    } else {
-        static const char hex[] = "0123456789abcdef";
-        std::string type;
-        std::uint32_t t = value.type;
-        do {
-            type.insert(type.begin(), hex[t & 15]);
-            t >>= 4;
-        } while (t != 0);
-        line += "hex(" + type + "):";
-    }
+    line += value.type == platform::kValueBinary ? "hex:" : "hex(" + HexNumber(value.type) + "):";
     std::string out;
-    static const char hex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        line += hex[bytes[i] >> 4];
-        line += hex[bytes[i] & 15];
+        line += Hex(bytes[i], 2);
         if (i + 1 < bytes.size()) {
             line += ',';
             if (line.size() >= kHexLineWidth) {
@@ -514,12 +563,21 @@ Document Parse(const std::uint8_t* bytes, std::size_t size) {
             current = &document.sections.back();
             continue;
         }
-        // A value, perhaps continued over several lines ending in a backslash.
+        // A value; hex data may go on over several lines, each ending in a backslash.
         std::string joined = line;
         std::string rawText = raw;
-        while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
+        const std::size_t hexAt = HexBytesStart(line);
+        std::size_t from = hexAt;
+        while (hexAt != std::string::npos && HexContinues(joined, from)) {
             joined.pop_back();
+            if (i + 1 == lines.size()) {
+                // The file ends where a next line was announced: written back, it would take
+                // whatever comes to stand behind it.
+                rawText.erase(rawText.rfind('\\'));
+                break;
+            }
             ++i;
+            from = joined.size();
             joined += Trim(lines[i]);
             rawText += "\n" + lines[i];
         }
@@ -527,7 +585,7 @@ Document Parse(const std::uint8_t* bytes, std::size_t size) {
         item.text = rawText;
         bool deletion = false;
         if (current == nullptr || current->path.empty() || !(line[0] == '"' || line[0] == '@') ||
-            !ParseValueLine(joined, document.regedit4, &item.value, &deletion)) {
+            !ReadValueLine(joined, document.regedit4, &item.value, &deletion)) {
             item.kind = Item::Kind::Unreadable;
             document.damaged = true;
         } else {
@@ -686,27 +744,15 @@ void Set(Document& document, const std::string& keyPath, Value value) {
 }
 
 std::int32_t AnswerNarrowQuery(const Value& value, std::uint8_t* buffer, std::uint32_t* size) {
-    std::string narrow;
-    const std::uint8_t* data = value.data.data();
-    std::size_t length = value.data.size();
-    if (IsStringType(value.type)) {
-        narrow = Utf16ToUtf8(value.data.data(), value.data.size());
-        data = reinterpret_cast<const std::uint8_t*>(narrow.data());
-        length = narrow.size();
+    if (!registryrule::IsStringType(value.type)) {
+        return registryrule::AnswerQuery(value.type, value.data.data(),
+                                         static_cast<std::uint32_t>(value.data.size()), buffer,
+                                         size);
     }
-    const auto needed = static_cast<std::uint32_t>(length);
-    if (buffer != nullptr && needed > 0) {
-        if (needed > *size) {
-            *size = needed;
-            return kMoreData;
-        }
-        std::memcpy(buffer, data, needed);
-        if (IsStringType(value.type) && needed < *size && buffer[needed - 1] != 0) {
-            buffer[needed] = 0;
-        }
-    }
-    *size = needed;
-    return kSuccess;
+    const std::string narrow = Utf16ToUtf8(value.data.data(), value.data.size());
+    return registryrule::AnswerQuery(value.type,
+                                     reinterpret_cast<const std::uint8_t*>(narrow.data()),
+                                     static_cast<std::uint32_t>(narrow.size()), buffer, size);
 }
 
 std::vector<std::uint8_t> StoredFromNarrow(std::uint32_t type, const std::uint8_t* data,
@@ -715,7 +761,7 @@ std::vector<std::uint8_t> StoredFromNarrow(std::uint32_t type, const std::uint8_
     if (data == nullptr || size == 0) {
         return out;
     }
-    if (IsStringType(type)) {
+    if (registryrule::IsStringType(type)) {
         NarrowToUtf16(data, size, out);
     } else {
         out.assign(data, data + size);

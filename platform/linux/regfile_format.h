@@ -64,15 +64,9 @@ bool KeyExists(const Document& document, const std::string& keyPath);
 // Sets a value, adding the key's section at the end when it has none.
 void Set(Document& document, const std::string& keyPath, Value value);
 
-// Status codes of a narrow query, as the registry returns them.
-constexpr std::int32_t kSuccess = 0;
-constexpr std::int32_t kMoreData = 234;
-
-// Answers a narrow (ANSI-call) query of a value into buffer of *size bytes, as the registry
-// does: string types converted to the narrow code page (UTF-8 here); data larger than the
-// buffer gives kMoreData with the size needed and the buffer untouched; string data without a
-// final NUL gets one behind it when there is room, which the size leaves out; a null buffer
-// asks for the size only.
+// Answers a narrow (ANSI-call) query of a value into buffer of *size bytes: string types
+// converted to the narrow code page (UTF-8 here), then the rule every registry stand-in
+// answers by (platform/registry_rule.h).
 std::int32_t AnswerNarrowQuery(const Value& value, std::uint8_t* buffer, std::uint32_t* size);
 
 // The stored form of data written by a narrow call: narrow text (UTF-8, or Windows-1252 where

@@ -1,54 +1,67 @@
 // Linux backend of platform/registry.h: the current user's registry as a registry-editor export
 // file (platform/linux/regfile_format.h). Every open reads the file; closing a key that was
-// written replaces the file atomically, keeping a file it could not read beside it first.
+// written replaces the file atomically. Only a regular file is read, without ever waiting on
+// it; a file that is there but cannot be read is never replaced; one read only in part is kept
+// aside, whole, under another name. A save that fails says why on standard error.
 #include "platform/linux/regfile_registry.h"
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/linux/regfile_format.h"
 #include "platform/registry.h"
+#include "platform/registry_rule.h"
 
 namespace {
 
 constexpr char kHive[] = "HKEY_CURRENT_USER\\";
-constexpr int kMaxOpenKeys = 4;
+
+// What opening the file found.
+enum class FileState {
+    Absent,   // no file: a save creates it
+    Read,     // a regular file, read
+    Refused,  // something there that is not read, so a save must not replace it
+};
 
 struct OpenKey {
-    bool open = false;
-    platform::KeyAccess access = platform::KeyAccess::Read;
     std::string path;  // hive included
     regfile::Document document;
-    bool existed = false;  // a file was there when the key was opened
+    FileState file = FileState::Absent;
+    int refusal = 0;  // the errno behind Refused; 0 for a file that is no regular file
     bool changed = false;
 };
 
-OpenKey keys[kMaxOpenKeys];
-
-OpenKey* Find(platform::RegistryKey key) {
-    const auto index = static_cast<std::size_t>(key);
-    if (index == 0 || index > kMaxOpenKeys || !keys[index - 1].open) {
-        return nullptr;
-    }
-    return &keys[index - 1];
-}
+registryrule::KeyTable<OpenKey> keys;
+bool saveFailed = false;
 
 std::string Directory(const std::string& file) { return file.substr(0, file.rfind('/')); }
 
-// Creates the directory and the missing ones above it, private to the user.
+std::string Reason(int error) { return error != 0 ? std::strerror(error) : "not a regular file"; }
+
+void SayFailure(const char* doing, const std::string& path, int error) {
+    std::fprintf(stderr, "glyphrain: cannot %s %s: %s\n", doing, path.c_str(),
+                 Reason(error).c_str());
+    saveFailed = true;
+}
+
+// Creates the directory and the missing ones above it, private to the user; errno on failure.
 bool MakeDirectories(const std::string& path) {
     if (path.empty()) {
+        errno = ENOENT;
         return false;
     }
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
+        errno = ENOTDIR;
         return S_ISDIR(info.st_mode);
     }
     const std::size_t slash = path.rfind('/');
@@ -58,27 +71,50 @@ bool MakeDirectories(const std::string& path) {
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-// Reads the whole file; false when there is none or it cannot be read. A file larger than the
-// format's limit is read only up to just beyond it, which the parser refuses.
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
+// Reads the file when it is a regular one. The type is asked before opening, so that no FIFO or
+// device is ever opened, and again of what was opened (without waiting, should it have been
+// swapped for a FIFO meanwhile). A file larger than the format's limit is read only up to just
+// beyond it, which the parser refuses.
+FileState ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes, int* refusal) {
     bytes->clear();
+    *refusal = 0;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        *refusal = errno;
+        return errno == ENOENT ? FileState::Absent : FileState::Refused;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *refusal = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        return FileState::Refused;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        *refusal = errno;
+        return errno == ENOENT ? FileState::Absent : FileState::Refused;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return FileState::Refused;
+    }
     std::uint8_t chunk[16384];
     while (bytes->size() <= regfile::kMaxFileSize) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n < 0) {
+            *refusal = errno;
+            close(fd);
+            bytes->clear();
+            return FileState::Refused;
+        }
+        if (n == 0) {
             break;
         }
         bytes->insert(bytes->end(), chunk, chunk + n);
     }
     close(fd);
-    return true;
+    return FileState::Read;
 }
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
@@ -89,6 +125,9 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -96,30 +135,30 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
-// Writes bytes to path through a temporary file in the same directory: flushed to disk, then
-// renamed over it, so a reader sees the old file or the new one, never a part.
-bool ReplaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
+// Writes bytes to a new temporary file beside path, flushed to disk; its name on success. On
+// failure nothing is left behind and errno says why.
+bool WriteTemporary(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode,
+                    std::string* temporary) {
+    *temporary = path + ".XXXXXX";
+    const int fd = mkostemp(temporary->data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    fchmod(fd, mode);
-    const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const int error = errno;
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        const int closeError = errno;
+        unlink(temporary->c_str());
+        errno = error != 0 ? error : closeError;
     }
-    return true;
+    return ok;
 }
 
-// Keeps the file as it is under a dated name beside it, never over an earlier one.
+// Gives the file as it is, whole, a dated name beside it, never over an earlier one: a second
+// name for the same file where the file system allows it (the file stays where it is until the
+// new one replaces it), else a rename that replaces nothing.
 bool KeepAside(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadFile(path, &bytes)) {
-        return true;  // nothing to keep
-    }
     char stamp[32];
     const time_t now = time(nullptr);
     tm local{};
@@ -130,31 +169,80 @@ bool KeepAside(const std::string& path) {
         if (n > 0) {
             aside += "-" + std::to_string(n);
         }
-        const int fd = open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
+        if (link(path.c_str(), aside.c_str()) == 0) {
+            return true;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
             return false;
         }
-        const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-        return close(fd) == 0 && ok;
     }
+    errno = EEXIST;
     return false;
 }
 
-void Save(OpenKey& key) {
-    const std::string file = regfile::SettingsFilePath();
-    mode_t mode = 0600;
+// Where a save writes: the file a symbolic link leads to, so that a link kept among one's
+// dotfiles stays a link.
+std::string SaveTarget(const std::string& file) {
     struct stat info {};
-    if (stat(file.c_str(), &info) == 0) {
-        mode = info.st_mode & 07777;
+    if (lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(file.c_str(), resolved) != nullptr) {
+            return resolved;
+        }
     }
-    // A file that could not be read in full is never lost: the old one stays beside the new.
-    if (key.existed && key.document.damaged && !KeepAside(file)) {
+    return file;
+}
+
+void Save(const OpenKey& key) {
+    const std::string file = regfile::SettingsFilePath();
+    if (key.file == FileState::Refused) {
+        SayFailure("replace", file, key.refusal);  // what could not be read is never lost
         return;
     }
-    ReplaceFile(file, regfile::Serialize(key.document), mode);
+    const std::string target = SaveTarget(file);
+    mode_t mode = 0600;
+    struct stat info {};
+    if (key.file == FileState::Read) {
+        if (stat(target.c_str(), &info) != 0) {
+            SayFailure("replace", file, errno);
+            return;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            SayFailure("replace", file, 0);
+            return;
+        }
+        mode = info.st_mode & 0777;
+    }
+    std::string temporary;
+    if (!WriteTemporary(target, regfile::Serialize(key.document), mode, &temporary)) {
+        SayFailure("write", target, errno);
+        return;
+    }
+    // A file that could not be read in full is never lost: the old one stays beside the new.
+    if (key.file == FileState::Read && key.document.damaged && !KeepAside(target)) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        SayFailure("keep aside", target, error);
+        return;
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        SayFailure("write", target, error);
+        return;
+    }
+    // The new name on disk too, so that a crash soon after finds the new file.
+    const int folder = open(Directory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
 }
 
 }  // namespace
@@ -179,44 +267,49 @@ std::string SettingsFilePath() {
 
 }  // namespace regfile
 
+namespace regfile {
+
+bool TakeSaveFailure() {
+    const bool failed = saveFailed;
+    saveFailed = false;
+    return failed;
+}
+
+}  // namespace regfile
+
 namespace platform {
 
 std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
-    int slot = 0;
-    while (slot < kMaxOpenKeys && keys[slot].open) {
-        ++slot;
-    }
-    if (slot == kMaxOpenKeys || path == nullptr) {
+    if (path == nullptr) {
         return kRegistryAccessDenied;
     }
     const std::string file = regfile::SettingsFilePath();
     // Writing needs the folder; reading never creates anything: an absent key reads as empty.
     if (access == KeyAccess::Write && !MakeDirectories(Directory(file))) {
+        SayFailure("create the folder", Directory(file), errno);
         return kRegistryAccessDenied;
     }
-    OpenKey& open = keys[slot];
-    open = OpenKey{};
+    OpenKey open;
     std::vector<std::uint8_t> bytes;
-    open.existed = ReadFile(file, &bytes);
+    open.file = ReadFile(file, &bytes, &open.refusal);
     open.document = regfile::Parse(bytes.data(), bytes.size());
-    if (!open.existed) {
-        open.document.damaged = false;
-    }
-    open.open = true;
-    open.access = access;
     open.path = std::string(kHive) + path;
-    *key = static_cast<RegistryKey>(slot + 1);
+    const RegistryKey opened = keys.Open(access, std::move(open));
+    if (IsNone(opened)) {
+        return kRegistryAccessDenied;
+    }
+    *key = opened;
     return kRegistrySuccess;
 }
 
 std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
                         std::uint32_t* size) {
-    const OpenKey* open = Find(key);
-    if (open == nullptr) {
-        return 6;  // an invalid handle
+    decltype(keys)::Slot* open = nullptr;
+    if (const std::int32_t status = keys.ForQuery(key, &open); status != kRegistrySuccess) {
+        return status;
     }
     const regfile::Value* value =
-        regfile::Find(open->document, open->path, name != nullptr ? name : "");
+        regfile::Find(open->record.document, open->record.path, name != nullptr ? name : "");
     if (value == nullptr) {
         return kRegistryNotFound;
     }
@@ -225,31 +318,28 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
 
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
                       const std::uint8_t* data, std::uint32_t size) {
-    OpenKey* open = Find(key);
-    if (open == nullptr) {
-        return 6;
-    }
-    if (open->access != KeyAccess::Write) {
-        return kRegistryAccessDenied;  // as a key opened with read rights answers
+    decltype(keys)::Slot* open = nullptr;
+    if (const std::int32_t status = keys.ForWrite(key, &open); status != kRegistrySuccess) {
+        return status;
     }
     regfile::Value value;
     value.name = name != nullptr ? name : "";
     value.type = type;
     value.data = regfile::StoredFromNarrow(type, data, size);
-    regfile::Set(open->document, open->path, std::move(value));
-    open->changed = true;
+    regfile::Set(open->record.document, open->record.path, std::move(value));
+    open->record.changed = true;
     return kRegistrySuccess;
 }
 
 void CloseKey(RegistryKey key) {
-    OpenKey* open = Find(key);
+    decltype(keys)::Slot* open = keys.Find(key);
     if (open == nullptr) {
         return;
     }
-    if (open->changed) {
-        Save(*open);
+    if (open->record.changed) {
+        Save(open->record);
     }
-    *open = OpenKey{};
+    keys.Close(*open);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Where the Linux registry stand-in keeps its file.
+// Where the Linux registry stand-in keeps its file, and whether keeping it failed.
 #pragma once
 
 #include <string>
@@ -8,5 +8,9 @@ namespace regfile {
 // $XDG_CONFIG_HOME/glyphrain/settings.reg, or ~/.config/glyphrain/settings.reg when the
 // variable is unset, empty or not an absolute path.
 std::string SettingsFilePath();
+
+// True when a save of the file failed since the last call (said on standard error then). The
+// core reports no registry failure; the entry point asks this after the dialog, to exit with 1.
+bool TakeSaveFailure();
 
 }  // namespace regfile

@@ -8,6 +8,7 @@
 #include "platform/linux/front_door.h"
 #include "platform/linux/gtk_dialog.h"
 #include "platform/linux/linux_options.h"
+#include "platform/linux/regfile_registry.h"
 #include "platform/linux/x11_shared.h"
 
 int main(int argc, char** argv) {
@@ -30,7 +31,11 @@ int main(int argc, char** argv) {
         linuxcli::OpensDialog(plan) && plan.mode == linuxcli::LaunchMode::Windows
             ? plan.windowsCommandLine.c_str()
             : "/c";
-    const std::int32_t code = SaverMain(static_cast<platform::Module>(1), commandLine);
+    std::int32_t code = SaverMain(static_cast<platform::Module>(1), commandLine);
+    // The core reports no failure of the dialog or its save; the backends remember them.
+    if (gtkui::TakeDialogFailure() || regfile::TakeSaveFailure()) {
+        code = 1;
+    }
     x11::CloseDisplay();
     return code;
 }

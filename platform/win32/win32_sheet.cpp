@@ -53,11 +53,11 @@ Palette SelectForegroundPalette(DrawContext context, Palette palette) {
 
 void RealizeContextPalette(DrawContext context) { RealizePalette(win32::ToContext(context)); }
 
-Bitmap CreateDeviceBitmap(DrawContext target, const std::uint8_t* header,
-                          const std::uint8_t* pixels) {
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(header);
+Bitmap CreateDeviceBitmap(DrawContext target, const PackedBitmap& bitmap) {
+    // Windows reads the packed header itself, as it reads it from a resource.
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(bitmap.header);
     return win32::From<Bitmap>(CreateDIBitmap(win32::ToContext(target), &info->bmiHeader, CBM_INIT,
-                                              pixels, info, DIB_RGB_COLORS));
+                                              bitmap.pixels, info, DIB_RGB_COLORS));
 }
 
 DrawContext CreateMemoryContext(DrawContext compatibleWith) {

@@ -5,10 +5,9 @@ import os
 import re
 import shlex
 import subprocess
-import sys
 import time
 
-sys.dont_write_bytecode = True  # no caches beside the sources, whoever runs the tests
+from screen import parse_ppm, pixel  # noqa: F401  (the tests read pictures through these)
 
 SCR = os.environ.get("GLYPHRAIN_SCR", "")
 WINE_RUN = os.environ.get("GLYPHRAIN_WINE_RUN", "")
@@ -161,29 +160,3 @@ def screenshot(size=None):
     ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, check=True,
                          capture_output=True).stdout
     return parse_ppm(ppm)
-
-
-def parse_ppm(data):
-    """Decodes a binary P6 picture into (width, height, rgb bytes)."""
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos) + 1
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    pos += 1
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[pos:pos + width * height * 3]
-
-
-def pixel(shot, x, y):
-    width, _, rgb = shot
-    i = (y * width + x) * 3
-    return rgb[i], rgb[i + 1], rgb[i + 2]

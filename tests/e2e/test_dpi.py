@@ -8,17 +8,16 @@ import time
 import unittest
 
 import harness
+import screen
 
 SIZE = "1440x1080"
 DPI = 144
 SCREEN_W, SCREEN_H = 1440, 1080
-CELL = 14
+CELL = screen.CELL
 # The visible grid stops one column and one row short of the screen's cell counts.
 COLUMNS, ROWS = SCREEN_W // CELL - 1, SCREEN_H // CELL
 NORMAL_COLUMNS, NORMAL_ROWS = 1024 // CELL - 1, 768 // CELL
-KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
-TITLE = "Glyphrain Viewer"
-DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
+KEY, TITLE, DIALOG_TITLE = harness.SETTINGS_KEY, harness.SAVER_TITLE, harness.DIALOG_TITLE
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
 
 
@@ -38,23 +37,6 @@ def mask(text, points, size, columns, rows):
     done = wine([MASK_TOOL, text, str(points), str(columns), str(rows)], size)
     lines = done.stdout.decode().split()
     return {(c, r) for r, line in enumerate(lines) for c, mark in enumerate(line) if mark == "#"}
-
-
-def lit_cells(shot, threshold):
-    """Cells of the visible grid holding a pixel that passes threshold(r, g, b)."""
-    width, _, rgb = shot
-    cells = set()
-    for r in range(ROWS):
-        for y in range(r * CELL, (r + 1) * CELL, 2):
-            row = rgb[y * width * 3:(y * width + COLUMNS * CELL) * 3]
-            for c in range(COLUMNS):
-                if (c, r) in cells:
-                    continue
-                for x in range(c * CELL, (c + 1) * CELL, 2):
-                    if threshold(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]):
-                        cells.add((c, r))
-                        break
-    return cells
 
 
 def window_geometry(window, size):
@@ -98,11 +80,10 @@ class ScaledDisplay(unittest.TestCase):
             time.sleep(0.1)
         self.assertEqual(window_geometry(window, SIZE), full)
         # Rain in the last visible column and row: the grid was sized from physical pixels.
-        green = lambda r, g, b: g > 40
         columns, rows = set(), set()
         deadline = time.time() + 40
         while time.time() < deadline and not (COLUMNS - 1 in columns and ROWS - 1 in rows):
-            cells = lit_cells(harness.screenshot(SIZE), green)
+            cells = screen.cells_above(harness.screenshot(SIZE), COLUMNS, ROWS, green=40)
             columns |= {c for c, _ in cells}
             rows |= {r for _, r in cells}
         self.assertIn(COLUMNS - 1, columns)
@@ -129,11 +110,10 @@ class ScaledDisplay(unittest.TestCase):
         wine(["reg", "add", KEY, "/v", "FontSize", "/t", "REG_DWORD", "/d", "20", "/f"])
         wine(["reg", "add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", "HI", "/f"])
         saver, _ = self.start(["/s"], TITLE)
-        bright = lambda r, g, b: r > 140 and g > 200
         best = 0.0
         deadline = time.time() + 40
         while time.time() < deadline:
-            lit = lit_cells(harness.screenshot(SIZE), bright)
+            lit = screen.highlight_cells(harness.screenshot(SIZE), COLUMNS, ROWS)
             inside = len(lit & scaled) / len(scaled)
             outside = len(lit - scaled) / (COLUMNS * ROWS - len(scaled))
             best = max(best, inside)

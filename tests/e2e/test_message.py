@@ -6,10 +6,11 @@ import time
 import unittest
 
 import harness
+import screen
 
 KEY = harness.SETTINGS_KEY
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
-COLUMNS, ROWS, CELL = 72, 54, 14
+COLUMNS, ROWS = 72, 54
 
 
 def expected_mask(text, points):
@@ -30,25 +31,6 @@ def dark_pixels(shot, origin, box):
     x0, y0 = origin[0] + box[0], origin[1] + box[1]
     return sum(1 for y in range(y0, y0 + box[3]) for x in range(x0, x0 + box[2])
                if max(harness.pixel(shot, x, y)) < 100)
-
-
-def highlight_cells(shot):
-    """Cells holding a near-white glyph (the highlight band), as (column, row) pairs."""
-    width, height, rgb = shot
-    # Per pixel: red above 140 and green above 200, computed on whole planes at once.
-    red = rgb[0::3].translate(bytes(1 if v > 140 else 0 for v in range(256)))
-    green = rgb[1::3].translate(bytes(1 if v > 200 else 0 for v in range(256)))
-    both = (int.from_bytes(red, "big") & int.from_bytes(green, "big")).to_bytes(len(red), "big")
-    cells = set()
-    for r in range(ROWS):
-        for y in range(r * CELL, (r + 1) * CELL):
-            row = both[y * width:y * width + COLUMNS * CELL]
-            if not any(row):
-                continue
-            for c in range(COLUMNS):
-                if any(row[c * CELL:(c + 1) * CELL]):
-                    cells.add((c, r))
-    return cells
 
 
 class MessageTest(unittest.TestCase):
@@ -72,7 +54,7 @@ class MessageTest(unittest.TestCase):
             self.assertIsNotNone(harness.wait_for_window(harness.SAVER_TITLE, timeout=30), "no saver window")
             deadline = time.time() + 40
             while time.time() < deadline:
-                lit = highlight_cells(harness.screenshot())
+                lit = screen.highlight_cells(harness.screenshot(), COLUMNS, ROWS)
                 inside = len(lit & mask) / len(mask)
                 outside = len(lit - mask) / outside_count
                 if inside > best[0]:

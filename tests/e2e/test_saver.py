@@ -1,13 +1,12 @@
 """Saver mode of the real glyphrain.scr, started as the system starts it (/s) on the 1024x768
 display: what it draws, what ends it and what does not."""
 
-import os
-import struct
 import subprocess
 import time
 import unittest
 
 import harness
+import screen
 
 TITLE = harness.SAVER_TITLE
 VERSION_KEY = "HKCU\\Software\\Wine\\AppDefaults\\glyphrain.scr"
@@ -75,40 +74,6 @@ def lit_extent(shot):
     return right, bottom
 
 
-SHEET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources",
-                     "glyphsheet.bmp")
-
-
-def sheet_blocks():
-    """Every 14 x 14 block of the glyph sheet (26 glyphs in 5 bands) as rgb bytes, top row first."""
-    with open(SHEET, "rb") as f:
-        data = f.read()
-    offset, = struct.unpack_from("<I", data, 10)
-    width, height = struct.unpack_from("<ii", data, 18)
-    colours = [data[54 + 4 * k:54 + 4 * k + 3][::-1] for k in range(256)]  # stored b, g, r
-    rows = [data[offset + (height - 1 - y) * width:offset + (height - y) * width]
-            for y in range(height)]
-    blocks = set()
-    for band in range(5):
-        for glyph in range(26):
-            blocks.add(b"".join(colours[i] for y in range(band * 14, band * 14 + 14)
-                                for i in rows[y][glyph * 14:glyph * 14 + 14]))
-    return blocks
-
-
-def cell_block(shot, column, row):
-    width, _, rgb = shot
-    return b"".join(rgb[((row * 14 + y) * width + column * 14) * 3:
-                        ((row * 14 + y) * width + column * 14 + 14) * 3] for y in range(14))
-
-
-def green_share(shot):
-    """How many pixels are mostly green: the rain's colour."""
-    width, height, rgb = shot
-    return sum(1 for i in range(0, width * height * 3, 3 * 7)
-               if rgb[i + 1] > 60 and rgb[i + 1] > rgb[i] + 30 and rgb[i + 1] > rgb[i + 2] + 30)
-
-
 class SaverTest(unittest.TestCase):
     def setUp(self):
         self.saver = None
@@ -132,7 +97,7 @@ class SaverTest(unittest.TestCase):
         self.assertIsNotNone(harness.wait_for_window(TITLE, timeout=30), "no saver window")
         def rain():
             shot = harness.screenshot()
-            return shot if green_share(shot) > 200 else None
+            return shot if screen.green_share(shot) > 0.002 else None
 
         shot = wait_until(rain, 20)
         self.assertIsNotNone(shot, "no rain on the screen")
@@ -163,7 +128,7 @@ class SaverTest(unittest.TestCase):
         self.assert_ends_with_zero()
 
     def test_every_cell_shows_a_block_of_the_real_sheet_or_black(self):
-        blocks = sheet_blocks()
+        blocks = screen.sheet_blocks()
         self.assertEqual(len(blocks), 130)
         black = bytes(14 * 14 * 3)
         self.start_saver()
@@ -172,7 +137,7 @@ class SaverTest(unittest.TestCase):
         glyphs = 0
         for row in range(RAIN_BOTTOM // 14):
             for column in range(RAIN_RIGHT // 14):
-                block = cell_block(shot, column, row)
+                block = screen.cell(shot, column, row)
                 if block != black:
                     self.assertIn(block, blocks, "cell (%d, %d)" % (column, row))
                     glyphs += 1

@@ -2,8 +2,8 @@
 // resource lives in a heap block of exactly its size. A sheet is taken exactly when it is an
 // uncompressed 1, 4 or 8-bit packed bitmap whose header, colour table and pixel rows all lie
 // inside its bytes; then the palette holds its colour table and the device bitmap is made from
-// the header and the pixels behind the table, whose bytes are all read here as the platform
-// would read them. A refused sheet leaves no palette and no bitmap.
+// the header and the pixels behind the table, described as the header says, whose bytes are all
+// read here as the platform would read them. A refused sheet leaves no palette and no bitmap.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +30,8 @@ struct Layout {
     std::int64_t colours = 0;
     std::int64_t pixelOffset = 0;
     std::int64_t end = 0;  // one past the last byte read
+    std::int64_t width = 0, rows = 0, bits = 0, stride = 0;
+    bool bottomUp = false;
 };
 
 Layout ReferenceLayout(const std::vector<std::uint8_t>& sheet) {
@@ -47,11 +49,12 @@ Layout ReferenceLayout(const std::vector<std::uint8_t>& sheet) {
     }
     const std::int64_t colours = used != 0 ? used : std::int64_t{1} << bits;
     const std::int64_t stride = (width * bits + 31) / 32 * 4;
-    const std::int64_t end = 40 + 4 * colours + stride * (height < 0 ? -height : height);
+    const std::int64_t rows = height < 0 ? -height : height;
+    const std::int64_t end = 40 + 4 * colours + stride * rows;
     if (colours > 256 || end > static_cast<std::int64_t>(sheet.size())) {
         return Layout{};
     }
-    return Layout{colours, 40 + 4 * colours, end};
+    return Layout{colours, 40 + 4 * colours, end, width, rows, bits, stride, height > 0};
 }
 
 }  // namespace
@@ -90,6 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const fake::SheetState::BitmapSource source = made.bitmaps.at(glyphSheet.bitmap);
     Check(source.headerOffset == 0 && source.pixelOffset == layout.pixelOffset);
+    // The description a backend draws from, without reading the header again.
+    const platform::PackedBitmap& packed = source.packed;
+    Check(packed.colourTable == made.lastResource + 40 && packed.colourCount == layout.colours);
+    Check(packed.width == layout.width && packed.rows == layout.rows &&
+          packed.bitsPerPixel == layout.bits && packed.stride == layout.stride &&
+          packed.bottomUp == layout.bottomUp);
+    Check(packed.pixels + static_cast<std::int64_t>(packed.stride) * packed.rows ==
+          made.lastResource + layout.end);
     // Every byte the platform reads, read here in one copy: the sanitizer checks the range.
     static std::vector<std::uint8_t> copy;
     copy.resize(static_cast<std::size_t>(layout.end));

@@ -2,9 +2,13 @@
 // the Windows registry editor exports them, and files it cannot read, which are never lost.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,6 +35,14 @@ std::string Utf16(const std::string& ascii) {
     return out;
 }
 
+// A save with standard error caught: what it said, and whether it failed.
+std::string SaveSaying(bool* failed) {
+    testing::internal::CaptureStderr();
+    SaveSettings();
+    *failed = regfile::TakeSaveFailure();
+    return testing::internal::GetCapturedStderr();
+}
+
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,10 +55,15 @@ protected:
     }
 
     void TearDown() override {
+        chmod((home + "/glyphrain").c_str(), 0700);
         for (const std::string& name : Files()) {
-            unlink((home + "/glyphrain/" + name).c_str());
+            const std::string path = home + "/glyphrain/" + name;
+            if (unlink(path.c_str()) != 0) {
+                rmdir(path.c_str());
+            }
         }
         rmdir((home + "/glyphrain").c_str());
+        unlink((home + "/elsewhere.reg").c_str());
         rmdir(home.c_str());
         unsetenv("XDG_CONFIG_HOME");
     }
@@ -72,6 +89,31 @@ protected:
             closedir(dir);
         }
         return names;
+    }
+
+    // Runs body as an ordinary account: permissions do not stop root. The account then owns the
+    // folders; body's failures end its process with 1.
+    void AsOrdinaryUser(void (*body)(const std::string& file)) {
+        if (geteuid() != 0) {
+            body(file);
+            return;
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            const bool dropped = chown(home.c_str(), nobody, nobody) == 0 &&
+                                 chown((home + "/glyphrain").c_str(), nobody, nobody) == 0 &&
+                                 chown(file.c_str(), nobody, nobody) == 0 && setgid(nobody) == 0 &&
+                                 setuid(nobody) == 0;
+            if (dropped) {
+                body(file);
+            }
+            _exit(dropped && !HasFailure() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as an ordinary account";
     }
 
     std::string home;
@@ -290,6 +332,189 @@ TEST_F(SettingsFileTest, AFileItCannotReadIsKeptBesideTheNewOne) {
         // A second save has nothing more to keep.
         SaveSettings();
         EXPECT_EQ(Files().size(), 2u) << c.what;
+    }
+}
+
+constexpr char kDamaged[] =
+    "Windows Registry Editor Version 5.00\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"
+    "\"Density\"=dword:00000007\n"
+    "this is no value\n";
+
+TEST_F(SettingsFileTest, AFileTooLargeToReadIsKeptAsideWhole) {
+    std::string bytes(kDamaged);
+    bytes.resize(8u << 20, 'x');
+    Write(bytes);
+    LoadSettings();
+    EXPECT_EQ(settings.Density, 32);  // nothing is read from it
+    SaveSettings();
+    const std::vector<std::string> names = Files();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string aside = names[0] == "settings.reg" ? names[1] : names[0];
+    EXPECT_TRUE(Read(home + "/glyphrain/" + aside) == bytes) << "the copy kept aside was cut";
+    EXPECT_EQ(Read(file).rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+}
+
+// What is there but is no regular file, or cannot be read, is neither read (nor waited on) nor
+// replaced: the save says so, with the path and the reason, and leaves it as it was.
+TEST_F(SettingsFileTest, WhatCannotBeReadIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& file);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a link to a device",
+         [](const std::string& f) { ASSERT_EQ(symlink("/dev/zero", f.c_str()), 0); },
+         "not a regular file"},
+        {"a directory", [](const std::string& f) { ASSERT_EQ(mkdir(f.c_str(), 0700), 0); },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        mkdir((home + "/glyphrain").c_str(), 0700);
+        c.make(file);
+        struct stat before {};
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+        ResetSettings();
+        alarm(20);  // a load that waits on the file ends the test
+        LoadSettings();
+        alarm(0);
+        EXPECT_EQ(settings.Density, 32) << c.what;
+        bool failed = false;
+        const std::string said = SaveSaying(&failed);
+        EXPECT_TRUE(failed) << c.what;
+        EXPECT_NE(said.find(file), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        struct stat after {};
+        ASSERT_EQ(lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+        EXPECT_EQ(Files().size(), 1u) << c.what;
+        if (unlink(file.c_str()) != 0) {
+            rmdir(file.c_str());
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, AFileItMayNotReadIsNeverReplaced) {
+    Write(kDamaged);
+    chmod(file.c_str(), 0);
+    AsOrdinaryUser([](const std::string& file) {
+        LoadSettings();
+        EXPECT_EQ(settings.Density, 32);
+        bool failed = false;
+        const std::string said = SaveSaying(&failed);
+        EXPECT_TRUE(failed);
+        EXPECT_NE(said.find(file + ": Permission denied"), std::string::npos) << said;
+    });
+    chmod(file.c_str(), 0600);
+    EXPECT_EQ(Read(file), kDamaged);
+    EXPECT_EQ(Files().size(), 1u);
+}
+
+TEST_F(SettingsFileTest, AFolderItMayNotWriteIsSaid) {
+    Write(kDamaged);
+    chmod((home + "/glyphrain").c_str(), 0500);
+    AsOrdinaryUser([](const std::string& file) {
+        LoadSettings();
+        EXPECT_EQ(settings.Density, 7);
+        bool failed = false;
+        const std::string said = SaveSaying(&failed);
+        EXPECT_TRUE(failed);
+        EXPECT_NE(said.find(file + ": Permission denied"), std::string::npos) << said;
+    });
+    chmod((home + "/glyphrain").c_str(), 0700);
+    EXPECT_EQ(Read(file), kDamaged);
+    EXPECT_EQ(Files().size(), 1u);
+}
+
+// A write that fails part way (a full disk; here the process's file-size limit) leaves the old
+// file as it was and nothing beside it.
+TEST_F(SettingsFileTest, AWriteThatFailsLeavesTheOldFileAlone) {
+    const std::string old = std::string(kDamaged) + std::string(4000, 'x');
+    Write(old);
+    LoadSettings();
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{160, limit.rlim_max};  // room for what is said, not for the file
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    const std::string said = SaveSaying(&failed);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    EXPECT_TRUE(failed);
+    EXPECT_NE(said.find(file + ": File too large"), std::string::npos) << said;
+    EXPECT_EQ(Files(), std::vector<std::string>{"settings.reg"});
+    EXPECT_TRUE(Read(file) == old);
+}
+
+TEST_F(SettingsFileTest, AnExistingFileKeepsItsModeAndALinkStaysALink) {
+    const std::string target = home + "/elsewhere.reg";
+    std::ofstream(target) << kDamaged;
+    chmod(target.c_str(), 0640);
+    mkdir((home + "/glyphrain").c_str(), 0700);
+    ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+    LoadSettings();
+    EXPECT_EQ(settings.Density, 7);
+    settings.Density = 9;
+    bool failed = true;
+    SaveSaying(&failed);
+    EXPECT_FALSE(failed);
+    struct stat info {};
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_NE(Read(target).find("\"Density\"=dword:00000009"), std::string::npos);
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(settings.Density, 9);
+    // The damaged original is kept beside the file the link leads to.
+    DIR* dir = opendir(home.c_str());
+    int kept = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("elsewhere.reg.unreadable-", 0) == 0) {
+            EXPECT_EQ(Read(home + "/" + name), kDamaged);
+            unlink((home + "/" + name).c_str());
+            ++kept;
+        }
+    }
+    closedir(dir);
+    EXPECT_EQ(kept, 1);
+}
+
+// Whatever is written is read back: a line that ends in a backslash goes on over the next one
+// only where hex data does, and the file's last line announces no next one.
+TEST(SettingsFileFormat, WhatIsWrittenReadsBack) {
+    const char* const files[] = {
+        "Windows Registry Editor Version 5.00\n"
+        "[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n\"\"=hex:;\\",
+        "Windows Registry Editor Version 5.00\n"
+        "[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n\"x\"=hex:01\\",
+    };
+    const std::string key = std::string("HKEY_CURRENT_USER\\") + kKey;
+    for (const char* text : files) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
+        regfile::Document document = regfile::Parse(bytes, std::strlen(text));
+        const regfile::Value* before = regfile::Find(document, key, "x");
+        const std::vector<std::uint8_t> x =
+            before != nullptr ? before->data : std::vector<std::uint8_t>{};
+        regfile::Value value;
+        value.name = "Messages";
+        value.type = platform::kValueMultiString;
+        value.data = {'A', 0, 0, 0, 0, 0};
+        regfile::Set(document, key, value);
+        const std::vector<std::uint8_t> written = regfile::Serialize(document);
+        const regfile::Document again = regfile::Parse(written.data(), written.size());
+        const regfile::Value* back = regfile::Find(again, key, "Messages");
+        ASSERT_NE(back, nullptr) << text;
+        EXPECT_TRUE(back->data == value.data) << text;
+        const regfile::Value* xBack = regfile::Find(again, key, "x");
+        EXPECT_TRUE(xBack != nullptr ? xBack->data == x : before == nullptr) << text;
     }
 }
 

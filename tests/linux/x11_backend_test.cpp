@@ -159,6 +159,61 @@ TEST_F(X11BackendTest, SheetPixmapHoldsEveryPixelInItsExactColour) {
     EXPECT_TRUE(platform::IsNone(glyphSheet.bitmap));
 }
 
+// Small packed bitmaps of each depth and row order, 5 pixels wide so that rows are padded: the
+// pixmap follows the description the core decoded, pixel for pixel.
+TEST_F(X11BackendTest, PixmapFollowsTheDecodedLayoutOfEachDepthAndRowOrder) {
+    constexpr int kWidth = 5, kRows = 3;
+    for (const int bits : {1, 4, 8}) {
+        for (const bool bottomUp : {true, false}) {
+            const int colours = bits == 1 ? 2 : 4;
+            const int stride = (kWidth * bits + 31) / 32 * 4;
+            std::vector<std::uint8_t> packed(40 + 4 * colours + stride * kRows, 0);
+            const auto put32 = [&](std::size_t at, std::uint32_t v) {
+                for (int k = 0; k < 4; ++k) packed[at + k] = static_cast<std::uint8_t>(v >> 8 * k);
+            };
+            put32(0, 40);
+            put32(4, kWidth);
+            put32(8, static_cast<std::uint32_t>(bottomUp ? kRows : -kRows));
+            packed[12] = 1;
+            packed[14] = static_cast<std::uint8_t>(bits);
+            put32(32, static_cast<std::uint32_t>(colours));
+            const auto colourOf = [](int index) {
+                return Rgb{index == 0 ? 0 : 255, 85 * index, index == 3 ? 255 : 0};
+            };
+            for (int k = 0; k < colours; ++k) {
+                const Rgb c = colourOf(k);
+                packed[40 + 4 * k] = static_cast<std::uint8_t>(c.blue);
+                packed[40 + 4 * k + 1] = static_cast<std::uint8_t>(c.green);
+                packed[40 + 4 * k + 2] = static_cast<std::uint8_t>(c.red);
+            }
+            const auto indexAt = [&](int x, int y) { return (x + 2 * y) % colours; };
+            for (int y = 0; y < kRows; ++y) {
+                std::uint8_t* row =
+                    packed.data() + 40 + 4 * colours + stride * (bottomUp ? kRows - 1 - y : y);
+                for (int x = 0; x < kWidth; ++x) {
+                    const int index = indexAt(x, y);
+                    const int bit = x * bits;  // the leftmost pixel in the high bits
+                    row[bit / 8] |= static_cast<std::uint8_t>(index << (8 - bits - bit % 8));
+                }
+            }
+            platform::PackedBitmap layout{};
+            ASSERT_TRUE(DecodePackedBitmap({packed.data(), packed.size()}, &layout));
+            const platform::Bitmap bitmap =
+                platform::CreateDeviceBitmap(platform::DrawContext{}, layout);
+            const x11::BitmapObject* made = x11::FindBitmap(bitmap);
+            ASSERT_NE(made, nullptr) << bits << (bottomUp ? " bottom-up" : " top-down");
+            const std::vector<Rgb> pixels = Grab(made->pixmap, 0, 0, kWidth, kRows);
+            for (int y = 0; y < kRows; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    EXPECT_EQ(pixels[y * kWidth + x], colourOf(indexAt(x, y)))
+                        << bits << (bottomUp ? " bottom-up " : " top-down ") << x << "," << y;
+                }
+            }
+            platform::DeleteBitmap(bitmap);
+        }
+    }
+}
+
 TEST_F(X11BackendTest, FramesReachTheWindowAndSurviveExposureAndResize) {
     MakeWindow(300, 200);
     ASSERT_TRUE(x11::AttachSaverWindow(static_cast<std::uint32_t>(window)));

@@ -100,8 +100,19 @@ TEST_F(GlyphSheetTest, ColourCountAndPixelOffsetFollowTheHeader) {
         EXPECT_EQ(entries.back().green, static_cast<std::uint8_t>(2 * (c.entries - 1)));
         EXPECT_EQ(entries.back().blue, static_cast<std::uint8_t>(3 * (c.entries - 1)));
         ASSERT_EQ(fake::Sheet().bitmaps.size(), 1u);
-        EXPECT_EQ(fake::Sheet().bitmaps.begin()->second.headerOffset, 0);
-        EXPECT_EQ(fake::Sheet().bitmaps.begin()->second.pixelOffset, c.pixelOffset);
+        const fake::SheetState::BitmapSource& source = fake::Sheet().bitmaps.begin()->second;
+        EXPECT_EQ(source.headerOffset, 0);
+        EXPECT_EQ(source.pixelOffset, c.pixelOffset);
+        // The backend is handed the layout as decoded, so it never parses the header again.
+        const platform::PackedBitmap& packed = source.packed;
+        EXPECT_EQ(packed.pixels - packed.header, c.pixelOffset);
+        EXPECT_EQ(packed.colourTable - packed.header, 40);
+        EXPECT_EQ(packed.colourCount, static_cast<std::int32_t>(c.entries));
+        EXPECT_EQ(packed.bitsPerPixel, c.bits);
+        EXPECT_EQ(packed.width, 14);
+        EXPECT_EQ(packed.rows, 14);
+        EXPECT_EQ(packed.stride, (14 * c.bits + 31) / 32 * 4);
+        EXPECT_TRUE(packed.bottomUp);
     }
 }
 
@@ -156,7 +167,11 @@ TEST_F(GlyphSheetTest, MalformedOrTruncatedResourceCountsAsMissing) {
 TEST_F(GlyphSheetTest, TopDownAndExactlySizedBitmapsAreAccepted) {
     fake::Sheet().resources[GlyphSheetId] = PackedBitmap(8, 0, 364, -70, 256);
     EXPECT_FALSE(platform::IsNone(LoadGlyphSheet(kModule, fake::kWindowContext, GlyphSheetId)));
-    EXPECT_FALSE(platform::IsNone(glyphSheet.bitmap));
+    ASSERT_FALSE(platform::IsNone(glyphSheet.bitmap));
+    const platform::PackedBitmap& packed = fake::Sheet().bitmaps.at(glyphSheet.bitmap).packed;
+    EXPECT_FALSE(packed.bottomUp);
+    EXPECT_EQ(packed.rows, 70);
+    EXPECT_EQ(packed.stride, 364);
 }
 
 TEST_F(GlyphSheetTest, FailedPaletteOrBitmapLeavesJustThatNone) {

@@ -1,5 +1,6 @@
-// The real registry: the fake's answers agree with it on the edge cases the load relies on, a
-// load creates the key, and what a save writes comes back in a new process.
+// The real registry: the answers of its stand-ins (the fake and the Linux settings file, which
+// share platform/registry_rule.h) agree with it on the edge cases the load relies on, a load
+// creates the key, and what a save writes comes back in a new process.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,8 +12,8 @@
 
 #include "config/persistence.h"
 #include "config/settings.h"
-#include "platform/fake/fake_registry.h"
 #include "platform/registry.h"
+#include "platform/registry_rule.h"
 #include "platform/system.h"
 
 namespace {
@@ -45,7 +46,7 @@ DWORD ValueCount(const char* path) {
     return values;
 }
 
-TEST(Win32Registry, FakeAnswersQueriesAsTheRealRegistry) {
+TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
     struct Stored {
         const char* name;
         std::uint32_t type;
@@ -84,7 +85,6 @@ TEST(Win32Registry, FakeAnswersQueriesAsTheRealRegistry) {
 
     ASSERT_EQ(platform::OpenUserKey(kScratchPath, platform::KeyAccess::Read, &key), 0);
     for (const Stored& v : values) {
-        const fake::RegistryValue modelled{v.type, v.data};
         for (const std::uint32_t offered : {0u, 1u, 2u, 3u, 4u, 5u, 8u, 18u, 64u, 4096u, 8192u}) {
             Bytes real(8200, 0xAA);
             Bytes model(8200, 0xAA);
@@ -92,7 +92,9 @@ TEST(Win32Registry, FakeAnswersQueriesAsTheRealRegistry) {
             std::uint32_t modelSize = offered;
             const std::int32_t realStatus =
                 platform::QueryValue(key, v.name, real.data(), &realSize);
-            const std::int32_t modelStatus = fake::AnswerQuery(modelled, model.data(), &modelSize);
+            const std::int32_t modelStatus = registryrule::AnswerQuery(
+                v.type, v.data.data(), static_cast<std::uint32_t>(v.data.size()), model.data(),
+                &modelSize);
             EXPECT_EQ(modelStatus, realStatus) << v.name << " offered " << offered;
             EXPECT_EQ(modelSize, realSize) << v.name << " offered " << offered;
             EXPECT_TRUE(model == real) << v.name << " offered " << offered;
@@ -106,11 +108,18 @@ TEST(Win32Registry, FakeAnswersQueriesAsTheRealRegistry) {
     EXPECT_EQ(platform::QueryValue(key, "missing", buffer, &size), platform::kRegistryNotFound);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(buffer[0], 0xAA);
-    // Names compare without regard to case, as the fake's do.
+    // Names compare without regard to case, as the stand-ins' do.
     EXPECT_EQ(platform::QueryValue(key, "DWORD", buffer, &size), 0);
     EXPECT_EQ(platform::SetValue(key, "dword", REG_DWORD, buffer, 4),
               platform::kRegistryAccessDenied);
     platform::CloseKey(key);
+    // A handle kept after its key was closed is refused alike.
+    registryrule::KeyTable<int> table;
+    const platform::RegistryKey stale = table.Open(platform::KeyAccess::Read, 0);
+    table.Close(*table.Find(stale));
+    registryrule::KeyTable<int>::Slot* slot = nullptr;
+    size = 4;
+    EXPECT_EQ(table.ForQuery(stale, &slot), platform::QueryValue(key, "dword", buffer, &size));
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kScratchPath), ERROR_SUCCESS);
 }
 

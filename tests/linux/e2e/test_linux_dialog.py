@@ -3,13 +3,14 @@ Clear, a face, the check boxes and sliders, OK, Cancel, Escape, Enter and the cl
 settings file read back afterwards."""
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
 import time
 import unittest
 
-import xsession as xs
+import linux_harness as h
 
 # Dialog 101's size and the controls the tests reach, in dialog units (x, y, width, height).
 DIALOG_UNITS = (342, 182)
@@ -25,24 +26,26 @@ WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 class Dialog:
     """One run of glyphrain that shows the dialog, and where its controls are on the screen."""
 
-    def __init__(self, display, home, args=("-settings",)):
+    def __init__(self, display, home, args=("-settings",), preexec_fn=None):
         self.display = display
-        self.process = subprocess.Popen([xs.GLYPHRAIN] + list(args),
+        self.process = subprocess.Popen([h.GLYPHRAIN] + list(args),
                                         env=dict(display.env, XDG_CONFIG_HOME=home),
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.window = display.wait_for_window(xs.DIALOG_TITLE, self.process)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        preexec_fn=preexec_fn)
+        self.window = display.wait_for_window(h.DIALOG_TITLE, self.process)
         time.sleep(0.5)  # the first preview, posted at the start, has been drawn
         self.x, self.y, self.width, self.height = display.geometry(self.window)
 
     def rect(self, control):
         """A control's box in screen pixels, from its dialog units."""
-        x, y, w, h = control
+        x, y, width, height = control
         sx, sy = self.width / DIALOG_UNITS[0], self.height / DIALOG_UNITS[1]
-        return (self.x + round(x * sx), self.y + round(y * sy), round(w * sx), round(h * sy))
+        return (self.x + round(x * sx), self.y + round(y * sy), round(width * sx),
+                round(height * sy))
 
     def centre(self, control):
-        x, y, w, h = self.rect(control)
-        return x + w // 2, y + h // 2
+        x, y, width, height = self.rect(control)
+        return x + width // 2, y + height // 2
 
     def click(self, control):
         self.display.click(*self.centre(control))
@@ -56,12 +59,12 @@ class Dialog:
 
     def drag_to_right_end(self, trackbar):
         x, y = self.centre(trackbar)
-        self.display.tool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
-        self.display.tool("mousemove", "--sync", str(x + 400), str(y))
-        self.display.tool("mouseup", "1")
+        self.display.xdotool("mousemove", "--sync", str(x), str(y), "mousedown", "1")
+        self.display.xdotool("mousemove", "--sync", str(x + 400), str(y))
+        self.display.xdotool("mouseup", "1")
 
     def wait(self):
-        code = xs.wait_for_exit(self.process)
+        code = h.wait_for_exit(self.process)
         self.stdout, self.stderr = self.process.communicate()
         return code
 
@@ -74,14 +77,14 @@ class Dialog:
 class DialogTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = xs.Display("1024x768")
+        cls.display = h.Display(1024, 768)
 
     @classmethod
     def tearDownClass(cls):
-        cls.display.stop()
+        cls.display.close()
 
     def setUp(self):
-        self.home = xs.settings_home()
+        self.home = h.settings_home()
         self.dialogs = []
 
     def tearDown(self):
@@ -89,8 +92,8 @@ class DialogTest(unittest.TestCase):
             dialog.kill()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def open(self, args=("-settings",)):
-        dialog = Dialog(self.display, self.home, args)
+    def open(self, args=("-settings",), preexec_fn=None):
+        dialog = Dialog(self.display, self.home, args, preexec_fn)
         self.dialogs.append(dialog)
         return dialog
 
@@ -113,8 +116,8 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(dialog.wait(), -signal.SIGTERM)
 
     def test_every_control_as_a_user_sets_it_and_ok_saves_them(self):
-        xs.write_settings(self.home, ['"FontName"="DejaVu Sans"',
-                                      xs.multi_string(["beta", "Alpha"])])
+        h.write_settings(self.home, ['"FontName"="DejaVu Sans"',
+                                      h.multi_string(["beta", "Alpha"])])
         dialog = self.open()
         # The sorted list opens on "Alpha", which Clear removes; "beta" then stands selected.
         dialog.click(CLEAR)
@@ -132,7 +135,7 @@ class DialogTest(unittest.TestCase):
         dialog.click(ALWAYS_PREVIEW)
         dialog.click(OK)
         self.assertEqual(dialog.wait(), 0)
-        self.assertEqual(xs.read_settings(self.home), {
+        self.assertEqual(h.read_settings(self.home), {
             "Messages": ["beta", "WAKE UP"], "FontName": next_face("DejaVu Sans"),
             "GlyphrainSpeed": 10, "Density": 5, "MessageSpeed": 152, "FontSize": 30,
             "Randomize": 1, "FontBold": 0, "Preview": 0})
@@ -149,8 +152,8 @@ class DialogTest(unittest.TestCase):
         }
         for way, leave in ways.items():
             with self.subTest(way):
-                xs.write_settings(self.home, [xs.multi_string(["kept"]), '"FontBold"=dword:1'])
-                with open(xs.settings_path(self.home), "rb") as f:
+                h.write_settings(self.home, [h.multi_string(["kept"]), '"FontBold"=dword:1'])
+                with open(h.settings_path(self.home), "rb") as f:
                     before = f.read()
                 dialog = self.open()
                 dialog.type_message("LOST")
@@ -159,7 +162,7 @@ class DialogTest(unittest.TestCase):
                 dialog.click(MESSAGE_FIELD)
                 leave(dialog)
                 self.assertEqual(dialog.wait(), 0)
-                with open(xs.settings_path(self.home), "rb") as f:
+                with open(h.settings_path(self.home), "rb") as f:
                     self.assertEqual(f.read(), before)
 
     def test_enter_confirms_and_leaves_out_the_text_not_added(self):
@@ -168,13 +171,50 @@ class DialogTest(unittest.TestCase):
         self.display.key("Return")
         self.assertEqual(dialog.wait(), 0)
         # No face begins with the default "MS Sans Serif", so none is picked and it stays.
-        self.assertEqual(xs.read_settings(self.home), {
+        self.assertEqual(h.read_settings(self.home), {
             "Messages": [], "FontName": "MS Sans Serif", "GlyphrainSpeed": 5, "Density": 32,
             "MessageSpeed": 150, "FontSize": 12, "Randomize": 0, "FontBold": 1, "Preview": 1})
 
+    def test_a_save_that_fails_is_said_and_ok_ends_the_dialog_with_1(self):
+        folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
+        damaged = b"no registry file\n" * 64
+
+        def write_damaged():
+            with open(path, "wb") as f:
+                f.write(damaged)
+
+        def full_disk():  # as far as a write can tell: files end at 100 bytes
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+        cases = {
+            "a directory": (lambda: os.mkdir(path), None, "Is a directory"),
+            "a full disk": (write_damaged, full_disk, "File too large"),
+        }
+        for what, (make, limit, reason) in cases.items():
+            with self.subTest(what):
+                shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(folder)
+                make()
+                dialog = self.open(preexec_fn=limit)
+                dialog.click(OK)
+                self.assertEqual(dialog.wait(), 1)
+                self.assertIn(("%s: %s" % (path, reason)).encode(), dialog.stderr)
+                self.assertEqual(os.listdir(folder), ["settings.reg"])  # nothing beside it
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), damaged)
+
+    def test_without_a_display_the_dialog_ends_with_1(self):
+        env = {k: v for k, v in self.display.env.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        run = subprocess.run([h.GLYPHRAIN, "-settings"], env=dict(env, XDG_CONFIG_HOME=self.home),
+                             capture_output=True, timeout=20)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(b"display", run.stderr)
+
     def test_the_preview_shows_the_text_one_pixel_per_cell_centred_white_on_black(self):
         # 1024 x 768: the grid has 73 x 55 cells, and the picture as many pixels.
-        xs.write_settings(self.home, ['"Preview"=dword:0'])
+        h.write_settings(self.home, ['"Preview"=dword:0'])
         dialog = self.open()
         frame = dialog.rect(PREVIEW_FRAME)
         picture = (frame[0] + (frame[2] - 73) // 2, frame[1] + (frame[3] - 55) // 2, 73, 55)
@@ -185,9 +225,9 @@ class DialogTest(unittest.TestCase):
         dialog.click(PREVIEW)
         screen = self.wait_for_colours(picture, {BLACK, WHITE})
         # Nothing of the picture lies outside its 73 x 55 pixels.
-        x, y, w, h = picture
-        around = [(x - 1, y + h // 2), (x + w, y + h // 2), (x + w // 2, y - 1),
-                  (x + w // 2, y + h)]
+        x, y, width, height = picture
+        around = [(x - 1, y + height // 2), (x + width, y + height // 2), (x + width // 2, y - 1),
+                  (x + width // 2, y + height)]
         self.assertNotIn(BLACK, [screen.pixel(px, py) for px, py in around])
         # Always-preview on: the Preview button is disabled, and each edit previews at once.
         dialog.click(ALWAYS_PREVIEW)
@@ -209,11 +249,11 @@ class DialogTest(unittest.TestCase):
         }
         for what, (stored, expected) in cases.items():
             with self.subTest(what):
-                xs.write_settings(self.home, [xs.multi_string(stored)])
+                h.write_settings(self.home, [h.multi_string(stored)])
                 dialog = self.open()
                 dialog.click(OK)
                 self.assertEqual(dialog.wait(), 0)
-                self.assertEqual(xs.read_settings(self.home)["Messages"], expected)
+                self.assertEqual(h.read_settings(self.home)["Messages"], expected)
 
     def test_the_message_field_takes_no_more_than_fits_its_width(self):
         typed = "W" * 80  # all of one width: what fits is a start of it
@@ -222,7 +262,7 @@ class DialogTest(unittest.TestCase):
         dialog.click(ADD)
         dialog.click(OK)
         self.assertEqual(dialog.wait(), 0)
-        [stored] = xs.read_settings(self.home)["Messages"]
+        [stored] = h.read_settings(self.home)["Messages"]
         self.assertTrue(typed.startswith(stored) and 10 < len(stored) < len(typed), stored)
 
     def test_the_switches_that_open_the_dialog_and_the_one_that_does_not(self):
@@ -232,7 +272,7 @@ class DialogTest(unittest.TestCase):
             for args in (["-settings"], ["/c"], ["/c:%s" % owner_window], ["-x"], ["/q"]):
                 with self.subTest(args=args):
                     dialog = self.open(args)
-                    hints = self.display.run(["xprop", "-id", dialog.window,
+                    hints = self.display.command(["xprop", "-id", dialog.window,
                                               "WM_TRANSIENT_FOR"]).stdout.decode()
                     if args[0].startswith("/c:"):
                         self.assertIn(hex(int(owner_window)), hints)
@@ -242,14 +282,14 @@ class DialogTest(unittest.TestCase):
             owner.kill()
             owner.wait()
         # Alone it is the saver: its own window, no dialog.
-        saver = subprocess.Popen([xs.GLYPHRAIN], env=dict(self.display.env,
+        saver = subprocess.Popen([h.GLYPHRAIN], env=dict(self.display.env,
                                                           XDG_CONFIG_HOME=self.home))
         try:
             self.display.wait_for_window("^Glyphrain Viewer$", saver)
-            self.assertEqual(self.display.find_windows(xs.DIALOG_TITLE), [])
+            self.assertEqual(self.display.find_windows(h.DIALOG_TITLE), [])
             time.sleep(0.5)
             self.display.key("space")
-            self.assertEqual(xs.wait_for_exit(saver), 0)
+            self.assertEqual(h.wait_for_exit(saver), 0)
         finally:
             if saver.poll() is None:
                 saver.kill()

@@ -49,7 +49,7 @@ class HostedTest(unittest.TestCase):
                 self.assertTrue(h.region_is_black(shot, 434, 0, 1024, 768))
                 self.assertIsNone(self.display.saver_window(timeout=0), "a window of its own")
                 # The host owns input: nothing of it ends the saver.
-                self.display.tool(["xdotool", "key", "a", "click", "1", "mousemove", "900", "700"])
+                self.display.xdotool("key", "a", "click", "1", "mousemove", "900", "700")
                 self.assertTrue(h.alive_after(saver, 0.5), "input ended a hosted saver")
 
                 probe.command("resize 700 500")

@@ -8,7 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-from test_linux_package import BUILD, EXPECTED_FILES, HACK
+import linux_harness as h
+from test_linux_package import EXPECTED_FILES, HACK
 
 
 class InstallTest(unittest.TestCase):
@@ -18,7 +19,7 @@ class InstallTest(unittest.TestCase):
     def test_install_into_a_prefix(self):
         prefix = tempfile.mkdtemp(prefix="glyphrain-prefix-")
         try:
-            out = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix],
+            out = subprocess.run(["cmake", "--install", h.BUILD, "--prefix", prefix],
                                  capture_output=True, text=True, timeout=120)
             self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
             for path in EXPECTED_FILES:

@@ -8,24 +8,6 @@ import linux_harness as h
 COLUMNS, ROWS = 72, 54
 
 
-def highlight_cells(shot):
-    """Cells holding a near-white glyph (the highlight band), as (column, row) pairs."""
-    width, height, rgb = shot
-    red = rgb[0::3].translate(bytes(1 if v > 140 else 0 for v in range(256)))
-    green = rgb[1::3].translate(bytes(1 if v > 200 else 0 for v in range(256)))
-    both = (int.from_bytes(red, "big") & int.from_bytes(green, "big")).to_bytes(len(red), "big")
-    cells = set()
-    for r in range(ROWS):
-        for y in range(r * h.CELL, (r + 1) * h.CELL):
-            row = both[y * width:y * width + COLUMNS * h.CELL]
-            if not any(row):
-                continue
-            for c in range(COLUMNS):
-                if any(row[c * h.CELL:(c + 1) * h.CELL]):
-                    cells.add((c, r))
-    return cells
-
-
 class MessageTest(unittest.TestCase):
     def setUp(self):
         self.display = h.Display(1024, 768)
@@ -56,7 +38,7 @@ class MessageTest(unittest.TestCase):
         best = (0.0, 1.0)
         deadline = time.time() + 40
         while time.time() < deadline:
-            lit = highlight_cells(self.display.screenshot())
+            lit = h.highlight_cells(self.display.screenshot(), COLUMNS, ROWS)
             inside = len(lit & mask) / len(mask)
             outside = len(lit - mask) / outside_count
             best = max(best, (inside, outside))
@@ -65,8 +47,9 @@ class MessageTest(unittest.TestCase):
                 break
         else:
             self.fail("no picture showed the message; best share inside %.2f, outside %.2f" % best)
-        self.display.tool(["xdotool", "key", "Escape"])
+        self.display.xdotool("key", "Escape")
         self.assertEqual(h.finish(saver), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -18,10 +18,8 @@ import tempfile
 import time
 import unittest
 
-import xsession as xs
+import linux_harness as h
 
-BUILD = os.environ.get("GLYPHRAIN_BUILD", "")
-VERSION = os.environ.get("GLYPHRAIN_VERSION", "")
 HACK = "/usr/libexec/xscreensaver/glyphrain"
 EXPECTED_FILES = [
     HACK,
@@ -121,12 +119,12 @@ class PackageTest(unittest.TestCase):
         shutil.rmtree(cls.work, ignore_errors=True)
 
     def build_package(self):
-        out = subprocess.run(["cpack", "-G", "DEB", "-B", self.work], cwd=BUILD,
+        out = subprocess.run(["cpack", "-G", "DEB", "-B", self.work], cwd=h.BUILD,
                              capture_output=True, text=True, timeout=300)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                               check=True).stdout.strip()
-        package = os.path.join(self.work, "glyphrain_%s_%s.deb" % (VERSION, arch))
+        package = os.path.join(self.work, "glyphrain_%s_%s.deb" % (h.VERSION, arch))
         self.assertTrue(os.path.exists(package), os.listdir(self.work))
         return package
 
@@ -163,13 +161,13 @@ class PackageTest(unittest.TestCase):
         self.assertIn("\nCategories=Screensaver;\n", entry)
 
         home, as_user = self.user()
-        display = xs.Display("1024x768")
+        display = h.Display(1024, 768)
         try:
             self.configure_in_the_dialog(display, home, as_user)
             self.run_in_xscreensaver(display, home, as_user)
             self.run_as_mate_does(display, as_user)
         finally:
-            display.stop()
+            display.close()
 
         out = apt_get("purge", "glyphrain")
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
@@ -181,7 +179,7 @@ class PackageTest(unittest.TestCase):
         """The settings dialog from the package: a message, the fastest cycle and frames."""
         dialog = subprocess.Popen(as_user + ["DISPLAY=" + display.name, "glyphrain", "-settings"])
         try:
-            window = display.wait_for_window(xs.DIALOG_TITLE, dialog)
+            window = display.wait_for_window(h.DIALOG_TITLE, dialog)
             time.sleep(0.5)
             x, y, width, height = display.geometry(window)
             # The message field, from its place in dialog units.
@@ -189,12 +187,12 @@ class PackageTest(unittest.TestCase):
             display.type("HI")
             display.key("alt+a", "alt+s", "Home", "alt+m", "End", "alt+f", "End")
             display.key("Return")
-            self.assertEqual(xs.wait_for_exit(dialog), 0)
+            self.assertEqual(h.wait_for_exit(dialog), 0)
         finally:
             if dialog.poll() is None:
                 dialog.kill()
                 dialog.wait()
-        stored = xs.read_settings(os.path.join(home, ".config"))
+        stored = h.read_settings(os.path.join(home, ".config"))
         self.assertEqual((stored["Messages"], stored["GlyphrainSpeed"], stored["MessageSpeed"],
                           stored["FontSize"]), (["HI"], 1, 500, 30))
 
@@ -216,7 +214,7 @@ class PackageTest(unittest.TestCase):
             window = str(int(window, 0))
             # The rain in the daemon's window, and the message in it.
             time.sleep(1.5)
-            self.assertTrue(xs.message_shows(display, window, 72, 54),
+            self.assertTrue(h.message_shows(display, window, 72, 54),
                             "the message never showed in the rain")
             self.assertEqual(processes(HACK), [hack])
 
@@ -240,17 +238,17 @@ class PackageTest(unittest.TestCase):
         XSCREENSAVER_WINDOW, and ends it with SIGTERM."""
         with open("/usr/share/applications/screensavers/glyphrain.desktop") as f:
             command = re.search(r"^Exec=(.*)$", f.read(), re.M).group(1).split()
-        holder = xs.PlainWindow(display.name, 640, 480)
+        holder = h.PlainWindow(display.name, 640, 480)
         try:
             hack = subprocess.Popen(as_user + ["DISPLAY=" + display.name,
                                                "XSCREENSAVER_WINDOW=%d" % holder.id] + command)
             try:
                 time.sleep(2)
                 self.assertIsNone(hack.poll(), "the hack ended by itself")
-                self.assertGreater(xs.green_share(display.picture(str(holder.id))), 0.05,
+                self.assertGreater(h.green_share(display.picture(str(holder.id))), 0.05,
                                    "no rain in the host's window")
                 os.kill(hack.pid, signal.SIGTERM)
-                self.assertEqual(xs.wait_for_exit(hack), 0)
+                self.assertEqual(h.wait_for_exit(hack), 0)
             finally:
                 if hack.poll() is None:
                     hack.kill()

@@ -8,20 +8,20 @@ import subprocess
 import time
 import unittest
 
-import xsession as xs
+import linux_harness as h
 
 
 class RunOptionsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = xs.Display("1024x768")
+        cls.display = h.Display(1024, 768)
 
     @classmethod
     def tearDownClass(cls):
-        cls.display.stop()
+        cls.display.close()
 
     def setUp(self):
-        self.home = xs.settings_home()
+        self.home = h.settings_home()
         self.env = dict(self.display.env, XDG_CONFIG_HOME=self.home)
 
     def tearDown(self):
@@ -34,35 +34,35 @@ class RunOptionsTest(unittest.TestCase):
                  ["-message", "m"] * 17]
         for args in cases:
             with self.subTest(args=args):
-                done = subprocess.run([xs.GLYPHRAIN] + args, env=self.env, capture_output=True,
+                done = subprocess.run([h.GLYPHRAIN] + args, env=self.env, capture_output=True,
                                       timeout=20)
                 self.assertEqual(done.returncode, 2)
                 self.assertIn(args[0].lstrip("-").encode(), done.stderr)
                 self.assertEqual(done.stdout, b"")
-        self.assertFalse(os.path.exists(xs.settings_path(self.home)))
+        self.assertFalse(os.path.exists(h.settings_path(self.home)))
 
     def test_a_message_given_for_the_run_shows_and_is_not_saved(self):
-        xs.write_settings(self.home, ['"Density"=dword:00000014'])
-        with open(xs.settings_path(self.home), "rb") as f:
+        h.write_settings(self.home, ['"Density"=dword:00000014'])
+        with open(h.settings_path(self.home), "rb") as f:
             stored = f.read()
         fast = ["-speed", "1", "-message-speed", "500", "-font-size", "30", "-no-random"]
         for args, shows in ((fast, False), (fast + ["-message", "HI"], True)):
             with self.subTest(args=args):
-                window = xs.PlainWindow(self.display.name, 1024, 768)
-                hack = subprocess.Popen([xs.GLYPHRAIN, "-window-id", str(window.id)] + args,
+                window = h.PlainWindow(self.display.name, 1024, 768)
+                hack = subprocess.Popen([h.GLYPHRAIN, "-window-id", str(window.id)] + args,
                                         env=self.env)
                 try:
                     time.sleep(1.5)
-                    self.assertEqual(xs.message_shows(self.display, str(window.id), 72, 54,
+                    self.assertEqual(h.message_shows(self.display, str(window.id), 72, 54,
                                                       tries=12), shows)
                     hack.send_signal(signal.SIGTERM)
-                    self.assertEqual(xs.wait_for_exit(hack), 0)
+                    self.assertEqual(h.wait_for_exit(hack), 0)
                 finally:
                     if hack.poll() is None:
                         hack.kill()
                         hack.wait()
                     window.close()
-        with open(xs.settings_path(self.home), "rb") as f:
+        with open(h.settings_path(self.home), "rb") as f:
             self.assertEqual(f.read(), stored)
 
 

@@ -1,5 +1,6 @@
 """The real glyphrain started as a user starts it: full screen in its own window."""
 
+import os
 import signal
 import subprocess
 import time
@@ -12,8 +13,7 @@ SELECTION = "_GLYPHRAIN_SAVER_S0"  # the standalone saver's claim on screen 0
 
 
 def saver_windows(display):
-    out = display.tool(["xdotool", "search", "--name", "^%s$" % h.TITLE], check=False)
-    return out.stdout.split()
+    return display.xdotool("search", "--name", "^%s$" % h.SAVER_TITLE, check=False).split()
 
 
 class StandaloneTest(unittest.TestCase):
@@ -53,7 +53,7 @@ class StandaloneTest(unittest.TestCase):
         self.assertIn(COLUMNS - 1, columns_seen)
         self.assertIn(ROWS - 1, rows_seen)
         self.assertGreater(len(columns_seen), 60)
-        self.display.tool(["xdotool", "key", "space"])
+        self.display.xdotool("key", "space")
         self.assertEqual(h.finish(saver), 0)
 
     def test_key_click_and_four_pixels_of_movement_end_it_three_do_not(self):
@@ -65,16 +65,16 @@ class StandaloneTest(unittest.TestCase):
         ]
         for what, actions in cases:
             with self.subTest(what):
-                self.display.tool(["xdotool", "mousemove", "500", "400"])
+                self.display.xdotool("mousemove", "500", "400")
                 saver = self.start_saver()
                 # The first movement records where the cursor stands; 3 pixels from there stay.
-                self.display.tool(["xdotool", "mousemove", "501", "400"])
+                self.display.xdotool("mousemove", "501", "400")
                 time.sleep(0.3)
-                self.display.tool(["xdotool", "mousemove", "502", "402"])
-                self.display.tool(["xdotool", "click", "4"])  # the wheel ends nothing
+                self.display.xdotool("mousemove", "502", "402")
+                self.display.xdotool("click", "4")  # the wheel ends nothing
                 self.assertTrue(h.alive_after(saver, 1.0), "ended before " + what)
                 for action in actions:
-                    self.display.tool(action)
+                    self.display.command(action)
                 code = h.finish(saver, 5)
                 self.assertEqual(code, 0, what)
                 self.assertIsNone(self.display.saver_window(timeout=0.5), "window left")
@@ -90,14 +90,14 @@ class StandaloneTest(unittest.TestCase):
                              path)
             self.assertNotIn("/fontconfig/", path)  # its caches
             self.assertFalse(name.endswith((".ttf", ".otf", ".pfb", ".pcf.gz")), path)
-        self.display.tool(["xdotool", "key", "space"])
+        self.display.xdotool("key", "space")
         self.assertEqual(h.finish(saver), 0)
 
     def test_a_second_start_exits_at_once_and_nothing_goes_to_stderr(self):
-        self.assertEqual(self.display.tool([h.PROBE, "ask", SELECTION]).stdout, b"none\n")
+        self.assertEqual(self.display.command([h.PROBE, "ask", SELECTION]).stdout, b"none\n")
         saver = self.start_saver()
         # The claim on the screen answers a client that asks for its contents at once.
-        self.assertEqual(self.display.tool([h.PROBE, "ask", SELECTION]).stdout, b"refused\n")
+        self.assertEqual(self.display.command([h.PROBE, "ask", SELECTION]).stdout, b"refused\n")
         for args in ([], ["/s"], ["/c"], ["/p", "0"]):
             started = time.time()
             second = self.display.run(args, timeout=10)
@@ -105,7 +105,7 @@ class StandaloneTest(unittest.TestCase):
             self.assertLess(time.time() - started, 3, args)
             self.assertEqual(second.stdout + second.stderr, b"", args)
         self.assertIsNone(saver.poll(), "the first saver ended")
-        self.display.tool(["xdotool", "key", "Escape"])
+        self.display.xdotool("key", "Escape")
         out, err = saver.communicate(timeout=10)
         self.assertEqual(saver.returncode, 0)
         self.assertEqual(out + err, b"")  # the trace goes to the system log only
@@ -114,6 +114,13 @@ class StandaloneTest(unittest.TestCase):
         saver = self.start_saver()
         self.assertEqual(h.terminate(saver), 0)
         self.assertIsNone(self.display.saver_window(timeout=0.5))
+
+    def test_a_fifo_as_the_settings_file_is_not_waited_on(self):
+        folder = os.path.join(self.display.config, "glyphrain")
+        os.makedirs(folder)
+        os.mkfifo(os.path.join(folder, "settings.reg"))
+        saver = self.start_saver()
+        self.assertEqual(h.terminate(saver), 0)
 
     def test_input_held_by_another_client_leaves_the_screen_uncovered_and_exits_1(self):
         for what in ("keyboard", "pointer", "both"):
@@ -152,13 +159,13 @@ class StandaloneTest(unittest.TestCase):
         time.sleep(0.4)
         holder.command("release")
         self.assertIsNotNone(self.display.saver_window(), "no saver window")
-        self.display.tool(["xdotool", "key", "a"])
+        self.display.xdotool("key", "a")
         self.assertEqual(h.finish(saver, 5), 0)
 
     def test_of_two_simultaneous_starts_one_runs_and_one_movement_ends_it(self):
         for attempt in range(20):
             with self.subTest(attempt=attempt):
-                self.display.tool(["xdotool", "mousemove", "500", "400"])
+                self.display.xdotool("mousemove", "500", "400")
                 pair = [self.display.start(), self.display.start()]
                 for saver in pair:
                     self.addCleanup(lambda s=saver: s.poll() is None and h.finish(s, 0))
@@ -173,9 +180,9 @@ class StandaloneTest(unittest.TestCase):
                 self.assertIsNotNone(self.display.saver_window(), "no saver window")
                 self.assertEqual(len(saver_windows(self.display)), 1)
                 time.sleep(0.2)
-                self.display.tool(["xdotool", "mousemove", "501", "400"])
+                self.display.xdotool("mousemove", "501", "400")
                 time.sleep(0.2)
-                self.display.tool(["xdotool", "mousemove", "600", "500"])
+                self.display.xdotool("mousemove", "600", "500")
                 self.assertEqual(h.finish(survivor, 5), 0)
                 self.assertEqual(saver_windows(self.display), [])
 

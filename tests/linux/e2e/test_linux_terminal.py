@@ -56,11 +56,7 @@ class Pane:
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def write_settings(self, lines):
-        folder = os.path.join(self.folder, "glyphrain")
-        os.makedirs(folder, exist_ok=True)
-        text = "Windows Registry Editor Version 5.00\n\n[%s]\n%s\n" % (h.KEY, "\n".join(lines))
-        with open(os.path.join(folder, "settings.reg"), "w", encoding="utf-8") as f:
-            f.write(text)
+        h.write_settings(self.folder, lines)
 
     def text(self):
         return self.tmux("capture-pane", "-p", "-t", "main")
@@ -356,9 +352,9 @@ class TerminalTest(unittest.TestCase):
         self.assertIn(b"not a terminal", result.stderr)
 
     def test_closing_the_terminal_ends_it_with_0(self):
-        # The shell outlives its terminal to note the saver's exit code.
-        # It goes then: with SIGHUP ignored, nothing else would end it.
-        script = 'trap "" HUP\n"$GLYPHRAIN_TERMINAL"\necho "$?" > "$HERE/code"\nexit'
+        # The shell outlives its terminal to note the saver's exit code, then exits: with
+        # SIGHUP ignored, the pane's closing command would outlive the run.
+        script = 'trap "" HUP\n"$GLYPHRAIN_TERMINAL"\necho "$?" > "$HERE/code"\nexit 0'
         pane = self.open(script, env={"TERM": "tmux-256color"})
         self.rain(pane, KATAKANA | DIGITS, count=50)
         pane.tmux("new-window", "-d", "-t", "main", "sleep 600")  # keeps the server alive

@@ -65,7 +65,7 @@ class WaylandTest(unittest.TestCase):
                                         "%s: no rain from its own corner" % name)
                 # Every cell whole: what the buffers swap never shows half of one picture.
                 self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [], name)
-                lit = w.highlight_cells(shot, columns, rows)
+                lit = h.highlight_cells(shot, columns, rows)
                 mask = masks[name]
                 inside = len(lit & mask) / len(mask)
                 outside = len(lit - mask) / (columns * rows - len(mask))
@@ -135,7 +135,7 @@ class WaylandTest(unittest.TestCase):
     def test_an_output_given_a_new_size_gets_a_grid_of_that_size(self):
         saver = self.start_saver()
         self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
-        self.sway.tool(["swaymsg", "output", "HEADLESS-1", "mode", "%dx%d" % ADDED])
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "mode", "%dx%d" % ADDED])
         columns, rows = w.visible_grid(*ADDED)
 
         def new_grid():
@@ -149,7 +149,7 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(h.finish(saver), 0)
 
     def test_a_scaled_output_keeps_cells_of_14_physical_pixels(self):
-        self.sway.tool(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
         saver = self.start_saver()
         # grim reads the output in its physical pixels: the grid is the mode's, 14 of them a cell.
         self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain in 14-pixel cells")
@@ -190,7 +190,7 @@ class WaylandTest(unittest.TestCase):
         h.terminate(dialog)
 
     def test_wayland_is_refused_with_x11_host_windows(self):
-        out = self.sway.tool([h.GLYPHRAIN, "-wayland", "-root"], check=False)
+        out = self.sway.command([h.GLYPHRAIN, "-wayland", "-root"], check=False)
         self.assertEqual(out.returncode, 2)
         self.assertIn(b"-wayland cannot be combined", out.stderr)
 

@@ -36,18 +36,6 @@ def visible_grid(width, height):
     return (min(columns, max_columns - 1), min(rows, max_rows - 1))
 
 
-def highlight_cells(shot, columns, rows):
-    """Cells holding a near-white glyph (the highlight band), as (column, row) pairs."""
-    width, _, rgb = shot
-    cells = set()
-    for r in range(rows):
-        for c in range(columns):
-            block = h.cell(shot, c, r)
-            if any(block[i] > 140 and block[i + 1] > 200 for i in range(0, len(block), 3)):
-                cells.add((c, r))
-    return cells
-
-
 def rain_cells(shot, columns, rows, blocks):
     """How many cells of the grid show exactly a block of the glyph sheet."""
     return sum(1 for r in range(rows) for c in range(columns) if h.cell(shot, c, r) in blocks)
@@ -111,17 +99,17 @@ class Sway:
         self.log.close()
         shutil.rmtree(self.work, ignore_errors=True)
 
-    def tool(self, args, check=True, timeout=30):
+    def command(self, args, check=True, timeout=30):
         return subprocess.run(self.as_user() + args, capture_output=True, timeout=timeout,
                               check=check)
 
     def outputs(self):
-        out = self.tool(["swaymsg", "-t", "get_outputs", "-r"]).stdout
+        out = self.command(["swaymsg", "-t", "get_outputs", "-r"]).stdout
         return [o["name"] for o in json.loads(out)]
 
     def windows(self):
         """The (title, shell) of every window in the compositor's tree."""
-        tree = json.loads(self.tool(["swaymsg", "-t", "get_tree", "-r"]).stdout)
+        tree = json.loads(self.command(["swaymsg", "-t", "get_tree", "-r"]).stdout)
         found, nodes = [], [tree]
         while nodes:
             node = nodes.pop()
@@ -132,13 +120,13 @@ class Sway:
 
     def set_output(self, name, width, height):
         """Gives the output a mode and places it right of the ones placed before."""
-        self.tool(["swaymsg", "output", name, "mode", "%dx%d" % (width, height), "position",
+        self.command(["swaymsg", "output", name, "mode", "%dx%d" % (width, height), "position",
                    str(self.next_x), "0"])
         self.next_x += width
 
     def add_output(self, width, height):
         before = set(self.outputs())
-        self.tool(["swaymsg", "create_output"])
+        self.command(["swaymsg", "create_output"])
         name = wait_until(lambda: next(iter(set(self.outputs()) - before), None), 10)
         self.set_output(name, width, height)
         return name
@@ -146,32 +134,17 @@ class Sway:
     def screenshot(self, output, cursor=False):
         """One output as (width, height, RGB bytes), read back by grim, with the cursor when
         asked."""
-        ppm = self.tool(["grim", "-t", "ppm"] + (["-c"] if cursor else []) +
+        ppm = self.command(["grim", "-t", "ppm"] + (["-c"] if cursor else []) +
                         ["-o", output, "-"]).stdout
-        fields, at = [], 0
-        while len(fields) < 4:
-            while ppm[at:at + 1].isspace():
-                at += 1
-            end = at
-            while not ppm[end:end + 1].isspace():
-                end += 1
-            fields.append(ppm[at:end])
-            at = end
-        width, height = int(fields[1]), int(fields[2])
-        return width, height, ppm[at + 1:at + 1 + width * height * 3]
+        return h.screen.parse_ppm(ppm)
 
     def type_key(self, key):
         # The pause lets the seat's new keyboard reach the clients before the key does.
-        return self.tool(["wtype", "-s", "500", "-k", key], check=False)
+        return self.command(["wtype", "-s", "500", "-k", key], check=False)
 
     def write_settings(self, lines):
-        folder = os.path.join(self.config, "glyphrain")
-        os.makedirs(folder, exist_ok=True)
-        text = "Windows Registry Editor Version 5.00\n\n[%s]\n%s\n" % (h.KEY, "\n".join(lines))
-        path = os.path.join(folder, "settings.reg")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(text)
-        for p in (folder, path):
+        h.write_settings(self.config, lines)
+        for p in (os.path.dirname(h.settings_path(self.config)), h.settings_path(self.config)):
             os.chown(p, self.account.pw_uid, self.account.pw_gid)
 
     def start(self, command, env=None):
