@@ -75,7 +75,11 @@ void ResizeToTerminal() {
 
 // A stop (SIGTSTP) gives the terminal back first, as an ending does. SIGSTOP stops even a
 // group no shell controls, where the kernel would drop a SIGTSTP: whoever sent it continues it.
+// A run already ending (an end signal came with it) just ends.
 void Stop() {
+    if (!host.alive) {
+        return;
+    }
     terminal::LeaveSaverScreen();
     raise(SIGSTOP);
 }
@@ -97,6 +101,9 @@ void Continue() {
         (columns != terminal::Screen().Columns() || rows != terminal::Screen().Rows())) {
         ResizeToTerminal();
     }
+    // Even where it never gave the terminal up (stopped by the terminal for reading from the
+    // background), another job may have written over it since.
+    terminal::Screen().Invalidate();
     terminal::FlushScreen();
 }
 
