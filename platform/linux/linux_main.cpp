@@ -33,11 +33,16 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
     return HostedSaverMain(kModule, plan.windowsCommandLine.c_str(), platform::SaverTarget{window});
 }
 
+// The program's own code starts here, before any library initialises itself (slow, under load):
+// catching the end signals from this moment on, not only from main, ends saver mode with 0
+// whenever one comes.
+void CatchEndSignalsAtLoad(int, char**, char**) { x11::CatchEndSignals(); }
+[[gnu::section(".preinit_array"), gnu::used]] constexpr auto kCatchEndSignalsAtLoad =
+    &CatchEndSignalsAtLoad;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything else: from the first instruction on, an end signal ends saver mode with 0.
-    x11::CatchEndSignals();
     const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
     int answer = 0;
