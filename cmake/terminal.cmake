@@ -28,7 +28,7 @@ target_link_libraries(glyphrain_terminal_tests PRIVATE glyphrain_terminal_pieces
                       GTest::gtest_main)
 gtest_discover_tests(glyphrain_terminal_tests DISCOVERY_MODE PRE_TEST)
 
-# End-to-end: the real glyphrain-terminal in headless tmux.
+# End-to-end: the real glyphrain-terminal in headless tmux and in GNU screen.
 glyphrain_python_test(linux_e2e_terminal DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
   MODULES test_linux_terminal
   ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}

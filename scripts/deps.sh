@@ -14,7 +14,7 @@ packages=(
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
   pkg-config libx11-dev libxrandr-dev libxinerama-dev libpango1.0-dev libcairo2-dev
   libgtk-3-dev fontconfig xscreensaver dpkg-dev locales
-  libncurses-dev ncurses-base tmux
+  libncurses-dev ncurses-base tmux screen
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle
 )
 packages+=("$@")

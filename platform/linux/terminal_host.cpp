@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 #include "app/saver_window.h"
 #include "platform/frame.h"
@@ -45,29 +46,83 @@ std::int64_t NowMs() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The grid for the terminal's present size, within the run's largest; false when the size
+// cannot be read.
+bool TerminalGrid(int* columns, int* rows) {
+    int largestColumns = 0;
+    int largestRows = 0;
+    if (!terminal::TerminalSize(columns, rows)) {
+        return false;
+    }
+    terminal::LargestGrid(&largestColumns, &largestRows);
+    *columns = std::min(*columns, largestColumns);
+    *rows = std::min(*rows, largestRows);
+    return true;
+}
+
 // The core counts in pixels of 14 x 14 cells: a terminal of c x r characters is the window
 // whose last pixel ends inside cell c - 1, r - 1.
 void ResizeToTerminal() {
     int columns = 0;
     int rows = 0;
-    if (!terminal::TerminalSize(&columns, &rows)) {
+    if (!TerminalGrid(&columns, &rows)) {
         return;
     }
-    int largestColumns = 0;
-    int largestRows = 0;
-    terminal::LargestGrid(&largestColumns, &largestRows);
-    terminal::Screen().Resize(std::min(columns, largestColumns), std::min(rows, largestRows));
+    terminal::Screen().Resize(columns, rows);
     const terminal::CellScreen& screen = terminal::Screen();
     ResizeSaverWindow(screen.Columns() * kSheetCell - 1, screen.Rows() * kSheetCell - 1);
+}
+
+// A stop (SIGTSTP) gives the terminal back first, as an ending does. SIGSTOP stops even a
+// group no shell controls, where the kernel would drop a SIGTSTP: whoever sent it continues it.
+// A run already ending (an end signal came with it) just ends.
+void Stop() {
+    if (!host.alive) {
+        return;
+    }
+    terminal::LeaveSaverScreen();
+    raise(SIGSTOP);
+}
+
+// Continued (SIGCONT): the terminal is taken again and every cell the core drew is written, at
+// its size now: a resize while stopped went to the job in the foreground then. A terminal that
+// will not be taken back is gone for the saver, as on SIGHUP.
+void Continue() {
+    if (!host.alive) {
+        return;
+    }
+    if (!terminal::EnterSaverScreen()) {
+        platform::DestroySaverWindow(kTerminalWindow);
+        return;
+    }
+    int columns = 0;
+    int rows = 0;
+    if (TerminalGrid(&columns, &rows) &&
+        (columns != terminal::Screen().Columns() || rows != terminal::Screen().Rows())) {
+        ResizeToTerminal();
+    }
+    // Even where it never gave the terminal up (stopped by the terminal for reading from the
+    // background), another job may have written over it since.
+    terminal::Screen().Invalidate();
+    terminal::FlushScreen();
 }
 
 void ReadSignal() {
     signalfd_siginfo info{};
     while (read(host.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        if (info.ssi_signo == SIGWINCH) {
+        switch (info.ssi_signo) {
+        case SIGWINCH:
             ResizeToTerminal();
-        } else {
+            break;
+        case SIGTSTP:
+            Stop();
+            break;
+        case SIGCONT:
+            Continue();
+            break;
+        default:
             platform::DestroySaverWindow(kTerminalWindow);  // SIGTERM, SIGINT, SIGHUP, SIGQUIT
+            break;
         }
     }
 }
@@ -148,7 +203,10 @@ namespace platform {
 std::int32_t RunSaverWindow(const SaverTarget&) {
     host = TerminalHost{};
     host.signalFd = terminal::SignalDescriptor();
-    terminal::EnterSaverScreen();
+    if (!terminal::EnterSaverScreen()) {
+        std::fputs("glyphrain: the terminal does not take the saver's modes\n", stderr);
+        return 1;
+    }
     host.alive = true;
     StartSaverWindow(kTerminalWindow);
     ResizeToTerminal();  // its size once, as a new window gets it

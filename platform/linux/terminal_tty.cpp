@@ -169,7 +169,10 @@ bool CatchTerminalSignals() {
     }
     sigset_t signals;
     sigemptyset(&signals);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGWINCH}) {
+    // SIGTSTP and SIGCONT too: the terminal is given back before the stop and taken again after
+    // it. SIGTTOU and SIGTTIN keep their stop: they come only when the saver touches a terminal
+    // that another job has in the foreground, and the saver waits for it there.
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT}) {
         sigaddset(&signals, s);
     }
     if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
@@ -232,9 +235,17 @@ void UseBandColours(const Rgb bands[kStyles]) {
     }
 }
 
-void EnterSaverScreen() {
-    if (tty.entered || tcgetattr(STDIN_FILENO, &tty.saved) != 0) {
-        return;
+bool EnterSaverScreen() {
+    if (tty.entered) {
+        return true;
+    }
+    // Setting the modes from the background stops the job (SIGTTOU) until it is brought to the
+    // foreground, so the modes saved are the ones the terminal has there. A group no shell
+    // controls is refused instead (EIO): the terminal is another job's.
+    termios current{};
+    if (tcgetattr(STDIN_FILENO, &current) != 0 || tcsetattr(STDIN_FILENO, TCSANOW, &current) != 0 ||
+        tcgetattr(STDIN_FILENO, &tty.saved) != 0) {
+        return false;
     }
     termios raw = tty.saved;
     // Keys arrive one by one and unechoed; ^C and ^Z are keys like any other.
@@ -243,12 +254,15 @@ void EnterSaverScreen() {
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // a line feed only moves down
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // keys typed before the start are dropped
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {  // keys typed before are dropped
+        return false;
+    }
     tty.entered = true;
     const Capabilities& c = tty.caps;
     Send(c.enterScreen + c.hideCursor + c.noWrap + (c.mouse ? "\x1b[?1000h" : "") +
          c.resetAttributes + c.clear);
     screen.Invalidate();
+    return true;
 }
 
 void LeaveSaverScreen() {

@@ -38,9 +38,9 @@ StyleSet BuildStyles(const Capabilities& caps, ColourDepth depth, const Rgb band
 
 // ---- the running terminal (standard input and output) ----
 
-// Blocks SIGTERM, SIGINT, SIGHUP, SIGQUIT and SIGWINCH and opens the descriptor they arrive on
-// instead; first thing at start-up, so that an end signal never kills the process. False on
-// failure.
+// Blocks SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP and SIGCONT and opens the descriptor
+// they arrive on instead; first thing at start-up, so that an end signal never kills the process.
+// False on failure.
 bool CatchTerminalSignals();
 
 // The descriptor the caught signals arrive on; -1 before they are caught.
@@ -57,8 +57,10 @@ ColourDepth ChosenDepth();
 void UseBandColours(const Rgb bands[kStyles]);
 
 // Saves the terminal's modes, then switches to the alternate screen with the cursor hidden, no
-// echo, no line editing or signal keys, no wrap, and mouse button reports where there are.
-void EnterSaverScreen();
+// echo, no line editing or signal keys, no wrap, and mouse button reports where there are; the
+// encoder paints every cell next. From the background it waits (stopped) for the foreground.
+// False when the terminal refuses its modes: it is another job's, or gone. True when entered.
+bool EnterSaverScreen();
 
 // Gives the terminal back as it was; does nothing when it was not entered. Safe to call twice.
 void LeaveSaverScreen();

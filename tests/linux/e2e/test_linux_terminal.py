@@ -89,13 +89,18 @@ class Pane:
         raise AssertionError("the saver did not start")
 
     def wait_for(self, predicate, timeout=15, what="the pane"):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            value = predicate()
-            if value:
-                return value
-            time.sleep(0.1)
-        raise AssertionError("%s never came; the pane shows:\n%s" % (what, self.text()))
+        return wait_for(predicate, timeout, what, lambda: "; the pane shows:\n" + self.text())
+
+
+def wait_for(predicate, timeout, what, shows=lambda: ""):
+    """The predicate's first true value, polled until the timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("%s never came%s" % (what, shows()))
 
 
 def parse_capture(text):
@@ -140,6 +145,15 @@ def parse_capture(text):
 def glyph_cells(cells, glyphs):
     return {(c, r): (fg, bold) for r, row in enumerate(cells) for c, (ch, fg, bold) in enumerate(row)
             if ch in glyphs}
+
+
+def process_state(pid):
+    """The process's state letter (R, S, T for stopped, Z), or None when it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
 
 
 def run_script(args="", program="$GLYPHRAIN_TERMINAL",
@@ -235,6 +249,84 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(pane.flag("cursor_flag"), "1")
                 self.assertEqual(pane.flag("mouse_any_flag"), "0")
                 self.assertFalse(set(text) & KATAKANA, "rain left on the main screen")
+
+    def wait_state(self, pane, pid, states, what):
+        return pane.wait_for(lambda: process_state(pid) in states, what=what)
+
+    def assert_main_screen(self, pane):
+        pane.wait_for(lambda: pane.flag("alternate_on") == "0", what="the main screen")
+        self.assertEqual(pane.flag("cursor_flag"), "1")
+        self.assertEqual(pane.flag("mouse_any_flag"), "0")
+        self.assertFalse(set(pane.text()) & KATAKANA, "rain left on the main screen")
+
+    def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
+        # No job control in the pane: whoever stops it continues it.
+        pane = self.open('stty -g > "$HERE/modes"\n' + run_script(),
+                         env={"TERM": "tmux-256color"})
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pid = pane.saver_pid()
+        os.kill(pid, signal.SIGTSTP)
+        self.wait_state(pane, pid, "T", "the stop")
+        self.assert_main_screen(pane)
+        self.assertIn("the shell before the saver", pane.text())
+        with open(os.path.join(pane.folder, "modes")) as f:
+            modes = f.read().strip()
+        stopped = subprocess.run(["stty", "-g", "-F", pane.flag("pane_tty")],
+                                 capture_output=True, timeout=10, check=True).stdout.decode()
+        self.assertEqual(stopped.strip(), modes, "the stopped saver left its modes")
+        os.kill(pid, signal.SIGCONT)
+        # Every cell again, the ones that did not change since the stop too.
+        self.rain(pane, KATAKANA | DIGITS, count=300)
+        self.assertEqual(pane.flag("alternate_on"), "1")
+        self.assertEqual(pane.flag("cursor_flag"), "0")
+        pane.tmux("send-keys", "-t", "main", "x")
+        text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(), what="the end")
+        self.assertIn("the shell before the saver\nEXIT=0\nMODES-KEPT", text)
+        self.assert_main_screen(pane)
+
+    def test_under_a_job_control_shell_it_waits_in_the_background(self):
+        pane = self.open("exec bash --norc --noprofile -i",
+                         env={"TERM": "tmux-256color", "PS1": "$ "})
+        pane.wait_for(lambda: "$" in pane.text(), what="the prompt")
+        pane.tmux("send-keys", "-t", "main", 'S=$(stty -g); "$GLYPHRAIN_TERMINAL"', "Enter")
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pid = pane.saver_pid()
+        os.kill(pid, signal.SIGTSTP)
+        pane.wait_for(lambda: "Stopped" in pane.text(), what="the shell's word on the stop")
+        self.assert_main_screen(pane)
+        # Continued in the background, it must neither draw over the shell nor spin: the
+        # terminal stops it again (SIGTTOU) until the shell brings it back.
+        written = len(pane.written())
+        os.kill(pid, signal.SIGCONT)
+        self.wait_state(pane, pid, "T", "the stop in the background")
+
+        def shell_says_tty_output():
+            # The shell learns of the second stop in its own time: ask it again until it has.
+            if "Stopped (tty output)" in pane.text():
+                return True
+            pane.tmux("send-keys", "-t", "main", "clear; jobs -l", "Enter")
+            time.sleep(0.3)
+            return False
+        pane.wait_for(shell_says_tty_output, what="the stop on SIGTTOU")
+        self.assertEqual(process_state(pid), "T")
+        self.assertNotIn(b"\x1b[?1049h", pane.written()[written:])
+        self.assertEqual(pane.flag("alternate_on"), "0")
+        pane.tmux("send-keys", "-t", "main",
+                  'fg; echo "EXIT=$?"; [ "$(stty -g)" = "$S" ] && echo MODES-KEPT', "Enter")
+        self.rain(pane, KATAKANA | DIGITS, count=300)
+        pane.tmux("send-keys", "-t", "main", "x")
+        text = pane.wait_for(lambda: "MODES-KEPT" in pane.text() and pane.text(),
+                             what="the end")
+        self.assertIn("EXIT=0\nMODES-KEPT", text)
+        self.assert_main_screen(pane)
+        # A shell that goes with the saver stopped: the kernel hangs the orphan up, and it ends.
+        pane.tmux("send-keys", "-t", "main", '"$GLYPHRAIN_TERMINAL"', "Enter")
+        self.rain(pane, KATAKANA | DIGITS, count=50)
+        pid = pane.saver_pid()
+        os.kill(pid, signal.SIGTSTP)
+        self.wait_state(pane, pid, "T", "the stop")
+        os.kill(int(pane.flag("pane_pid")), signal.SIGKILL)
+        self.wait_state(pane, pid, (None, "Z"), "the end of the orphaned saver")
 
     def test_glyphrain_starts_it_for_terminal_and_without_a_display_server(self):
         starts = ["-terminal", "--terminal -speed 1", ""]
@@ -345,6 +437,153 @@ class TerminalTest(unittest.TestCase):
         pane.wait_for(lambda: "inner session" in pane.text() and
                       not glyph_cells(pane.cells(), KATAKANA), what="the session back")
         self.assertEqual(pane.flag("cursor_flag"), "1")
+
+
+HARDCOPY_GLYPHS = DIGITS | {chr(ord(k) & 0xFF) for k in KATAKANA}
+
+
+class ScreenSession:
+    """A GNU screen session of its own (private SCREENDIR, its own screenrc, no user
+    configuration), started detached with one window running a shell script; it and its windows
+    go when it is closed."""
+
+    def __init__(self, rc, script):
+        self.folder = tempfile.mkdtemp(prefix="glyphrain-screen-")
+        self.name = "glyphrain-test-%d-%d" % (os.getpid(), next(_sockets))
+        self.dir = os.path.join(self.folder, "s")
+        os.mkdir(self.dir, 0o700)  # screen takes no socket folder that others may read
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "STY",
+                                 "WINDOW", "XSCREENSAVER_WINDOW", "COLORTERM")}
+        self.env.update(LANG="C.UTF-8", LC_ALL="", XDG_CONFIG_HOME=self.folder, SCREENDIR=self.dir,
+                        TERM="xterm", GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
+        self.log = os.path.join(self.folder, "window.log")
+        self.rc = os.path.join(self.folder, "screenrc")
+        with open(self.rc, "w") as f:
+            f.write("startup_message off\ndefutf8 on\naltscreen on\n"
+                    "deflog on\nlogfile %s\nlogfile flush 1\n%s\n" % (self.log, "\n".join(rc)))
+        subprocess.run(["screen", "-c", self.rc, "-dmS", self.name, "-U", "sh", "-c",
+                        script + "\nexec sleep 600"],
+                       env=self.env, capture_output=True, timeout=20, check=True)
+
+    def command(self, *args):
+        subprocess.run(["screen", "-S", self.name, "-X"] + list(args), env=self.env,
+                       capture_output=True, timeout=20, check=True)
+
+    def hardcopy(self):
+        """The window's characters. screen keeps only the low byte of a character beyond
+        Latin-1 in a hard copy: HARDCOPY_GLYPHS are the glyphs as it has them."""
+        copy = os.path.join(self.folder, "copy")
+        if os.path.exists(copy):
+            os.remove(copy)
+        self.command("hardcopy", copy)
+        deadline = time.time() + 10
+        while not os.path.exists(copy) and time.time() < deadline:
+            time.sleep(0.02)
+        time.sleep(0.05)  # written at once, but by the session's process
+        with open(copy, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def savers(self):
+        """The glyphrain processes the session runs that have not ended."""
+        found = []
+        for pid in descendants(self.backend_pid()):
+            try:
+                with open("/proc/%d/comm" % pid) as f:
+                    name = f.read()
+            except OSError:
+                continue
+            if name.startswith("glyphrain") and process_state(pid) not in (None, "Z"):
+                found.append(pid)
+        return found
+
+    def backend_pid(self):
+        for entry in os.listdir(self.dir):
+            if entry.endswith("." + self.name):
+                return int(entry.split(".")[0])
+        return None
+
+    def close(self):
+        subprocess.run(["screen", "-S", self.name, "-X", "quit"], env=self.env,
+                       capture_output=True, timeout=20)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+@unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed (scripts/deps.sh)")
+class GnuScreenTest(unittest.TestCase):
+    def session(self, rc, script):
+        session = ScreenSession(rc, script)
+        self.addCleanup(session.close)
+        return session
+
+    def test_it_runs_in_a_detached_session_and_a_key_ends_it(self):
+        session = self.session([], run_script("-terminal", program="$GLYPHRAIN"))
+
+        def rain():
+            lit = [(c, r) for r, line in enumerate(session.hardcopy().split("\n"))
+                   for c, ch in enumerate(line) if ch in HARDCOPY_GLYPHS]
+            return len(lit) >= 150 and max(c for c, _ in lit) >= 70 and lit
+        wait_for(rain, 15, "rain in the window")
+        session.command("stuff", "x")
+        copy = wait_for(lambda: "MODES-" in session.hardcopy() and session.hardcopy(), 15,
+                        "the end")
+        self.assertEqual([line for line in copy.split("\n") if line.strip()],
+                         ["the shell before the saver", "EXIT=0", "MODES-KEPT"])
+        # The window's own record of what it was sent: the cursor shown and the main screen
+        # back after the last time the saver hid and left them.
+        time.sleep(1.5)  # the log's flush
+        with open(session.log, "rb") as f:
+            written = f.read()
+        self.assertGreater(written.rfind(b"\x1b[?25h"), written.rfind(b"\x1b[?25l"))
+        self.assertGreater(written.rfind(b"\x1b[?1049l"), written.rfind(b"\x1b[?1049h"))
+        self.assertGreater(written.rfind(b"\x1b[?1049h"), -1)
+
+    def test_screen_runs_it_as_its_blanker_when_idle_and_a_key_gives_the_window_back(self):
+        # The blanker as the README sets it up, in a shell that notes its exit code: screen
+        # ends its blanker with SIGHUP.
+        session = self.session(
+            ["blankerprg sh -c 'trap : HUP; \"$GLYPHRAIN\" -terminal; echo $? > \"$HERE/code\"'",
+             "idle 1 blanker"],
+            "printf 'the window under the blanker\\n'")
+        pane = Pane("screen -r '%s'" % session.name, columns=100, rows=30,
+                    env={"SCREENDIR": session.dir, "TERM": "xterm-256color"})
+        self.addCleanup(pane.close)
+        pane.wait_for(lambda: len(glyph_cells(pane.cells(), KATAKANA | DIGITS)) >= 200,
+                      what="the blanker's rain")
+        self.assertTrue(session.savers())
+        session.command("idle", "off")  # no blanker again while the window is checked
+        pane.tmux("send-keys", "-t", "main", "x")
+        pane.wait_for(lambda: "the window under the blanker" in pane.text(),
+                      what="the window back")
+        code = os.path.join(session.folder, "code")
+
+        def exit_code():
+            if os.path.exists(code):
+                with open(code) as f:
+                    return f.read().strip()
+            return None
+        self.assertEqual(wait_for(exit_code, 15, "the exit code"), "0")
+        self.assertFalse(glyph_cells(pane.cells(), KATAKANA), "rain left in the window")
+        self.assertEqual(pane.flag("cursor_flag"), "1")
+        self.assertFalse(session.savers(), "the blanker still runs")
 
 
 if __name__ == "__main__":
