@@ -3,6 +3,7 @@
 # on Xvfb.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLYPHRAIN_X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(GLYPHRAIN_MONITORS REQUIRED IMPORTED_TARGET xrandr xinerama)
 pkg_check_modules(GLYPHRAIN_TEXT REQUIRED IMPORTED_TARGET pangocairo cairo)
 pkg_check_modules(GLYPHRAIN_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -54,12 +55,13 @@ target_include_directories(glyphrain_linux_common PRIVATE ${CMAKE_BINARY_DIR}/ge
 add_library(glyphrain_x11 OBJECT
   platform/linux/x11_display.cpp
   platform/linux/x11_frame.cpp
+  platform/linux/x11_monitors.cpp
   platform/linux/x11_sheet.cpp
   platform/linux/x11_system.cpp
   platform/linux/x11_window.cpp
 )
 target_link_libraries(glyphrain_x11 PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_X11
-                                           PkgConfig::GLYPHRAIN_TEXT)
+                                           PkgConfig::GLYPHRAIN_MONITORS PkgConfig::GLYPHRAIN_TEXT)
 
 add_library(glyphrain_no_dialog OBJECT platform/linux/no_dialog.cpp)
 target_link_libraries(glyphrain_no_dialog PUBLIC glyphrain_core)
@@ -97,12 +99,14 @@ add_dependencies(glyphrain glyphrain-settings)
 
 include(cmake/wayland.cmake)
 
-# Backend tests on a private Xvfb: the X11 drawing, the text canvas and the front door.
+# Backend tests on a private Xvfb: the X11 drawing, the text canvas, the front door and the
+# monitor list.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 include(cmake/linux_common_tests.cmake)
 add_executable(glyphrain_linux_tests
   tests/linux/front_door_test.cpp
+  tests/linux/monitor_layout_test.cpp
   tests/linux/x11_backend_test.cpp
   tests/linux/xvfb_environment.cpp
 )
@@ -121,7 +125,7 @@ set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
   GLYPHRAIN=$<TARGET_FILE:glyphrain> GLYPHRAIN_PROBE=$<TARGET_FILE:x11_probe>
   GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>
   GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer> GLYPHRAIN_VERSION=${PROJECT_VERSION})
-foreach(suite saver hosted modes message wayland)
+foreach(suite saver hosted modes message monitors wayland)
   glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
     MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
     PROPERTIES TIMEOUT 300)

@@ -9,8 +9,10 @@
 #include "config/overrides.h"
 #include "platform/linux/front_door.h"
 #include "platform/linux/linux_options.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/linux/x11_window.h"
+#include "rain/random.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
                      static_cast<unsigned>(window));
         return 1;
     }
+    x11::DrawAsMonitor(window, plan.monitor);
+    SeparateRandomStreams(plan.monitor);
     return HostedSaverMain(kModule, plan.windowsCommandLine.c_str(), platform::SaverTarget{window});
 }
 
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
             }
             // Claimed by another saver already: SaverMain's single-instance test finds it.
             x11::ClaimSaverInstance();
+            x11::CoverEveryMonitor(plan.optionArguments);
         }
         code = SaverMain(kModule, commandLine);
     }

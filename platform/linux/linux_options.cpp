@@ -9,6 +9,9 @@ namespace linuxcli {
 
 namespace {
 
+// The saver covers at most 16 monitors; the first is its own.
+constexpr std::int32_t kMaxMonitorIndex = 15;
+
 // Applies an option to the plan; false with *error set when its value is wrong.
 using Apply = bool (*)(LaunchPlan& plan, const char* value, std::string* error);
 
@@ -32,6 +35,21 @@ bool ApplyWindowId(LaunchPlan& plan, const char* value, std::string* error) {
         return false;
     }
     plan.mode = LaunchMode::Hosted;
+    return true;
+}
+
+bool ApplyMonitor(LaunchPlan& plan, const char* value, std::string* error) {
+    std::int32_t number = 0;
+    const char* p = value;
+    for (; *p >= '0' && *p <= '9' && number < kMaxMonitorIndex + 1; ++p) {
+        number = number * 10 + (*p - '0');
+    }
+    if (*value == '\0' || *p != '\0' || number < 1 || number > kMaxMonitorIndex) {
+        *error = "-monitor needs a monitor number from 1 to " + std::to_string(kMaxMonitorIndex) +
+                 ", not '" + value + "'";
+        return false;
+    }
+    plan.monitor = number;
     return true;
 }
 
@@ -111,6 +129,8 @@ constexpr OptionSpec kOptions[] = {
      "draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it"},
     {"window-id", "ID", ApplyWindowId, "draw into the window ID (decimal or 0x hexadecimal)"},
     {"display", "NAME", ApplyDisplay, "the X display to use instead of $DISPLAY"},
+    {"monitor", "N", ApplyMonitor,
+     "with -window-id: the window is monitor N of several, its grid sized from the window"},
     {"x11", nullptr, ApplyServer<DisplayServer::X11>, "run on X11 even in a Wayland session"},
     {"wayland", nullptr, ApplyServer<DisplayServer::Wayland>,
      "run natively on Wayland (the default when $WAYLAND_DISPLAY\n"
@@ -238,6 +258,10 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             if (!option->apply(plan, value, &error)) {
                 return Fail(error);
             }
+            plan.optionArguments.push_back(arg);
+            if (value != nullptr) {
+                plan.optionArguments.push_back(value);
+            }
             continue;
         }
         if (IsWindowsSwitch(arg) && !windowsSwitch) {
@@ -269,7 +293,7 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
         if (plan.mode == LaunchMode::Hosted) {
             return Fail("a Windows switch cannot be combined with -root or -window-id");
         }
-        return plan;
+        return plan.monitor != 0 ? Fail("-monitor needs -window-id") : plan;
     }
     // A host names its window in the environment; -window-id names one explicitly.
     if (plan.windowId == 0 && hostWindowVariable != nullptr && *hostWindowVariable != '\0') {
@@ -278,6 +302,9 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
                         hostWindowVariable + "'");
         }
         plan.mode = LaunchMode::Hosted;
+    }
+    if (plan.monitor != 0 && plan.mode != LaunchMode::Hosted) {
+        return Fail("-monitor needs -window-id");
     }
     if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
         return Fail(
@@ -293,12 +320,12 @@ std::string HelpText() {
         "Glyphrain screen saver: columns of green glyphs rain down the screen, and now and then\n"
         "one of your messages materialises out of the rain.\n"
         "\n"
-        "Without options it runs full screen in its own window until a key, a mouse button or a\n"
-        "movement of the mouse ends it. In a window given by a screen-saver host it runs until\n"
-        "SIGTERM or SIGINT. In a Wayland session it covers every output natively, above panels\n"
-        "where the compositor offers layer-shell surfaces (sway, Hyprland, river). With\n"
-        "-terminal, or with no display server but a terminal, it runs in that terminal until a\n"
-        "key (glyphrain-terminal, beside glyphrain).\n"
+        "Without options it covers every monitor, each a screen of its own, until a key, a mouse\n"
+        "button or a movement of the mouse ends it. In a window given by a screen-saver host it\n"
+        "runs until SIGTERM or SIGINT. In a Wayland session it covers every output natively,\n"
+        "above panels where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
+        "With -terminal, or with no display server but a terminal, it runs in that terminal\n"
+        "until a key (glyphrain-terminal, beside glyphrain).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {

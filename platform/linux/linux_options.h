@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/overrides.h"
 
@@ -35,6 +36,9 @@ struct LaunchPlan {
     DisplayServer server = DisplayServer::Chosen;
     std::string message;         // the error, for LaunchMode::Error
     SettingOverrides overrides;  // settings given for this saver run
+    std::int32_t monitor = 0;    // -monitor: this run draws that monitor of several
+    // The options as given, each with its value; the Windows switch is not among them.
+    std::vector<std::string> optionArguments;
 };
 
 // Parses argv[1..argc-1] and the host's XSCREENSAVER_WINDOW (null when unset).

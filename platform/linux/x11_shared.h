@@ -63,6 +63,9 @@ unsigned long PixelOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // ---- the saver window's picture (x11_window.cpp) ----
 
+// Gives the window the saver's class and title, by which a running saver is found.
+void NameSaverWindow(::Window window);
+
 // The drawable that drawing on the context reaches: the saver's window for the window context,
 // the pixmap selected into a memory context; 0 for anything else.
 Drawable DrawableOf(platform::DrawContext context);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/linux/x11_window.h"
 #include "platform/system.h"
@@ -104,11 +105,9 @@ void WriteDebugText(const char* text) {
 }
 
 Size PrimaryScreenSize() {
-    x11::Connection& c = x11::X();
-    if (c.display == nullptr) {
-        return Size{0, 0};
-    }
-    return Size{DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen)};
+    // The screen the grid covers: one monitor when the saver covers each as a screen of its own.
+    const x11::MonitorArea screen = x11::GridScreen();
+    return Size{screen.width, screen.height};
 }
 
 Point CursorPosition() {

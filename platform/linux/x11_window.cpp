@@ -16,6 +16,7 @@
 
 #include "app/saver_window.h"
 #include "app/texts.h"
+#include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/saver_host.h"
 #include "rain/cell_grid.h"
@@ -142,6 +143,9 @@ void RefuseSelection(const XSelectionRequestEvent& request) {
 }
 
 void Dispatch(const XEvent& event) {
+    if (x11::MonitorEvent(event)) {
+        return;
+    }
     const platform::Window window = SaverHandle();
     switch (event.type) {
     case Expose:
@@ -254,31 +258,20 @@ void RunLoop() {
 
 bool CreateOwnWindow() {
     x11::Connection& c = x11::X();
-    const int width = DisplayWidth(c.display, c.screen);
-    const int height = DisplayHeight(c.display, c.screen);
+    const x11::MonitorArea area = x11::OwnWindowArea();
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;  // top-most, borderless, untouched by a manager
     attributes.background_pixel = x11::PixelOf(0, 0, 0);
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
                             PointerMotionMask | FocusChangeMask;
-    host.window = XCreateWindow(c.display, c.root, 0, 0, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height), 0, c.depth, InputOutput, c.visual,
-                                CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    host.window =
+        XCreateWindow(c.display, c.root, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, c.depth, InputOutput, c.visual,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     if (host.window == 0) {
         return false;
     }
-    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
-    XStoreName(c.display, host.window, kSaverWindowName);
-    const Atom utf8 = XInternAtom(c.display, "UTF8_STRING", False);
-    XChangeProperty(c.display, host.window, XInternAtom(c.display, "_NET_WM_NAME", False), utf8, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
-                    sizeof kSaverWindowName - 1);
-    char className[sizeof kSaverWindowName];
-    for (std::size_t i = 0; i < sizeof className; ++i) {
-        className[i] = kSaverWindowName[i];
-    }
-    XClassHint hint{className, className};
-    XSetClassHint(c.display, host.window, &hint);
+    x11::NameSaverWindow(host.window);
     host.own = true;
     return true;
 }
@@ -375,6 +368,22 @@ void ReleaseWindowResources() {
 
 namespace x11 {
 
+void NameSaverWindow(::Window window) {
+    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
+    ::Display* display = X().display;
+    XStoreName(display, window, kSaverWindowName);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
+                    sizeof kSaverWindowName - 1);
+    char className[sizeof kSaverWindowName];
+    for (std::size_t i = 0; i < sizeof className; ++i) {
+        className[i] = kSaverWindowName[i];
+    }
+    XClassHint hint{className, className};
+    XSetClassHint(display, window, &hint);
+}
+
 bool WindowExists(std::uint32_t window) {
     Connection& c = X();
     XWindowAttributes attributes{};
@@ -397,7 +406,8 @@ bool AttachSaverWindow(std::uint32_t hostWindow) {
     }
     if (host.own) {
         host.width = host.height = 0;
-        ResizeCells(DisplayWidth(c.display, c.screen), DisplayHeight(c.display, c.screen));
+        const MonitorArea area = OwnWindowArea();
+        ResizeCells(area.width, area.height);
     }
     host.alive = true;
     return true;
@@ -521,6 +531,7 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
     if (host.own) {
         XMapRaised(display, host.window);
         XSetInputFocus(display, host.window, RevertToParent, CurrentTime);
+        x11::StartOtherMonitors(host.window, host.invisibleCursor);
     }
     // What showing the window maximized delivers on Windows: its size, once.
     ResizeSaverWindow(host.width, host.height);
@@ -570,6 +581,7 @@ void DestroySaverWindow(Window window) {
     StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
     ::Display* display = x11::X().display;
     if (host.own) {
+        x11::EndOtherMonitors();
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
         XDestroyWindow(display, host.window);

@@ -83,12 +83,32 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{"-window-id", "5", "-wayland"}, nullptr, "-wayland cannot be combined"},
         {{"-wayland"}, "12345", "-wayland cannot be combined"},
         {{}, "window", "XSCREENSAVER_WINDOW holds no window id"},
+        {{"-monitor", "1"}, nullptr, "-monitor needs -window-id"},
+        {{"-monitor", "1", "/s"}, nullptr, "-monitor needs -window-id"},
+        {{"-window-id", "5", "-monitor", "0"}, nullptr, "from 1 to 15, not '0'"},
+        {{"-window-id", "5", "-monitor", "16"}, nullptr, "not '16'"},
+        {{"-window-id", "5", "-monitor", "99999999999"}, nullptr, "not '99999999999'"},
+        {{"-window-id", "5", "-monitor", "2x"}, nullptr, "not '2x'"},
     };
     for (const Case& c : cases) {
         const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
         EXPECT_EQ(plan.mode, LaunchMode::Error) << c.says;
         EXPECT_NE(plan.message.find(c.says), std::string::npos) << plan.message;
     }
+}
+
+TEST(LinuxOptions, KeepsTheOptionsAsGivenForTheRunsOfOtherMonitors) {
+    // Each option with its value, even one shaped like a switch; the Windows switch itself not.
+    const linuxcli::LaunchPlan plan =
+        Parse({"-speed", "3", "/s", "-message", "/c", "-bold", "-display", ":5"});
+    EXPECT_EQ(plan.mode, LaunchMode::Windows) << plan.message;
+    EXPECT_EQ(plan.optionArguments, (std::vector<std::string>{"-speed", "3", "-message", "/c",
+                                                              "-bold", "-display", ":5"}));
+    const linuxcli::LaunchPlan run = Parse({"-window-id", "0x2a", "-monitor", "3"});
+    EXPECT_EQ(run.mode, LaunchMode::Hosted) << run.message;
+    EXPECT_EQ(run.monitor, 3);
+    EXPECT_EQ(Parse({"-monitor", "15"}, "0x2a").monitor, 15);
+    EXPECT_EQ(Parse({"-root"}).monitor, 0);
 }
 
 TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {

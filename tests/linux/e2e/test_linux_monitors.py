@@ -1,0 +1,293 @@
+"""The real glyphrain on an X screen of two monitors (RandR monitors on one Xvfb screen): each
+monitor a screen of its own, one saver for input and ending."""
+
+import ctypes
+import os
+import time
+import unittest
+
+import linux_harness as h
+
+# Side by side, neither a multiple of 14 cells in either direction.
+LEFT = (0, 0, 1000, 760)
+RIGHT = (1000, 0, 890, 900)
+SCREEN = (1890, 900)
+
+
+def grid(monitor):
+    """The visible columns and rows of a screen of the monitor's size: maxColumns - 1 and
+    maxRows - 1."""
+    _, _, width, height = monitor
+    return width // h.CELL - 1, height // h.CELL
+
+
+def add_monitor(display, name, monitor, output="none"):
+    x, y, width, height = monitor
+    display.tool(["xrandr", "--setmonitor", name, "%d/300x%d/200+%d+%d" % (width, height, x, y),
+                  output])
+
+
+def set_monitors(display, monitors):
+    """Makes the screen's monitors these; the first takes the screen's output."""
+    for i, monitor in enumerate(monitors):
+        add_monitor(display, "M%d" % i, monitor, "screen" if i == 0 else "none")
+    listed = display.tool(["xrandr", "--listmonitors"]).stdout.decode()
+    assert listed.startswith("Monitors: %d" % len(monitors)), listed
+
+
+def crop(shot, monitor):
+    """The monitor's part of a screenshot, as a screenshot of its own."""
+    width, _, rgb = shot
+    x0, y0, w, hh = monitor
+    return w, hh, b"".join(rgb[((y0 + y) * width + x0) * 3:((y0 + y) * width + x0 + w) * 3]
+                           for y in range(hh))
+
+
+class _CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+def cursor_is_invisible(display):
+    """True when the cursor shown where the pointer stands has no pixel at all."""
+    xlib, xfixes = ctypes.CDLL("libX11.so.6"), ctypes.CDLL("libXfixes.so.3")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(_CursorImage)
+    xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.env["DISPLAY"].encode())
+    try:
+        image = xfixes.XFixesGetCursorImage(connection)
+        shown = image.contents
+        invisible = not any(shown.pixels[i] >> 24 for i in range(shown.width * shown.height))
+        xlib.XFree(image)
+        return invisible
+    finally:
+        xlib.XCloseDisplay(connection)
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+    return found
+
+
+def gone(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+class MonitorsTest(unittest.TestCase):
+    def setUp(self):
+        self.display = h.Display(*SCREEN)
+        self.addCleanup(self.display.close)
+        set_monitors(self.display, [LEFT, RIGHT])
+
+    def start_saver(self, runs=1):
+        saver = self.display.start()
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.assertIsNotNone(self.display.saver_window(), "no saver window")
+        deadline = time.time() + 10
+        while len(children(saver.pid)) < runs and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(len(children(saver.pid)), runs, "one run per other monitor")
+        time.sleep(0.5)  # the grabs are in place and the runs draw
+        return saver
+
+    def assert_all_end(self, saver, runs):
+        self.assertEqual(h.finish(saver, 10), 0)
+        for pid in runs:
+            self.assertTrue(gone(pid), "a monitor's run was left running")
+        self.assertIsNone(self.display.saver_window(timeout=0.5), "a window was left")
+
+    def test_each_monitor_has_its_own_grid_and_black_strips(self):
+        saver = self.start_saver()
+        blocks = h.sheet_blocks()
+        black = bytes(h.CELL * h.CELL * 3)
+        seen = {LEFT: set(), RIGHT: set()}
+        deadline = time.time() + 25
+        while time.time() < deadline:
+            shot = self.display.screenshot()
+            for monitor in (LEFT, RIGHT):
+                part = crop(shot, monitor)
+                columns, rows = grid(monitor)
+                _, _, width, height = monitor
+                self.assertTrue(h.region_is_black(part, columns * h.CELL, 0, width, height),
+                                "the strip right of the grid of %r is not black" % (monitor,))
+                self.assertTrue(h.region_is_black(part, 0, rows * h.CELL, width, height),
+                                "the strip below the grid of %r is not black" % (monitor,))
+                # Cells of the monitor's own grid, from its own corner, hold whole sheet blocks.
+                for c in range(columns):
+                    for r in range(rows):
+                        picture = h.cell(part, c, r)
+                        if picture != black:
+                            self.assertIn(picture, blocks, "cell %d,%d of %r" % (c, r, monitor))
+                            seen[monitor].add((c, r))
+            if all(any(c == grid(m)[0] - 1 for c, _ in seen[m]) and
+                   any(r == grid(m)[1] - 1 for _, r in seen[m]) for m in seen):
+                break
+            time.sleep(0.5)
+        for monitor in (LEFT, RIGHT):
+            columns, rows = grid(monitor)
+            self.assertIn(columns - 1, {c for c, _ in seen[monitor]},
+                          "last column of %r" % (monitor,))
+            self.assertIn(rows - 1, {r for _, r in seen[monitor]}, "last row of %r" % (monitor,))
+        self.display.tool(["xdotool", "key", "space"])
+        self.assertEqual(h.finish(saver), 0)
+
+    def test_a_stored_message_is_centred_on_each_monitor(self):
+        self.display.write_settings(['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:0000001e',
+                                     '"Messages"=hex(7):48,00,49,00,00,00,00,00'])
+        masks = {m: h.expected_mask(self.display, "HI", 30, *grid(m)) for m in (LEFT, RIGHT)}
+        saver = self.start_saver()
+        shown = set()
+        best = {LEFT: (0.0, 1.0), RIGHT: (0.0, 1.0)}
+        deadline = time.time() + 60
+        while shown != {LEFT, RIGHT} and time.time() < deadline:
+            shot = self.display.screenshot()
+            for monitor in {LEFT, RIGHT} - shown:
+                columns, rows = grid(monitor)
+                mask = masks[monitor]
+                lit = h.highlight_cells(crop(shot, monitor), columns, rows)
+                inside = len(lit & mask) / len(mask)
+                outside = len(lit - mask) / (columns * rows - len(mask))
+                best[monitor] = max(best[monitor], (inside, outside))
+                # The text's shape centred on this monitor's own grid, not across the seam.
+                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                    shown.add(monitor)
+        for monitor in (LEFT, RIGHT):
+            self.assertIn(monitor, shown, "no message on %r; best inside %.2f, outside %.2f"
+                          % ((monitor,) + best[monitor]))
+        self.display.tool(["xdotool", "key", "Escape"])
+        self.assertEqual(h.finish(saver), 0)
+
+    def test_input_anywhere_ends_every_monitor_and_a_second_start_exits(self):
+        cases = [
+            ("a key", ["xdotool", "key", "a"]),
+            ("a click on the other monitor", ["xdotool", "click", "3"]),
+            ("4 pixels on the other monitor", ["xdotool", "mousemove", "1503", "402"]),
+            ("SIGTERM", None),
+        ]
+        for what, action in cases:
+            with self.subTest(what):
+                self.display.tool(["xdotool", "mousemove", "1500", "400"])
+                saver = self.start_saver()
+                runs = children(saver.pid)
+                # The first movement records where the pointer stands; 3 pixels from there stay.
+                self.display.tool(["xdotool", "mousemove", "1501", "400"])
+                time.sleep(0.3)
+                self.display.tool(["xdotool", "mousemove", "1502", "402"])
+                second = self.display.run([], timeout=10)
+                self.assertEqual((second.returncode, second.stderr), (0, b""))
+                self.assertTrue(h.alive_after(saver, 0.7), "ended before " + what)
+                self.assertEqual(children(saver.pid), runs, "a run ended early")
+                if action is None:
+                    saver.terminate()
+                else:
+                    self.display.tool(action)
+                self.assert_all_end(saver, runs)
+
+    def test_the_cursor_is_hidden_on_every_monitor(self):
+        for where in ((500, 400), (1500, 400)):
+            with self.subTest(where):
+                self.display.tool(["xdotool", "mousemove"] + [str(v) for v in where])
+                self.assertFalse(cursor_is_invisible(self.display), "no cursor to hide")
+                saver = self.start_saver()
+                runs = children(saver.pid)
+                self.assertTrue(cursor_is_invisible(self.display), "a cursor shows")
+                self.display.tool(["xdotool", "key", "a"])
+                self.assert_all_end(saver, runs)
+
+    def test_the_runs_end_with_a_killed_saver(self):
+        saver = self.start_saver()
+        runs = children(saver.pid)
+        saver.kill()
+        h.finish(saver)
+        deadline = time.time() + 5
+        while not all(gone(pid) for pid in runs) and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(all(gone(pid) for pid in runs), "a monitor's run outlived the saver")
+
+    def test_monitors_removed_and_added_while_it_runs_are_followed(self):
+        saver = self.start_saver()
+        first = children(saver.pid)
+        self.display.tool(["xrandr", "--delmonitor", "M1"])
+        deadline = time.time() + 10
+        while not gone(first[0]) and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(gone(first[0]), "the removed monitor's run goes on")
+        self.assertEqual(children(saver.pid), [])
+        # A new, narrower monitor where the right one was: a new run, and its own grid.
+        narrow = (1000, 0, 600, 500)
+        add_monitor(self.display, "M2", narrow)
+        columns, rows = grid(narrow)
+        deadline = time.time() + 15
+        lit = set()
+        while time.time() < deadline:
+            part = crop(self.display.screenshot(), narrow)
+            self.assertTrue(h.region_is_black(part, columns * h.CELL, 0, 600, 500))
+            black = bytes(h.CELL * h.CELL * 3)
+            lit = {(c, r) for c in range(columns) for r in range(rows)
+                   if h.cell(part, c, r) != black}
+            if len(lit) >= 30:
+                break
+            time.sleep(0.3)
+        self.assertGreaterEqual(len(lit), 30, "no rain on the added monitor")
+        self.assertEqual(len(children(saver.pid)), 1)
+        # A storm of changes: it goes on, and every run it started ends with it.
+        runs = set(children(saver.pid))
+        for i in range(12):
+            self.display.tool(["xrandr", "--delmonitor", "M2"])
+            add_monitor(self.display, "M2", (1000, 0, 400 + 37 * i, 300 + 41 * i))
+            runs.update(children(saver.pid))
+        self.assertTrue(h.alive_after(saver, 1.0), "the saver ended in the storm")
+        runs.update(children(saver.pid))
+        self.assertEqual(len(children(saver.pid)), 1)
+        self.display.tool(["xdotool", "key", "Escape"])
+        self.assert_all_end(saver, runs)
+
+
+class SameSizeMonitorsTest(unittest.TestCase):
+    def test_the_rain_differs_between_two_monitors_of_one_size(self):
+        display = h.Display(1400, 700)
+        self.addCleanup(display.close)
+        a, b = (0, 0, 700, 700), (700, 0, 700, 700)
+        set_monitors(display, [a, b])
+        saver = display.start()
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.assertIsNotNone(display.saver_window())
+        time.sleep(2)
+        columns, rows = grid(a)
+        black = bytes(h.CELL * h.CELL * 3)
+        shot = display.screenshot()
+        left, right = crop(shot, a), crop(shot, b)
+        lit_left = {(c, r) for c in range(columns) for r in range(rows)
+                    if h.cell(left, c, r) != black}
+        lit_right = {(c, r) for c in range(columns) for r in range(rows)
+                     if h.cell(right, c, r) != black}
+        self.assertGreater(len(lit_left), 50)
+        self.assertGreater(len(lit_right), 50)
+        # Independent rain: far from the same cells lit on both.
+        self.assertLess(len(lit_left & lit_right), 0.8 * min(len(lit_left), len(lit_right)))
+        display.tool(["xdotool", "key", "Escape"])
+        self.assertEqual(h.finish(saver), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
