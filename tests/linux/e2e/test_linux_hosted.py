@@ -84,8 +84,15 @@ class HostedTest(unittest.TestCase):
         probe.command("cover")
         time.sleep(0.3)
         probe.command("uncover")
-        after = lit_cells(self.display.screenshot(), 14, 14)
         # Without the picture kept, the corner would be black but for the few cells drawn since.
+        # The repaint follows the exposure a moment later on a loaded machine: a few frames at
+        # most are waited for.
+        deadline = time.time() + 0.5
+        while True:
+            after = lit_cells(self.display.screenshot(), 14, 14)
+            if len(after) > 0.7 * len(before) or time.time() > deadline:
+                break
+            time.sleep(0.05)
         self.assertGreater(len(after), 0.7 * len(before))
         self.assertEqual(h.terminate(saver), 0)
 
