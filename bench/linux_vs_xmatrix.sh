@@ -9,6 +9,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
+. bench/bench_common.sh
 rounds=${1:-3}
 seconds=${2:-8}
 xmatrix=/usr/libexec/xscreensaver/xmatrix
@@ -30,19 +31,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-mkdir -p "$work/plain/glyphrain" "$work/message/glyphrain"
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"Messages"=hex(7):57,00,41,00,4b,00,45,00,20,00,55,00,50,00,00,00,00,00\n' \
-  >"$work/message/glyphrain/settings.reg"
-
-start_server() {
-  rm -f "$work/display"
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  server=$!
-  exec 3>&-
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
-}
+mkdir -p "$work/plain/glyphrain"
+write_message_settings "$work/message"
 
 stop_all() {
   [ -n "$client" ] && kill "$client" 2>/dev/null && wait "$client" 2>/dev/null || true

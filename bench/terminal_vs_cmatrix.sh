@@ -11,6 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
+. bench/bench_common.sh
 rounds=${1:-3}
 seconds=${2:-10}
 delay=${3:-4}
@@ -30,9 +31,8 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 unset DISPLAY WAYLAND_DISPLAY TMUX COLORTERM
 export LANG=C.UTF-8
-mkdir -p "$work/plain" "$work/message/glyphrain"
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"Messages"=hex(7):57,00,41,00,4b,00,45,00,20,00,55,00,50,00,00,00,00,00\n' \
-  >"$work/message/glyphrain/settings.reg"
+mkdir -p "$work/plain"
+write_message_settings "$work/message"
 hz=$(getconf CLK_TCK)
 
 command_of() {

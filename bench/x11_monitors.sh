@@ -10,6 +10,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
+. bench/bench_common.sh
 rounds=${1:-3}
 seconds=${2:-8}
 
@@ -29,9 +30,8 @@ stop_all() {
 trap 'stop_all; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
-mkdir -p "$work/plain/glyphrain" "$work/message/glyphrain"
-printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"Messages"=hex(7):57,00,41,00,4b,00,45,00,20,00,55,00,50,00,00,00,00,00\n' \
-  >"$work/message/glyphrain/settings.reg"
+mkdir -p "$work/plain/glyphrain"
+write_message_settings "$work/message"
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d\n", t}'; }
 now_ns() { date +%s%N; }
@@ -41,13 +41,7 @@ runs_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
 # the server (hundredths of a percent of one core), the process count, then "peak private" in
 # KiB for each process, the saver's own first.
 measure() {
-  rm -f "$work/display"
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  server=$!
-  exec 3>&-
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
+  start_server
   if [ "$1" = two ]; then
     xrandr --setmonitor LEFT 960/254x1080/286+0+0 screen >/dev/null
     xrandr --setmonitor RIGHT 960/254x1080/286+960+0 none >/dev/null

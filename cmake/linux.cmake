@@ -34,7 +34,8 @@ add_custom_command(
 # The Linux backend in parts, each front end an executable of its own linking the core, the
 # common part and its own seam implementations:
 #   glyphrain_linux_common  no display: options, the settings file, the drawing objects, the
-#                           Pango/Cairo text canvas, the glyph sheet's bytes, the front door
+#                           Pango/Cairo text canvas, the glyph sheet's bytes, the front door,
+#                           the system calls no display answers, the window timers
 #   glyphrain_x11           the X11 saver: display, window, frame, sheet pixmap, system calls
 #   glyphrain_no_dialog     the dialog's seam in an executable that never shows it
 #   glyphrain_gtk           the GTK settings dialog and its Cairo preview
@@ -42,11 +43,13 @@ add_library(glyphrain_linux_common OBJECT
   platform/linux/drawing_objects.cpp
   platform/linux/front_door.cpp
   platform/linux/linux_options.cpp
+  platform/linux/linux_system.cpp
   platform/linux/narrow_char_length.cpp
   platform/linux/narrow_text.cpp
   platform/linux/pango_text_canvas.cpp
   platform/linux/regfile_format.cpp
   platform/linux/regfile_registry.cpp
+  platform/linux/window_timers.cpp
   ${GLYPHRAIN_SHEET_SOURCE}
 )
 target_link_libraries(glyphrain_linux_common PUBLIC glyphrain_core PkgConfig::GLYPHRAIN_TEXT)

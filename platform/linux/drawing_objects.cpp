@@ -66,6 +66,18 @@ platform::Bitmap AddBitmap(const BitmapObject& bitmap) {
     return Insert<platform::Bitmap>(objects.bitmaps, bitmap, kFirstBitmap);
 }
 
+platform::Bitmap AddSurfaceBitmap(cairo_surface_t* surface, int width, int height) {
+    BitmapObject bitmap;
+    bitmap.surface = surface;
+    bitmap.width = width;
+    bitmap.height = height;
+    const platform::Bitmap handle = AddBitmap(bitmap);
+    if (platform::IsNone(handle)) {
+        cairo_surface_destroy(surface);
+    }
+    return handle;
+}
+
 BitmapObject* FindBitmap(platform::Bitmap bitmap) {
     return Lookup(objects.bitmaps, bitmap, kFirstBitmap);
 }

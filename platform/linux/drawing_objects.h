@@ -55,6 +55,9 @@ MemoryContext* FindContext(platform::DrawContext context);
 void RemoveContext(platform::DrawContext context);
 
 platform::Bitmap AddBitmap(const BitmapObject& bitmap);
+// A client image surface as a bitmap; the bitmap owns it, and it is destroyed at once when the
+// table is full (none is returned then).
+platform::Bitmap AddSurfaceBitmap(cairo_surface_t* surface, int width, int height);
 BitmapObject* FindBitmap(platform::Bitmap bitmap);
 // The bitmap selected into a memory context; null for the stock bitmap or any other context.
 BitmapObject* SelectedBitmap(platform::DrawContext context);

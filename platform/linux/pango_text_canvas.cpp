@@ -81,15 +81,7 @@ Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t heig
         cairo_surface_destroy(surface);
         return Bitmap{};
     }
-    linuxdraw::BitmapObject bitmap;
-    bitmap.surface = surface;
-    bitmap.width = width;
-    bitmap.height = height;
-    const Bitmap handle = linuxdraw::AddBitmap(bitmap);
-    if (IsNone(handle)) {
-        cairo_surface_destroy(surface);
-    }
-    return handle;
+    return linuxdraw::AddSurfaceBitmap(surface, width, height);
 }
 
 Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {

@@ -4,7 +4,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <sys/signalfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "app/saver_window.h"
 #include "platform/frame.h"
 #include "platform/linux/terminal_tty.h"
+#include "platform/linux/window_timers.h"
 #include "platform/saver_host.h"
 #include "render/glyph_sheet.h"
 
@@ -22,29 +22,16 @@ namespace {
 constexpr auto kTerminalWindow = static_cast<platform::Window>(1);
 constexpr std::uintptr_t kTerminalContext = 1;
 
-struct Timer {
-    std::uint32_t id = 0;
-    std::uint32_t intervalMs = 0;
-    std::int64_t dueMs = 0;
-    bool active = false;
-};
-
 struct TerminalHost {
     int signalFd = -1;
     bool alive = false;
     bool quit = false;
     std::int32_t quitCode = 0;
     int closeRequests = 0;
-    Timer timer;
+    linux_common::TimerTable timers;
 };
 
 TerminalHost host;
-
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The grid for the terminal's present size, within the run's largest; false when the size
 // cannot be read.
@@ -138,28 +125,6 @@ void ReadInput() {
     }
 }
 
-int PollTimeout() {
-    if (!host.timer.active) {
-        return -1;
-    }
-    const std::int64_t wait = host.timer.dueMs - NowMs();
-    return wait < 0 ? 0 : static_cast<int>(wait);
-}
-
-void FireTimer() {
-    const std::int64_t now = NowMs();
-    Timer& timer = host.timer;
-    if (!timer.active || timer.dueMs > now) {
-        return;
-    }
-    // A late expiry is one frame, not a burst of them.
-    timer.dueMs += timer.intervalMs;
-    if (timer.dueMs <= now) {
-        timer.dueMs = now + timer.intervalMs;
-    }
-    TickSaverWindow(kTerminalWindow);
-}
-
 void RunLoop() {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {host.signalFd, POLLIN, 0}};
     while (!host.quit) {
@@ -170,12 +135,13 @@ void RunLoop() {
         if (host.quit) {
             break;
         }
-        FireTimer();
+        // A late expiry is one frame, not a burst of them.
+        host.timers.FireDue([] { return !host.quit; }, [] { TickSaverWindow(kTerminalWindow); });
         if (host.quit || host.closeRequests > 0) {
             continue;
         }
         fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, host.signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
+        if (poll(fds, host.signalFd >= 0 ? 2 : 1, host.timers.PollTimeout()) < 0) {
             continue;  // interrupted: look again
         }
         if ((fds[1].revents & POLLIN) != 0) {
@@ -219,16 +185,10 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
 }
 
 bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    const std::uint32_t interval = intervalMs == 0 ? 1 : intervalMs;
-    host.timer = Timer{id, interval, NowMs() + interval, true};
-    return true;
+    return host.timers.Start(id, intervalMs == 0 ? 1 : intervalMs);
 }
 
-void StopWindowTimer(Window, std::uint32_t id) {
-    if (host.timer.id == id) {
-        host.timer.active = false;
-    }
-}
+void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
 
 void PostCloseRequest(Window) { ++host.closeRequests; }
 
@@ -238,7 +198,7 @@ void DestroySaverWindow(Window window) {
     }
     host.alive = false;
     StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
-    host.timer.active = false;
+    host.timers.StopAll();
 }
 
 void PostQuit(std::int32_t code) {

@@ -9,12 +9,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/linux/window_timers.h"
 #include "platform/linux/x11_shared.h"
 
 namespace x11 {
@@ -97,11 +97,7 @@ std::vector<MonitorArea> XineramaScreens(Connection& c) {
     return found;
 }
 
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using linux_common::NowMs;
 
 bool Reaped(MonitorRun& run) {
     if (run.pid == 0) {

@@ -1,9 +1,6 @@
-// X11 backend of platform/system.h: the monotonic clock, the system log as the debug channel,
-// the screen and the pointer of the X display, the saver window search with the claim on the
-// screen behind it, and no password libraries (the screen-saver host owns locking).
+// X11 part of platform/system.h: the screen and the pointer of the X display, and the saver
+// window search with the claim on the screen behind it (linux_system.cpp has the rest).
 #include <X11/Xutil.h>
-#include <syslog.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,9 +29,6 @@ bool ClaimedElsewhere(const x11::Connection& c) {
     const ::Window owner = XGetSelectionOwner(c.display, SaverSelection(c));
     return owner != None && owner != claimOwner;
 }
-
-// Windows 10 (NT family, top bit clear), build 19041: closing never asks a password service.
-constexpr std::uint32_t kNtVersionWord = 0x4A61000Au;
 
 bool HasClassAndTitle(::Display* display, ::Window window, const char* className,
                       const char* title) {
@@ -86,24 +80,6 @@ bool SearchChildren(::Display* display, ::Window parent, int depth, const char* 
 
 namespace platform {
 
-std::uint32_t TickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);  // wraps, as the Windows tick count
-}
-
-void WriteDebugText(const char* text) {
-    // The system log at debug priority: hosts show a hack's standard error on the screen.
-    static bool opened = false;
-    if (!opened) {
-        openlog("glyphrain", LOG_PID, LOG_USER);
-        opened = true;
-    }
-    syslog(LOG_DEBUG, "%s", text);
-}
-
 Size PrimaryScreenSize() {
     // The screen the grid covers: one monitor when the saver covers each as a screen of its own.
     const x11::MonitorArea screen = x11::GridScreen();
@@ -130,8 +106,6 @@ void MoveCursor(Point to) {
     }
 }
 
-std::uint32_t SystemVersion() { return kNtVersionWord; }
-
 bool TopLevelWindowExists(const char* className, const char* title) {
     x11::Connection& c = x11::X();
     return c.display != nullptr &&
@@ -140,18 +114,6 @@ bool TopLevelWindowExists(const char* className, const char* title) {
 
 // Nothing to tell: no system service here changes its behaviour while a saver runs.
 void SetSaverRunning(bool) {}
-
-// No system libraries are loaded at run time: the password services do not exist here, so the
-// password change answers 0 and every close is allowed by the NT-family version word.
-Library OpenSystemLibrary(const char*) { return Library{}; }
-
-LibraryEntry FindLibraryEntry(Library, const char*) { return LibraryEntry{}; }
-
-void CloseSystemLibrary(Library) {}
-
-void CallPasswordChange(LibraryEntry, const char*, std::uint32_t) {}
-
-std::int32_t CallPasswordVerify(LibraryEntry, Window) { return 1; }
 
 }  // namespace platform
 

@@ -9,13 +9,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "app/saver_window.h"
 #include "app/texts.h"
+#include "platform/linux/window_timers.h"
 #include "platform/linux/x11_monitors.h"
 #include "platform/linux/x11_shared.h"
 #include "platform/saver_host.h"
@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kMaxTimers = 4;
 // Another client may hold a grab for a moment after starting us: it is waited out this long.
 constexpr std::int64_t kInputWaitMs = 1000;
 constexpr int kInputRetryMs = 20;
@@ -34,13 +33,6 @@ struct CellPicture {
     short sx = 0;
     short sy = 0;
     bool blankPending = false;  // its black fill waits in the frame's one fill request
-};
-
-struct Timer {
-    std::uint32_t id = 0;
-    std::uint32_t intervalMs = 0;
-    std::int64_t dueMs = 0;
-    bool active = false;
 };
 
 struct SaverHost {
@@ -56,7 +48,7 @@ struct SaverHost {
     int cellColumns = 0;
     int cellRows = 0;
     std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
-    Timer timers[kMaxTimers];
+    linux_common::TimerTable timers;
     int closeRequests = 0;
     bool quit = false;
     std::int32_t quitCode = 0;
@@ -67,11 +59,7 @@ SaverHost host;
 int signalFd = -1;
 const char* inputRefusal = nullptr;
 
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using linux_common::NowMs;
 
 // Sizes the cell record for the window, keeping what the cells that stay showed.
 void ResizeCells(int width, int height) {
@@ -191,31 +179,7 @@ void Dispatch(const XEvent& event) {
 
 // Fires every timer that is due, once each, however late: expiries do not pile up.
 void FireTimers() {
-    const std::int64_t now = NowMs();
-    for (Timer& timer : host.timers) {
-        if (!timer.active || timer.dueMs > now || host.quit) {
-            continue;
-        }
-        timer.dueMs += timer.intervalMs;
-        if (timer.dueMs <= now) {
-            timer.dueMs = now + timer.intervalMs;
-        }
-        TickSaverWindow(SaverHandle());
-    }
-}
-
-int PollTimeout() {
-    std::int64_t due = -1;
-    for (const Timer& timer : host.timers) {
-        if (timer.active && (due < 0 || timer.dueMs < due)) {
-            due = timer.dueMs;
-        }
-    }
-    if (due < 0) {
-        return -1;
-    }
-    const std::int64_t wait = due - NowMs();
-    return wait < 0 ? 0 : static_cast<int>(wait);
+    host.timers.FireDue([] { return !host.quit; }, [] { TickSaverWindow(SaverHandle()); });
 }
 
 void RunLoop() {
@@ -241,7 +205,7 @@ void RunLoop() {
             continue;
         }
         fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
+        if (poll(fds, signalFd >= 0 ? 2 : 1, host.timers.PollTimeout()) < 0) {
             continue;  // interrupted: look again
         }
         if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
@@ -545,31 +509,10 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
 
 bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
     // As on Windows, intervals below 10 ms run at 10 ms.
-    const std::uint32_t interval = intervalMs < 10 ? 10 : intervalMs;
-    Timer* free = nullptr;
-    for (Timer& timer : host.timers) {
-        if (timer.active && timer.id == id) {
-            free = &timer;
-            break;
-        }
-        if (!timer.active && free == nullptr) {
-            free = &timer;
-        }
-    }
-    if (free == nullptr) {
-        return false;
-    }
-    *free = Timer{id, interval, NowMs() + interval, true};
-    return true;
+    return host.timers.Start(id, intervalMs < 10 ? 10 : intervalMs);
 }
 
-void StopWindowTimer(Window, std::uint32_t id) {
-    for (Timer& timer : host.timers) {
-        if (timer.active && timer.id == id) {
-            timer.active = false;
-        }
-    }
-}
+void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
 
 void PostCloseRequest(Window) { ++host.closeRequests; }
 
@@ -589,9 +532,7 @@ void DestroySaverWindow(Window window) {
         XSelectInput(display, host.window, NoEventMask);
     }
     ReleaseWindowResources();
-    for (Timer& timer : host.timers) {
-        timer.active = false;
-    }
+    host.timers.StopAll();
 }
 
 void PostQuit(std::int32_t code) {

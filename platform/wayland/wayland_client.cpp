@@ -1,8 +1,7 @@
 // The drawing process's Wayland connection (the globals it binds, the output it covers, the
-// shared record of the pointer's first sighting) and the Wayland backend of platform/system.h.
+// shared record of the pointer's first sighting) and the Wayland part of platform/system.h
+// (linux_system.cpp has the rest).
 #include <sys/mman.h>
-#include <syslog.h>
-#include <time.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,9 +14,6 @@
 #include "xdg-shell-client-protocol.h"
 
 namespace {
-
-// Windows 10 (NT family, top bit clear): closing never asks a password service.
-constexpr std::uint32_t kNtVersionWord = 0x4A61000Au;
 
 // Where the pointer was first seen, packed x:y and flipped so that 0 means "not yet": shared
 // by every drawing process, so that the three-pixel rule measures from one point.
@@ -214,23 +210,6 @@ void SetReportedCursor(platform::Point at) { reportedCursor = at; }
 
 namespace platform {
 
-std::uint32_t TickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);  // wraps, as the Windows tick count
-}
-
-void WriteDebugText(const char* text) {
-    static bool opened = false;
-    if (!opened) {
-        openlog("glyphrain", LOG_PID, LOG_USER);
-        opened = true;
-    }
-    syslog(LOG_DEBUG, "%s", text);
-}
-
 // The output this process covers is its whole screen.
 Size PrimaryScreenSize() { return wl::OutputPixels(); }
 
@@ -239,22 +218,10 @@ Point CursorPosition() { return reportedCursor; }
 // Clients cannot move the pointer on Wayland; the core's nudge on a button changes nothing.
 void MoveCursor(Point) {}
 
-std::uint32_t SystemVersion() { return kNtVersionWord; }
-
 // The coordinator's lock file is the single-instance test; a drawing process runs beside its
 // siblings by design.
 bool TopLevelWindowExists(const char*, const char*) { return false; }
 
 void SetSaverRunning(bool) {}
-
-Library OpenSystemLibrary(const char*) { return Library{}; }
-
-LibraryEntry FindLibraryEntry(Library, const char*) { return LibraryEntry{}; }
-
-void CloseSystemLibrary(Library) {}
-
-void CallPasswordChange(LibraryEntry, const char*, std::uint32_t) {}
-
-std::int32_t CallPasswordVerify(LibraryEntry, Window) { return 1; }
 
 }  // namespace platform

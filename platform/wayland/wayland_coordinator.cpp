@@ -14,7 +14,6 @@
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/window_timers.h"
 #include "platform/wayland/wayland_shared.h"
 
 namespace {
@@ -54,11 +54,7 @@ struct Coordinator {
 
 Coordinator co;
 
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
+using linux_common::NowMs;
 
 void Start(Drawer& drawer) {
     const std::string spec = std::to_string(drawer.global) + ":" + std::to_string(co.pointerFd) +

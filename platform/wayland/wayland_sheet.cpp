@@ -42,15 +42,7 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
         }
     }
     cairo_surface_mark_dirty(surface);
-    linuxdraw::BitmapObject bitmap;
-    bitmap.surface = surface;
-    bitmap.width = width;
-    bitmap.height = rows;
-    const Bitmap handle = linuxdraw::AddBitmap(bitmap);
-    if (IsNone(handle)) {
-        cairo_surface_destroy(surface);
-    }
-    return handle;
+    return linuxdraw::AddSurfaceBitmap(surface, width, rows);
 }
 
 }  // namespace platform

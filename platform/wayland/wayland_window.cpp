@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include "app/texts.h"
 #include "platform/frame.h"
 #include "platform/linux/drawing_objects.h"
+#include "platform/linux/window_timers.h"
 #include "platform/saver_host.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
@@ -30,18 +30,10 @@
 
 namespace {
 
-constexpr int kMaxTimers = 4;
 constexpr auto kSaverHandle = static_cast<platform::Window>(1);
 constexpr std::uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
-
-struct Timer {
-    std::uint32_t id = 0;
-    std::uint32_t intervalMs = 0;
-    std::int64_t dueMs = 0;
-    bool active = false;
-};
 
 // Beyond this many damaged rectangles in a frame the compositor is told their bounding box
 // instead. Rain changes a few cells in nearly every column, scattered over the whole height,
@@ -98,7 +90,7 @@ struct SaverHost {
     std::vector<CellPicture> cells;
     std::int32_t cellRows = 0;
     bool alive = false;
-    Timer timers[kMaxTimers];
+    linux_common::TimerTable timers;
     int closeRequests = 0;
     bool quit = false;
     int exitCode = 0;
@@ -106,12 +98,6 @@ struct SaverHost {
 
 SaverHost host;
 int signalFd = -1;
-
-std::int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 
@@ -312,9 +298,7 @@ void ReleaseSurface() {
     host.missed.clear();
     host.cells.clear();
     host.drawing = -1;
-    for (Timer& timer : host.timers) {
-        timer = Timer{};
-    }
+    host.timers.StopAll();
 }
 
 // The buffer to draw the next frame in: the one with the latest picture when the compositor
@@ -331,34 +315,16 @@ int FreeBuffer() {
 bool ReadyToDraw() { return host.alive && host.frameCallback == nullptr && FreeBuffer() >= 0; }
 
 void FireTimers() {
-    const std::int64_t now = NowMs();
-    for (Timer& timer : host.timers) {
-        if (!timer.active || timer.dueMs > now || host.quit || !ReadyToDraw()) {
-            continue;
-        }
-        timer.dueMs += timer.intervalMs;
-        if (timer.dueMs <= now) {
-            timer.dueMs = now + timer.intervalMs;  // expiries do not pile up
-        }
-        TickSaverWindow(kSaverHandle);
-    }
+    // Expiries do not pile up.
+    host.timers.FireDue([] { return !host.quit && ReadyToDraw(); },
+                        [] { TickSaverWindow(kSaverHandle); });
 }
 
 int PollTimeout() {
     if (!ReadyToDraw()) {
         return -1;  // the compositor's next frame event or buffer release wakes us
     }
-    std::int64_t due = -1;
-    for (const Timer& timer : host.timers) {
-        if (timer.active && (due < 0 || timer.dueMs < due)) {
-            due = timer.dueMs;
-        }
-    }
-    if (due < 0) {
-        return -1;
-    }
-    const std::int64_t wait = due - NowMs();
-    return wait < 0 ? 0 : static_cast<int>(wait);
+    return host.timers.PollTimeout();
 }
 
 void EndWith(int code) {
@@ -687,31 +653,10 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
 }
 
 bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    const std::uint32_t interval = intervalMs < 10 ? 10 : intervalMs;
-    Timer* free = nullptr;
-    for (Timer& timer : host.timers) {
-        if (timer.active && timer.id == id) {
-            free = &timer;
-            break;
-        }
-        if (!timer.active && free == nullptr) {
-            free = &timer;
-        }
-    }
-    if (free == nullptr) {
-        return false;
-    }
-    *free = Timer{id, interval, NowMs() + interval, true};
-    return true;
+    return host.timers.Start(id, intervalMs < 10 ? 10 : intervalMs);
 }
 
-void StopWindowTimer(Window, std::uint32_t id) {
-    for (Timer& timer : host.timers) {
-        if (timer.active && timer.id == id) {
-            timer.active = false;
-        }
-    }
-}
+void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
 
 void PostCloseRequest(Window) { ++host.closeRequests; }
 

@@ -153,14 +153,10 @@ class Display:
         return Probe(self, width, height)
 
 
-class Probe:
-    """A window the test owns, for glyphrain to draw into as a host's window."""
+class LineTool:
+    """A test tool driven a line at a time on its standard input, answering "ok" to each."""
 
-    def __init__(self, display, width, height):
-        self.process = subprocess.Popen([PROBE, "window", str(width), str(height)],
-                                        env=display.env, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
-        self.window = int(self.process.stdout.readline())
+    process = None
 
     def command(self, text):
         self.process.stdin.write(text + "\n")
@@ -172,6 +168,16 @@ class Probe:
             self.process.stdin.close()
             self.process.wait(timeout=10)
         self.process.stdout.close()
+
+
+class Probe(LineTool):
+    """A window the test owns, for glyphrain to draw into as a host's window."""
+
+    def __init__(self, display, width, height):
+        self.process = subprocess.Popen([PROBE, "window", str(width), str(height)],
+                                        env=display.env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.window = int(self.process.stdout.readline())
 
 
 class GrabHolder(Probe):

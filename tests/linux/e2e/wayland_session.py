@@ -152,7 +152,7 @@ class Sway:
                                 stderr=subprocess.PIPE)
 
 
-class Pointer:
+class Pointer(h.LineTool):
     """A virtual pointer on the compositor's seat (the test tool wayland_pointer)."""
 
     def __init__(self, sway):
@@ -160,17 +160,6 @@ class Pointer:
                                         stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ok":
             raise RuntimeError("no virtual pointer")
-
-    def command(self, text):
-        self.process.stdin.write(text + "\n")
-        self.process.stdin.flush()
-        assert self.process.stdout.readline().strip() == "ok"
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.stdin.close()
-            self.process.wait(timeout=10)
-        self.process.stdout.close()
 
 
 def front_end_processes():
