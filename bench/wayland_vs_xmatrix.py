@@ -83,7 +83,7 @@ class Run:
             self.clients = w.front_end_processes()
         else:
             delay = subject.split("-")[1]
-            self.sway.tool(["swaymsg", "exec", "%s -no-trace -no-knock-knock -delay %s" %
+            self.sway.command(["swaymsg", "exec", "%s -no-trace -no-knock-knock -delay %s" %
                             (XMATRIX, delay)])
             w.wait_until(lambda: pids_of(path=XMATRIX) and pids_of(comm="Xwayland"), 10)
             self.clients = pids_of(path=XMATRIX) + pids_of(comm="Xwayland")
@@ -113,9 +113,9 @@ class Run:
             bursts = sum(1 for a, b in zip([0.0] + times, times) if b - a > 0.004)
             return bursts / (times[-1] - times[0]) if len(times) > 1 else 0.0
         display = {"DISPLAY": self.x_display()}
-        window = self.sway.tool(["env", "DISPLAY=" + display["DISPLAY"], "xdotool", "search",
+        window = self.sway.command(["env", "DISPLAY=" + display["DISPLAY"], "xdotool", "search",
                                  "--pid", str(drawer)], check=False).stdout.split()
-        out = self.sway.tool(["env", "DISPLAY=" + display["DISPLAY"],
+        out = self.sway.command(["env", "DISPLAY=" + display["DISPLAY"],
                               os.path.join(WORK, "frame_counter"), str(seconds),
                               window[-1].decode() if window else "0"], check=False)
         return float(out.stdout or 0)

@@ -35,6 +35,13 @@ constexpr std::uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 
+// Beyond this many damaged rectangles in a frame the compositor is told their bounding box
+// instead. Rain changes a few cells in nearly every column, scattered over the whole height,
+// and compositors merge that many rectangles into their bounding box anyway (wlroots does
+// beyond 20 over the frames its buffer lacks); sent as one, the compositor is spared a request
+// and a region operation per rectangle.
+constexpr std::size_t kMaxDamageRects = 8;
+
 // The core draws the window in whole cells; kCellWidth and kCellHeight are the same 14.
 constexpr std::int32_t kCell = kCellWidth;
 static_assert(kCellWidth == kCellHeight, "square cells");
@@ -553,6 +560,18 @@ void BeginDrawing() {
     host.missedAll = false;
 }
 
+// The frame's damage in one box around all of it.
+platform::Rect BoundingBox(const std::vector<platform::Rect>& rects) {
+    platform::Rect box = rects.front();
+    for (const platform::Rect& r : rects) {
+        box.left = r.left < box.left ? r.left : box.left;
+        box.top = r.top < box.top ? r.top : box.top;
+        box.right = r.right > box.right ? r.right : box.right;
+        box.bottom = r.bottom > box.bottom ? r.bottom : box.bottom;
+    }
+    return box;
+}
+
 void Present() {
     const int drawn = host.drawing;
     host.drawing = -1;
@@ -561,7 +580,13 @@ void Present() {
     }
     Buffer& buffer = host.buffers[drawn];
     wl_surface_attach(host.surface, buffer.buffer, 0, 0);
-    for (const platform::Rect& r : host.damage) {
+    if (host.damage.size() <= kMaxDamageRects) {
+        for (const platform::Rect& r : host.damage) {
+            wl_surface_damage_buffer(host.surface, r.left, r.top, r.right - r.left,
+                                     r.bottom - r.top);
+        }
+    } else {
+        const platform::Rect r = BoundingBox(host.damage);
         wl_surface_damage_buffer(host.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     host.frameCallback = wl_surface_frame(host.surface);
