@@ -57,8 +57,9 @@ Coordinator co;
 using linux_common::NowMs;
 
 void Start(Drawer& drawer) {
-    const std::string spec = std::to_string(drawer.global) + ":" + std::to_string(co.pointerFd) +
-                             ":" + std::to_string(drawer.index);
+    const std::string assignment = std::to_string(drawer.global) + ":" +
+                                   std::to_string(co.pointerFd) + ":" +
+                                   std::to_string(drawer.index);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
@@ -75,7 +76,7 @@ void Start(Drawer& drawer) {
         }
         sigprocmask(SIG_SETMASK, &co.oldMask, nullptr);
         fcntl(co.pointerFd, F_SETFD, 0);  // the one descriptor it inherits
-        setenv(wl::kDrawVariable, spec.c_str(), 1);
+        setenv(wl::kDrawVariable, assignment.c_str(), 1);
         execv("/proc/self/exe", co.argv);
         std::perror("glyphrain: cannot start the drawing process");
         _exit(wl::kExitFailed);

@@ -27,11 +27,11 @@ int Usage(const char* message) {
 
 // One output's saver: the core's hosted start-up (no single-instance test: the coordinator made
 // it), then saver mode until input, SIGTERM or a change of the output ends it.
-int RunDrawingProcess(const char* spec) {
+int RunDrawingProcess(const char* assignment) {
     wl::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
     char* end = nullptr;
-    const unsigned long global = std::strtoul(spec, &end, 10);
-    if (end == spec || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
+    const unsigned long global = std::strtoul(assignment, &end, 10);
+    if (end == assignment || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
         std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD:INDEX\n", wl::kDrawVariable);
         return wl::kExitFailed;
     }
@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
         return Usage("glyphrain-wayland runs the saver only (/s)");
     }
     settingOverrides = plan.overrides;
-    if (const char* spec = std::getenv(wl::kDrawVariable)) {
-        return RunDrawingProcess(spec);
+    if (const char* assignment = std::getenv(wl::kDrawVariable)) {
+        return RunDrawingProcess(assignment);
     }
     return wl::RunCoordinator(argv);
 }
