@@ -39,11 +39,8 @@ void ReadMessageText(platform::Window dialog) {
         return;
     }
     platform::ReadEditText(dialog, IDC_MESSAGE_COMBO, state.itemBuffer, kItemTextCapacity);
-    const std::uint32_t length = WholeCharacterCut(
-        state.itemBuffer, static_cast<std::uint32_t>(std::strlen(state.itemBuffer)),
-        kEditTextCapacity - 1);
-    std::memcpy(state.textBuffer, state.itemBuffer, length);
-    state.textBuffer[length] = '\0';
+    CopyWholeCharacters(state.textBuffer, kEditTextCapacity, state.itemBuffer,
+                        static_cast<std::uint32_t>(std::strlen(state.itemBuffer)));
 }
 
 void CopySurfaceCentred(platform::Window dialog, platform::DrawContext frame) {

@@ -94,11 +94,8 @@ bool AppendMessage(const char* text) {
         return false;
     }
     if (text[0] != '\0') {
-        char* slot = messageList.texts[messageList.count];
-        const std::uint32_t length = WholeCharacterCut(
-            text, static_cast<std::uint32_t>(std::strlen(text)), kMessageSlotSize - 1);
-        std::memcpy(slot, text, length);
-        slot[length] = '\0';
+        CopyWholeCharacters(messageList.texts[messageList.count], kMessageSlotSize, text,
+                            static_cast<std::uint32_t>(std::strlen(text)));
         ++messageList.count;
     }
     return messageList.count < kMessageSlots;

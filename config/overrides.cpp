@@ -37,10 +37,8 @@ bool OverrideMessage(SettingOverrides& overrides, const char* text) {
     if (list.count >= kMessageSlots) {
         return false;
     }
-    const std::uint32_t length = WholeCharacterCut(
-        text, static_cast<std::uint32_t>(std::strlen(text)), kMessageSlotSize - 1);
-    std::memcpy(list.texts[list.count], text, length);
-    list.texts[list.count][length] = '\0';
+    CopyWholeCharacters(list.texts[list.count], kMessageSlotSize, text,
+                        static_cast<std::uint32_t>(std::strlen(text)));
     ++list.count;
     overrides.messagesGiven = true;
     return true;

@@ -43,10 +43,7 @@ std::uint32_t TextLength(const std::uint8_t* data, std::uint32_t size) {
 
 // Copies length bytes, cut on a whole character to what the field holds with its NUL.
 void CopyText(char* field, std::uint32_t capacity, const std::uint8_t* text, std::uint32_t length) {
-    const char* narrow = reinterpret_cast<const char*>(text);
-    const std::uint32_t kept = WholeCharacterCut(narrow, length, capacity - 1);
-    std::memcpy(field, text, kept);
-    field[kept] = '\0';
+    CopyWholeCharacters(field, capacity, reinterpret_cast<const char*>(text), length);
 }
 
 // Reads a text value, offering the 4096-byte buffer first and, when the value is larger, the

@@ -1,6 +1,8 @@
 // The process-wide settings and message list.
 #include "config/settings.h"
 
+#include <cstring>
+
 #include "platform/system.h"
 
 Settings settings;
@@ -11,6 +13,9 @@ void ResetSettings() {
     messageList = MessageList{};
 }
 
+namespace {
+
+// The length of the first length bytes of text cut to at most limit bytes on a whole character.
 std::uint32_t WholeCharacterCut(const char* text, std::uint32_t length, std::uint32_t limit) {
     if (length <= limit) {
         return length;
@@ -29,4 +34,14 @@ std::uint32_t WholeCharacterCut(const char* text, std::uint32_t length, std::uin
         }
         at += whole;
     }
+}
+
+}  // namespace
+
+std::uint32_t CopyWholeCharacters(char* field, std::uint32_t capacity, const char* text,
+                                  std::uint32_t length) {
+    const std::uint32_t kept = WholeCharacterCut(text, length, capacity - 1);
+    std::memcpy(field, text, kept);
+    field[kept] = '\0';
+    return kept;
 }

@@ -82,9 +82,11 @@ struct MessageList {
 extern Settings settings;
 extern MessageList messageList;
 
-// The length of the first length bytes of text cut to at most limit bytes, ending on a whole
-// character of the narrow code page, so that a cut never leaves half a character behind.
-std::uint32_t WholeCharacterCut(const char* text, std::uint32_t length, std::uint32_t limit);
+// Copies the first length bytes of text into a field of capacity bytes with its NUL, cut where
+// they do not fit on a whole character of the narrow code page, so that a cut never leaves half
+// a character behind. Returns the number of bytes kept.
+std::uint32_t CopyWholeCharacters(char* field, std::uint32_t capacity, const char* text,
+                                  std::uint32_t length);
 
 // Both back to their start-up state (defaults, no messages), for tests.
 void ResetSettings();
