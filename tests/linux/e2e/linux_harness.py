@@ -207,6 +207,17 @@ def finish(process, timeout=10):
     return code
 
 
+def wait_until(condition, timeout, step=0.1):
+    """Polls condition until it gives a true value; returns that value, or None on timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
 def wait_for_exit(process, timeout=15):
     """The exit code, its output left to read; a process that does not end in time is killed
     and fails the test."""

@@ -94,13 +94,10 @@ class Pane:
 
 def wait_for(predicate, timeout, what, shows=lambda: ""):
     """The predicate's first true value, polled until the timeout."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError("%s never came%s" % (what, shows()))
+    value = h.wait_until(predicate, timeout)
+    if not value:
+        raise AssertionError("%s never came%s" % (what, shows()))
+    return value
 
 
 def parse_capture(text):

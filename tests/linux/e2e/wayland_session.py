@@ -9,7 +9,6 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import time
 
 import linux_harness as h
 
@@ -18,14 +17,7 @@ WAYLAND_FRONT_END = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)),
                                  "glyphrain-wayland")
 
 
-def wait_until(condition, timeout, step=0.1):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
+wait_until = h.wait_until
 
 
 def visible_grid(width, height):
