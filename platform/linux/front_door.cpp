@@ -101,9 +101,7 @@ bool DialogOnWayland(const LaunchPlan& plan) {
     return OpensDialog(plan) && !hostWindow && ChoosesWayland(plan);
 }
 
-bool OnlyATerminal() {
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !WaylandCompositorAnswers();
-}
+bool StartedInATerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
 
 int RunSibling(const char* name, char** argv) {
     // The directory the running executable really is in: /usr/bin/glyphrain is a link.

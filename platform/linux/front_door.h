@@ -14,10 +14,9 @@ bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
 // of /s, /p and /a (/c, any other letter, an empty switch).
 bool OpensDialog(const LaunchPlan& plan);
 
-// True when the saver can only run in a terminal: no Wayland compositor answers on
-// $WAYLAND_DISPLAY (the caller knows that no X server did) and standard input and output are a
-// terminal.
-bool OnlyATerminal();
+// True when standard input and output are a terminal: where the caller found that no display
+// server answers (RunsOnWayland said no, and no X display opened), the saver runs there.
+bool StartedInATerminal();
 
 // True when the plan runs the saver natively on Wayland: standalone saver mode (no X host
 // window) with -wayland, or without -x11 and -display when $WAYLAND_DISPLAY names a compositor

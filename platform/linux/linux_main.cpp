@@ -76,9 +76,10 @@ int main(int argc, char** argv) {
     } else {
         const char* commandLine = plan.windowsCommandLine.c_str();
         if (ParseCommandLine(commandLine).switchLetter == 's') {
-            // No display server at all, but a terminal: the rain runs there.
+            // No display server at all (no compositor answered above either), but a terminal:
+            // the rain runs there.
             if (!display && plan.server == linuxcli::DisplayServer::Chosen &&
-                linuxcli::OnlyATerminal()) {
+                linuxcli::StartedInATerminal()) {
                 return linuxcli::RunSibling("glyphrain-terminal", argv);
             }
             if (!display) {
