@@ -1,15 +1,19 @@
-; Installer of the Glyphrain screen saver, built by makensis from the build (cmake/win32-release.cmake):
-;   makensis -DVERSION=1.2 -DVERSION_MAJOR=1 -DVERSION_MINOR=2 -DSCR_FILE=... -DICON_FILE=... -DOUT_FILE=... glyphrain.nsi
+; Installer of the Glyphrain screen saver, built by makensis from the build (cmake/windows-release.cmake):
+;   makensis -DVERSION=1.2 -DVERSION_MAJOR=1 -DVERSION_MINOR=2 -DSCR_FILE=... -DSCR64_FILE=...
+;            -DICON_FILE=... -DOUT_FILE=... glyphrain.nsi
 ;
-; Puts glyphrain.scr where 32-bit programs find the system's screen savers (System32, which
-; 64-bit Windows redirects to SysWOW64), can make it the current user's screen saver and open the
-; screen-saver settings, and registers an uninstaller.
+; One 32-bit installer for every Windows, carrying both savers (SCR_FILE 32-bit, SCR64_FILE
+; 64-bit). On x64 Windows it puts the 64-bit glyphrain.scr into the native System32 (file-system
+; redirection off) and takes away the 32-bit copy an older installer put into SysWOW64; on 32-bit
+; Windows, and on ARM64 Windows, it puts the 32-bit one where 32-bit programs find the system's
+; screen savers (System32; SysWOW64 on ARM64). It can make it the current user's screen saver
+; and open the screen-saver settings, and registers an uninstaller.
 ;
 ; Silent (/S): installs the file and the uninstaller and leaves the current screen saver alone;
 ; /S /CURRENT also makes Glyphrain the current one. Silent uninstall keeps the user's settings.
 
-!ifndef VERSION | VERSION_MAJOR | VERSION_MINOR | SCR_FILE | ICON_FILE | OUT_FILE
-  !error "define VERSION, VERSION_MAJOR, VERSION_MINOR, SCR_FILE, ICON_FILE and OUT_FILE"
+!ifndef VERSION | VERSION_MAJOR | VERSION_MINOR | SCR_FILE | SCR64_FILE | ICON_FILE | OUT_FILE
+  !error "define VERSION, VERSION_MAJOR, VERSION_MINOR, SCR_FILE, SCR64_FILE, ICON_FILE and OUT_FILE"
 !endif
 
 ; ANSI, NSIS's form for the 95/98 family too (its Unicode installers need the NT line); every
@@ -66,25 +70,76 @@ VIAddVersionKey "OriginalFilename" "GlyphrainSetup-${VERSION}.exe"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-Var SaverPath  ; the installed saver as the system's screen-saver settings name it
+Var SaverPath     ; the installed saver as the system's screen-saver settings name it
+Var Native64      ; 1 where the 64-bit saver is installed: x64 Windows (not ARM64)
+Var OldSaverPath  ; on x64 Windows, the 32-bit copy older installers put into SysWOW64
+Var OldSaverShort ; the same in its short (8.3) form, as older screen-saver settings wrote it
 
-; The path under which Windows itself records a saver in the 32-bit system folder: 64-bit
-; Windows keeps 32-bit savers in SysWOW64 and names them so.
-!macro SetSaverPath
+; Which saver this Windows gets, and the path under which Windows itself records it. A 32-bit
+; process on ARM64 Windows is also WOW64, but there the 32-bit saver stays, in SysWOW64.
+!macro SetSaverPaths
+  StrCpy $Native64 0
+  StrCpy $OldSaverPath ""
+  StrCpy $OldSaverShort ""
   ${If} ${RunningX64}
-    StrCpy $SaverPath "$WINDIR\SysWOW64\glyphrain.scr"
+    ${If} ${IsNativeARM64}
+      StrCpy $SaverPath "$WINDIR\SysWOW64\glyphrain.scr"
+    ${Else}
+      StrCpy $Native64 1
+      StrCpy $SaverPath "$SYSDIR\glyphrain.scr"
+      StrCpy $OldSaverPath "$WINDIR\SysWOW64\glyphrain.scr"
+      ${If} ${FileExists} $OldSaverPath
+        GetFullPathName /SHORT $OldSaverShort $OldSaverPath
+      ${EndIf}
+    ${EndIf}
   ${Else}
     StrCpy $SaverPath "$SYSDIR\glyphrain.scr"
   ${EndIf}
 !macroend
 
+; The system folder's glyphrain.scr: the native one on x64 Windows, the 32-bit view elsewhere.
+!macro NativeSystemFolder
+  ${If} $Native64 == 1
+    ${DisableX64FSRedirection}
+  ${EndIf}
+!macroend
+!macro RedirectedSystemFolder
+  ${If} $Native64 == 1
+    ${EnableX64FSRedirection}
+  ${EndIf}
+!macroend
+
 Section "-Glyphrain Screen Saver" SecSaver
-  !insertmacro SetSaverPath
-  ; 32-bit view on purpose: $SYSDIR is redirected to SysWOW64 on 64-bit Windows. Replacing an
-  ; older copy leaves the user's settings untouched.
+  !insertmacro SetSaverPaths
+  ; Replacing an older copy leaves the user's settings untouched: both savers keep them in the
+  ; same place of the user's registry.
+  !insertmacro NativeSystemFolder
   SetOutPath "$SYSDIR"
   SetOverwrite on
-  File "/oname=glyphrain.scr" "${SCR_FILE}"
+  ${If} $Native64 == 1
+    File "/oname=glyphrain.scr" "${SCR64_FILE}"
+  ${Else}
+    File "/oname=glyphrain.scr" "${SCR_FILE}"
+  ${EndIf}
+  ; In KB, as the installed-programs list shows it.
+  ${GetSize} "$SYSDIR" "/M=glyphrain.scr /S=0K /G=0" $4 $1 $2
+  !insertmacro RedirectedSystemFolder
+
+  ${If} $Native64 == 1
+    ; An upgrade on x64 Windows: the 32-bit copy goes (at the next restart if a running saver
+    ; holds it), and a screen-saver setting that named it names the new one.
+    Delete /REBOOTOK "$OldSaverPath"
+    ClearErrors
+    ReadRegStr $1 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${IfNot} ${Errors}
+      ${If} $1 == $OldSaverPath
+        WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $SaverPath
+      ${ElseIf} $OldSaverShort != ""
+      ${AndIf} $1 == $OldSaverShort
+        WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $SaverPath
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
 
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -99,16 +154,16 @@ Section "-Glyphrain Screen Saver" SecSaver
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
-  ; In KB, as the installed-programs list shows it.
-  ${GetSize} "$SYSDIR" "/M=glyphrain.scr /S=0K /G=0" $0 $1 $2
   ${GetSize} "$INSTDIR" "/M=uninstall.exe /S=0K /G=0" $1 $2 $3
-  IntOp $0 $0 + $1
-  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  IntOp $4 $4 + $1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $4
 SectionEnd
 
 Section "Make Glyphrain the current screen saver" SecCurrent
   ; Remember what it replaces. Already current (a reinstall, or the user's own choice): nothing
-  ; is replaced, and what was remembered before stays.
+  ; is replaced, and what was remembered before stays. The section before has already made a
+  ; setting that named our old SysWOW64 copy name the new one, so that copy is never remembered
+  ; as the saver the user had before.
   ClearErrors
   ReadRegStr $1 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} ${Errors}
@@ -145,9 +200,12 @@ Function OpenScreenSaverSettings
 FunctionEnd
 
 Section "Uninstall"
-  !insertmacro SetSaverPath
-  ; A running saver holds the file: it goes at the next restart then.
+  !insertmacro SetSaverPaths
+  ; The copy this installer put there. A running saver holds the file: it goes at the next
+  ; restart then.
+  !insertmacro NativeSystemFolder
   Delete /REBOOTOK "$SYSDIR\glyphrain.scr"
+  !insertmacro RedirectedSystemFolder
 
   ; Put the previous saver back only if this installer replaced it and the user has not chosen
   ; another one since.

@@ -8,7 +8,9 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev python3
   libgtest-dev googletest libbenchmark-dev
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32 nsis
+  g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 nsis
   wine wine32:i386 wine64
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core

@@ -2,7 +2,8 @@
 # Builds glyphrain and runs it. Natively on Linux by default: with a display ($DISPLAY set) the
 # saver covers it until a key, a click or a real movement of the mouse ends it. Without one it
 # runs for a few seconds in a virtual display and writes what was on the screen to a PNG and a
-# short animated GIF. With --windows the same for glyphrain.scr under Wine.
+# short animated GIF. With --windows the same for glyphrain.scr under Wine: the 32-bit saver, or
+# the 64-bit one where the kernel runs no 32-bit code.
 #
 #   scripts/run.sh                 the native saver (any option is passed on: -root, --help)
 #   scripts/run.sh -settings       the settings dialog (also /c), pictured without a display
@@ -103,9 +104,11 @@ if [ $windows -eq 0 ]; then
   exit 0
 fi
 
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target glyphrain
-scr=$root/build/win32/glyphrain.scr
+if scripts/runs-32-bit-code >/dev/null; then preset=win32; else preset=win64; fi
+cmake --preset $preset >/dev/null
+cmake --build --preset $preset -j "$(nproc)" --target glyphrain
+scr=$root/build/$preset/glyphrain.scr
+export GLYPHRAIN_WINE_ARCH=$preset
 home=$root/build/run
 [ ${#args[@]} -eq 0 ] && args=(/s)
 

@@ -57,7 +57,7 @@ INT_PTR CALLBACK ConfigDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 // A handle that names no window (a stray number on the command line) would keep the dialog from
 // appearing at all; the foreground window owns it then, as when no handle is given.
 HWND OwnerWindow(std::uint32_t hostWindow) {
-    HWND host = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(hostWindow));
+    HWND host = win32::FromCommandLineWindow(hostWindow);
     return host != nullptr && IsWindow(host) ? host : GetForegroundWindow();
 }
 

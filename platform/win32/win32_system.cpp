@@ -56,7 +56,7 @@ void CloseSystemLibrary(Library library) { FreeLibrary(win32::To<HMODULE>(librar
 
 void CallPasswordChange(LibraryEntry entry, const char* provider, std::uint32_t ownerWindow) {
     const auto change = win32::To<PwdChangePasswordFn>(entry);
-    change(provider, reinterpret_cast<HWND>(static_cast<std::uintptr_t>(ownerWindow)), 0, nullptr);
+    change(provider, win32::FromCommandLineWindow(ownerWindow), 0, nullptr);
 }
 
 std::int32_t CallPasswordVerify(LibraryEntry entry, Window saverWindow) {

@@ -68,21 +68,29 @@ def parse_env(text):
     return found
 
 
-def wine_env(size=None):
-    """The environment of the prepared prefix and display, asked for once per screen size (the
-    first asking prepares them). A fresh copy each time, for the caller to change."""
-    if size not in _wine_envs:
-        cmd = [WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else []) + ["--env"]
-        out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
-        _wine_envs[size] = parse_env(out)
+def wine_command(size=None, arch=None):
+    """The runner's command line for a prefix: this suite's architecture (GLYPHRAIN_WINE_ARCH)
+    unless another is named, and the default screen size unless another is named."""
+    return ([WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else []) +
+            (["--arch", arch] if arch else []))
+
+
+def wine_env(size=None, arch=None):
+    """The environment of the prepared prefix and display, asked for once per screen size and
+    architecture (the first asking prepares them). A fresh copy each time, for the caller to
+    change."""
+    if (size, arch) not in _wine_envs:
+        out = subprocess.run(wine_command(size, arch) + ["--env"], check=True,
+                             capture_output=True, text=True).stdout
+        _wine_envs[size, arch] = parse_env(out)
     env = dict(os.environ)
-    env.update(_wine_envs[size])
+    env.update(_wine_envs[size, arch])
     return env
 
 
 def reg(*args, timeout=60):
     """Runs Wine's reg tool in the saver's prefix; returns (exit code, output text)."""
-    done = subprocess.run(["wine", "reg"] + list(args), env=wine_env(), capture_output=True,
+    done = subprocess.run(wine_command() + ["reg"] + list(args), capture_output=True,
                           timeout=timeout)
     return done.returncode, done.stdout.decode("latin-1")
 
@@ -115,18 +123,17 @@ def run(args, timeout=60, trace=True, size=None):
     env = dict(os.environ)
     if trace:
         env["WINEDEBUG"] = "-all,+debugstr"
-    cmd = [WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else []) + [SCR] + args
+    cmd = wine_command(size) + [SCR] + args
     done = subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
     return done.returncode, traces(done.stderr.decode("latin-1"))
 
 
-def start(args, trace=True, size=None, program=None):
+def start(args, trace=True, size=None, program=None, arch=None):
     """Starts the saver (or another program) without waiting; returns the process."""
     env = dict(os.environ)
     if trace:
         env["WINEDEBUG"] = "-all,+debugstr"
-    cmd = [WINE_RUN, "--home", WINE_HOME] + (["--size", size] if size else [])
-    cmd += [program or SCR] + args
+    cmd = wine_command(size, arch) + [program or SCR] + args
     return subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
 
@@ -136,16 +143,17 @@ def finish(process, timeout=30):
     return process.returncode, traces(err.decode("latin-1")), out.decode("latin-1")
 
 
-def x_tool(args, size=None, check=True):
+def x_tool(args, size=None, check=True, arch=None):
     """Runs an X client (xdotool, xwd ...) on the prefix's display."""
-    return subprocess.run(args, env=wine_env(size), check=check, capture_output=True)
+    return subprocess.run(args, env=wine_env(size, arch), check=check, capture_output=True)
 
 
-def wait_for_window(title, timeout=20, size=None):
+def wait_for_window(title, timeout=20, size=None, arch=None):
     """Waits until an X window with exactly this title exists; returns its id or None."""
     deadline = time.time() + timeout
     while time.time() < deadline:
-        found = x_tool(["xdotool", "search", "--name", "^%s$" % re.escape(title)], size, check=False)
+        found = x_tool(["xdotool", "search", "--name", "^%s$" % re.escape(title)], size,
+                       check=False, arch=arch)
         ids = found.stdout.split()
         if ids:
             return ids[0].decode()
@@ -153,9 +161,9 @@ def wait_for_window(title, timeout=20, size=None):
     return None
 
 
-def screenshot(size=None):
+def screenshot(size=None, arch=None):
     """The whole screen as (width, height, rgb bytes)."""
-    env = wine_env(size)
+    env = wine_env(size, arch)
     xwd = subprocess.run(["xwd", "-root", "-silent"], env=env, check=True, capture_output=True).stdout
     ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, check=True,
                          capture_output=True).stdout

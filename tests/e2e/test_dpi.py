@@ -65,12 +65,6 @@ class ScaledDisplay(unittest.TestCase):
             process.kill()
         process.communicate()
 
-    def test_manifest_declares_per_monitor_awareness(self):
-        with open(harness.SCR, "rb") as f:
-            data = f.read()
-        self.assertIn(b">true/pm</dpiAware>", data)
-        self.assertIn(b">PerMonitorV2, PerMonitor</dpiAwareness>", data)
-
     def test_rain_covers_the_whole_screen_in_physical_pixels(self):
         saver, window = self.start(["/s"], TITLE)
         # The window starts 1 x 1 and is then shown maximized.

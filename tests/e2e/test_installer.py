@@ -1,6 +1,8 @@
 """The installer under Wine, silent as deployment tools run it: where the saver lands, the
-installed-programs entry, the current screen saver and what uninstalling puts back. It runs in a
-prefix of its own (its own display size), so the other tests never see an installed saver."""
+installed-programs entry, the current screen saver and what uninstalling puts back. It runs in
+prefixes of its own (their own display size), so the other tests never see an installed saver:
+a 32-bit one, as on 32-bit Windows, and a 64-bit one, as on x64 Windows, where the one 32-bit
+installer puts the 64-bit saver into the native system folder."""
 
 import os
 import subprocess
@@ -10,48 +12,69 @@ import unittest
 import harness
 
 INSTALLER = os.environ.get("GLYPHRAIN_INSTALLER", "")
+SCR64 = os.environ.get("GLYPHRAIN_SCR64", "")
 SIZE = "800x600"
 DESKTOP = r"HKCU\Control Panel\Desktop"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glyphrain Screen Saver"
 SETTINGS = r"HKCU\Software\Brixo\Glyphrain Screen Saver"
+SETUP = r"HKCU\Software\Brixo\Glyphrain Setup"
 INSTALLED = r"C:\windows\system32\glyphrain.scr"
-UNINSTALLER = r"C:\Program Files\Glyphrain Screen Saver\uninstall.exe"
+OLD_X64_COPY = r"C:\windows\SysWOW64\glyphrain.scr"
 OTHER_SAVER = r"C:\windows\system32\other.scr"
 
 
-def wine(args, timeout=120):
-    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "--size", SIZE] + args
-    return subprocess.run(cmd, capture_output=True, timeout=timeout)
+class Prefix:
+    """A Wine prefix of the installer tests: win32 as 32-bit Windows, win64 as x64 Windows."""
 
+    def __init__(self, arch):
+        self.arch = arch
+        # The uninstaller is a 32-bit program: x64 Windows keeps those in Program Files (x86).
+        self.uninstaller = (r"C:\Program Files%s\Glyphrain Screen Saver\uninstall.exe" %
+                            (" (x86)" if arch == "win64" else ""))
 
-def reg_values(key):
-    """{name: (type, text)} of a key, or None when the key does not exist."""
-    done = wine(["reg", "query", key])
-    if done.returncode != 0:
-        return None
-    values = {}
-    for line in done.stdout.decode("latin-1").splitlines():
-        parts = line.strip().split("    ")
-        if len(parts) >= 2 and parts[1].startswith("REG_"):
-            values[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
-    return values
+    def wine(self, args, timeout=120, **kwargs):
+        # The registry as the installer, a 32-bit program, sees it (its uninstall entry lives in
+        # the 32-bit view of HKLM on x64 Windows).
+        if args[0] == "reg" and self.arch == "win64":
+            args = args + ["/reg:32"]
+        cmd = harness.wine_command(SIZE, self.arch) + args
+        kwargs.setdefault("capture_output", True)
+        return subprocess.run(cmd, timeout=timeout, **kwargs)
 
+    def env(self):
+        return harness.wine_env(SIZE, self.arch)
 
-def reg_value(key, name):
-    values = reg_values(key) or {}
-    return values.get(name, (None, None))[1]
+    def reg_values(self, key):
+        """{name: (type, text)} of a key, or None when the key does not exist."""
+        done = self.wine(["reg", "query", key])
+        if done.returncode != 0:
+            return None
+        values = {}
+        for line in done.stdout.decode("latin-1").splitlines():
+            parts = line.strip().split("    ")
+            if len(parts) >= 2 and parts[1].startswith("REG_"):
+                values[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
+        return values
 
+    def reg_value(self, key, name):
+        values = self.reg_values(key) or {}
+        return values.get(name, (None, None))[1]
 
-def set_saver(path):
-    if path is None:
-        wine(["reg", "delete", DESKTOP, "/v", "SCRNSAVE.EXE", "/f"])
-    else:
-        wine(["reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", path, "/f"])
+    def set_saver(self, path):
+        if path is None:
+            self.wine(["reg", "delete", DESKTOP, "/v", "SCRNSAVE.EXE", "/f"])
+        else:
+            self.wine(["reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", path, "/f"])
 
-
-def unix_path(windows_path):
-    drive_c = os.path.join(harness.wine_env(SIZE)["WINEPREFIX"], "drive_c")
-    return os.path.join(drive_c, *windows_path[3:].split("\\"))
+    def unix_path(self, windows_path):
+        """Where a C: path lies in the prefix, as the native (64-bit) view sees it; names
+        compare without case, as Windows compares them."""
+        path = os.path.join(self.env()["WINEPREFIX"], "drive_c")
+        for name in windows_path[3:].split("\\"):
+            found = [entry for entry in (os.listdir(path) if os.path.isdir(path) else [])
+                     if entry.lower() == name.lower()]
+            path = os.path.join(path, found[0] if found else name)
+        return path
 
 
 def find_windows(pattern):
@@ -74,91 +97,51 @@ def press(window, key):
     harness.x_tool(["xdotool", "windowfocus", "--sync", window, "key", key], SIZE, check=False)
 
 
-def shipped_bytes():
-    with open(harness.SCR, "rb") as f:
+def file_bytes(path):
+    with open(path, "rb") as f:
         return f.read()
 
 
-class Installer(unittest.TestCase):
-    def setUp(self):
-        if not INSTALLER:
-            self.skipTest("GLYPHRAIN_INSTALLER not set")
-        self.uninstall()
-        wine(["reg", "delete", SETTINGS, "/f"])
-        set_saver(OTHER_SAVER)
+def shipped_bytes():
+    return file_bytes(harness.SCR)
 
-    def tearDown(self):
-        self.uninstall()
+
+class InstallerRuns:
+    """Installing and uninstalling in one prefix."""
+
+    prefix = None
+
+    def uninstaller_file(self):
+        return self.prefix.unix_path(self.prefix.uninstaller)
 
     def install(self, *switches):
-        done = wine([INSTALLER, "/S"] + list(switches))
+        done = self.prefix.wine([INSTALLER, "/S"] + list(switches))
         self.assertEqual(done.returncode, 0, done.stderr.decode("latin-1"))
 
     def uninstall(self):
         """Runs the silent uninstaller, if installed, and waits for it: it copies itself away
         and returns at once, and the copy removes the entry last."""
-        if not os.path.exists(unix_path(UNINSTALLER)):
+        if not os.path.exists(self.uninstaller_file()):
             return
-        wine([UNINSTALLER, "/S"])
+        self.prefix.wine([self.prefix.uninstaller, "/S"])
         deadline = time.time() + 60
         while time.time() < deadline:
-            if not os.path.exists(unix_path(UNINSTALLER)) and reg_values(UNINSTALL) is None:
+            if (not os.path.exists(self.uninstaller_file()) and
+                    self.prefix.reg_values(UNINSTALL) is None):
                 return
             time.sleep(0.5)
         self.fail("the uninstaller did not finish")
 
-    @staticmethod
-    def end_every_program():
-        """Ends whatever a failed interactive run left open in this test's own prefix."""
-        subprocess.run(["wineserver", "-k"], env=harness.wine_env(SIZE), capture_output=True)
-
-    def test_silent_install_puts_the_saver_in_the_system_folder_and_registers_it(self):
-        self.install()
-        with open(unix_path(INSTALLED), "rb") as f:
-            self.assertEqual(f.read(), shipped_bytes())
-        entry = reg_values(UNINSTALL)
-        self.assertIsNotNone(entry)
-        version = os.path.basename(INSTALLER)[len("GlyphrainSetup-"):-len(".exe")]
-        self.assertEqual(entry["DisplayName"][1], "Glyphrain Screen Saver")
-        self.assertEqual(entry["DisplayVersion"][1], version)
-        self.assertEqual(entry["Publisher"][1], "Brixo")
-        self.assertEqual(entry["DisplayIcon"][1], INSTALLED + ",0")
-        self.assertEqual(entry["UninstallString"][1], '"%s"' % UNINSTALLER)
-        self.assertEqual(entry["QuietUninstallString"][1], '"%s" /S' % UNINSTALLER)
-        size_kb = int(entry["EstimatedSize"][1], 16)
-        self.assertGreaterEqual(size_kb, len(shipped_bytes()) // 1024)
-        self.assertLess(size_kb, 2048)
-        # Silent without /CURRENT leaves the user's screen saver alone.
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
-
-        self.uninstall()
-        self.assertFalse(os.path.exists(unix_path(INSTALLED)))
-        self.assertFalse(os.path.exists(os.path.dirname(unix_path(UNINSTALLER))))
-        self.assertIsNone(reg_values(UNINSTALL))
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
-
-    def test_current_saver_is_set_kept_over_a_reinstall_and_restored(self):
-        # An older copy in place, and settings of the user's, which an upgrade keeps.
-        with open(unix_path(INSTALLED), "wb") as f:
-            f.write(b"MZ an older glyphrain.scr")
-        wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7", "/f"])
-
-        self.install("/CURRENT")
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
-        self.install("/CURRENT")
-        with open(unix_path(INSTALLED), "rb") as f:
-            self.assertEqual(f.read(), shipped_bytes())
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
-        self.assertEqual(reg_value(SETTINGS, "Density"), "0x7")
-
-        # The installed saver runs from the system folder, as the system starts it.
-        saver = harness.start(["/s"], trace=False, size=SIZE, program=INSTALLED)
+    def check_saver_runs(self, path):
+        """The installed saver runs from its folder as the system starts it: rain on the screen,
+        and a key ends it with 0."""
+        arch = self.prefix.arch
+        saver = harness.start(["/s"], trace=False, size=SIZE, program=path, arch=arch)
         try:
-            self.assertIsNotNone(harness.wait_for_window("Glyphrain Viewer", size=SIZE))
-            # Rain on the screen: the saver's loop runs and takes keys.
+            self.assertIsNotNone(harness.wait_for_window("Glyphrain Viewer", size=SIZE, arch=arch))
             green = lambda shot: any(shot[2][i + 1] > 60 for i in range(0, len(shot[2]), 3 * 5))
-            self.assertTrue(wait_for(lambda: green(harness.screenshot(SIZE))), "no rain")
-            harness.x_tool(["xdotool", "key", "a"], SIZE)
+            self.assertTrue(wait_for(lambda: green(harness.screenshot(SIZE, arch))), "no rain")
+            harness.x_tool(["xdotool", "key", "a"], SIZE, arch=arch)
             code, _, _ = harness.finish(saver, timeout=30)
             self.assertEqual(code, 0)
         finally:
@@ -166,30 +149,95 @@ class Installer(unittest.TestCase):
                 saver.kill()
                 saver.wait()
 
+
+class Installer(InstallerRuns, unittest.TestCase):
+    """On 32-bit Windows: the 32-bit saver in System32."""
+
+    prefix = Prefix("win32")
+
+    def setUp(self):
+        if not INSTALLER:
+            self.skipTest("GLYPHRAIN_INSTALLER not set")
+        self.uninstall()
+        self.prefix.wine(["reg", "delete", SETTINGS, "/f"])
+        self.prefix.set_saver(OTHER_SAVER)
+
+    def tearDown(self):
+        self.uninstall()
+
+    def end_every_program(self):
+        """Ends whatever a failed interactive run left open in this test's own prefix."""
+        subprocess.run(["wineserver", "-k"], env=self.prefix.env(), capture_output=True)
+
+    def test_silent_install_puts_the_saver_in_the_system_folder_and_registers_it(self):
+        self.install()
+        with open(self.prefix.unix_path(INSTALLED), "rb") as f:
+            self.assertEqual(f.read(), shipped_bytes())
+        entry = self.prefix.reg_values(UNINSTALL)
+        self.assertIsNotNone(entry)
+        version = os.path.basename(INSTALLER)[len("GlyphrainSetup-"):-len(".exe")]
+        self.assertEqual(entry["DisplayName"][1], "Glyphrain Screen Saver")
+        self.assertEqual(entry["DisplayVersion"][1], version)
+        self.assertEqual(entry["Publisher"][1], "Brixo")
+        self.assertEqual(entry["DisplayIcon"][1], INSTALLED + ",0")
+        self.assertEqual(entry["UninstallString"][1], '"%s"' % self.prefix.uninstaller)
+        self.assertEqual(entry["QuietUninstallString"][1], '"%s" /S' % self.prefix.uninstaller)
+        size_kb = int(entry["EstimatedSize"][1], 16)
+        self.assertGreaterEqual(size_kb, len(shipped_bytes()) // 1024)
+        self.assertLess(size_kb, 2048)
+        # Silent without /CURRENT leaves the user's screen saver alone.
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+
+        self.uninstall()
+        self.assertFalse(os.path.exists(self.prefix.unix_path(INSTALLED)))
+        self.assertFalse(os.path.exists(os.path.dirname(self.uninstaller_file())))
+        self.assertIsNone(self.prefix.reg_values(UNINSTALL))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+
+    def test_current_saver_is_set_kept_over_a_reinstall_and_restored(self):
+        # An older copy in place, and settings of the user's, which an upgrade keeps.
+        with open(self.prefix.unix_path(INSTALLED), "wb") as f:
+            f.write(b"MZ an older glyphrain.scr")
+        self.prefix.wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7",
+                          "/f"])
+
+        self.install("/CURRENT")
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.install("/CURRENT")
+        with open(self.prefix.unix_path(INSTALLED), "rb") as f:
+            self.assertEqual(f.read(), shipped_bytes())
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
+
+        self.check_saver_runs(INSTALLED)
+
         # Silent uninstall gives back the saver it replaced (not itself) and keeps settings.
         self.uninstall()
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
-        self.assertEqual(reg_value(SETTINGS, "Density"), "0x7")
-        self.assertFalse(os.path.exists(unix_path(INSTALLED)))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+        self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
+        self.assertFalse(os.path.exists(self.prefix.unix_path(INSTALLED)))
 
     def test_uninstall_restores_no_saver_when_there_was_none(self):
-        set_saver(None)
+        self.prefix.set_saver(None)
         self.install("/CURRENT")
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
         self.uninstall()
-        self.assertIsNone(reg_value(DESKTOP, "SCRNSAVE.EXE"))
+        self.assertIsNone(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"))
 
     def test_uninstall_leaves_a_saver_chosen_after_the_install(self):
         self.install("/CURRENT")
-        set_saver(r"C:\windows\system32\chosen.scr")
+        self.prefix.set_saver(r"C:\windows\system32\chosen.scr")
         self.uninstall()
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), r"C:\windows\system32\chosen.scr")
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"),
+                         r"C:\windows\system32\chosen.scr")
 
 
     def test_interactive_install_offers_the_current_saver_and_uninstall_asks_for_settings(self):
-        wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7", "/f"])
+        self.prefix.wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7",
+                          "/f"])
         self.addCleanup(self.end_every_program)
-        setup = harness.start([], trace=False, size=SIZE, program=INSTALLER)
+        setup = harness.start([], trace=False, size=SIZE, program=INSTALLER,
+                              arch=self.prefix.arch)
         self.addCleanup(lambda: setup.poll() is None and setup.kill())
         window = harness.wait_for_window("Glyphrain Screen Saver Setup", timeout=40, size=SIZE)
         self.assertIsNotNone(window, "the installer did not show")
@@ -197,19 +245,18 @@ class Installer(unittest.TestCase):
         press(window, "Return")
         time.sleep(1)
         press(window, "Return")
-        self.assertTrue(wait_for(lambda: os.path.exists(unix_path(UNINSTALLER))))
+        self.assertTrue(wait_for(lambda: os.path.exists(self.uninstaller_file())))
         time.sleep(1)
         # The finish page: untick opening the settings (no control panel here), then Finish.
         press(window, "space")
         press(window, "Return")
         code, _, _ = harness.finish(setup, timeout=30)
         self.assertEqual(code, 0)
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
 
         # Not through pipes: the uninstaller's copy would hold them until it ends.
-        subprocess.run([harness.WINE_RUN, "--home", harness.WINE_HOME, "--size", SIZE,
-                        UNINSTALLER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=60)
+        self.prefix.wine([self.prefix.uninstaller], capture_output=False,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
         # The uninstaller's copy shows its confirmation page; its caption ends in a blank.
         page = wait_for(lambda: find_windows("^Glyphrain Screen Saver Uninstall $"), 40)
         self.assertTrue(page, "the uninstaller did not show")
@@ -221,13 +268,88 @@ class Installer(unittest.TestCase):
             if question:
                 break
         self.assertTrue(question, "no question about the settings")
-        self.assertEqual(reg_value(SETTINGS, "Density"), "0x7")
+        self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
         press(question[0], "y")
-        self.assertTrue(wait_for(lambda: reg_values(UNINSTALL) is None))
-        self.assertIsNone(reg_values(SETTINGS))
-        self.assertEqual(reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+        self.assertTrue(wait_for(lambda: self.prefix.reg_values(UNINSTALL) is None))
+        self.assertIsNone(self.prefix.reg_values(SETTINGS))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
         press(page[0], "Return")  # Close
         self.assertTrue(wait_for(lambda: not find_windows("^Glyphrain Screen Saver Uninstall")))
+
+
+class InstallerOnX64(InstallerRuns, unittest.TestCase):
+    """On x64 Windows (a 64-bit prefix, the installer running as the 32-bit program it is): the
+    64-bit saver in the native System32, and an upgrade over an older install that had put the
+    32-bit saver into SysWOW64."""
+
+    prefix = Prefix("win64")
+
+    def setUp(self):
+        if not (INSTALLER and SCR64):
+            self.skipTest("GLYPHRAIN_INSTALLER or GLYPHRAIN_SCR64 not set")
+        self.uninstall()
+        for key in (SETTINGS, SETUP):
+            self.prefix.wine(["reg", "delete", key, "/f"])
+        old = self.prefix.unix_path(OLD_X64_COPY)
+        if os.path.exists(old):
+            os.remove(old)
+        self.prefix.set_saver(OTHER_SAVER)
+
+    def tearDown(self):
+        self.uninstall()
+
+    def put_older_install(self, made_current):
+        """What an older installer left on x64 Windows: the 32-bit saver in SysWOW64, its
+        uninstaller and entry, the user's settings, and, made current by it, the setting naming
+        it and the saver it replaced."""
+        with open(self.prefix.unix_path(OLD_X64_COPY), "wb") as f:
+            f.write(shipped_bytes())
+        self.prefix.wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7",
+                          "/f"])
+        if made_current:
+            for name, kind, data in (("MadeCurrent", "REG_DWORD", "1"),
+                                     ("HadPrevious", "REG_DWORD", "1"),
+                                     ("PreviousScreenSaver", "REG_SZ", OTHER_SAVER)):
+                self.prefix.wine(["reg", "add", SETUP, "/v", name, "/t", kind, "/d", data, "/f"])
+            self.prefix.set_saver(OLD_X64_COPY)
+
+    def test_installs_the_64_bit_saver_into_the_native_system_folder(self):
+        self.install("/CURRENT")
+        installed = self.prefix.unix_path(INSTALLED)
+        self.assertEqual(file_bytes(installed), file_bytes(SCR64))
+        self.assertFalse(os.path.exists(self.prefix.unix_path(OLD_X64_COPY)))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.assertEqual(self.prefix.reg_value(UNINSTALL, "DisplayIcon"), INSTALLED + ",0")
+        self.check_saver_runs(INSTALLED)
+
+        self.uninstall()
+        self.assertFalse(os.path.exists(installed))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+
+    def test_upgrade_moves_the_saver_and_the_setting_that_named_it(self):
+        self.put_older_install(made_current=True)
+        self.install()
+        # The old copy is gone, the setting follows the saver, and what the older installer
+        # remembered (the saver it replaced) and the user's settings stay.
+        self.assertFalse(os.path.exists(self.prefix.unix_path(OLD_X64_COPY)))
+        self.assertEqual(file_bytes(self.prefix.unix_path(INSTALLED)), file_bytes(SCR64))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.assertEqual(self.prefix.reg_value(SETUP, "PreviousScreenSaver"), OTHER_SAVER)
+        self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
+
+        self.uninstall()
+        self.assertFalse(os.path.exists(self.prefix.unix_path(INSTALLED)))
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
+        self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
+
+    def test_upgrade_never_remembers_the_old_copy_as_the_saver_before(self):
+        # The user had picked the old copy by hand; the upgrade is asked to make it current.
+        self.put_older_install(made_current=False)
+        self.prefix.set_saver(OLD_X64_COPY)
+        self.install("/CURRENT")
+        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+        self.assertIsNone(self.prefix.reg_value(SETUP, "PreviousScreenSaver"))
+        self.assertNotEqual(self.prefix.reg_value(SETUP, "HadPrevious"), "0x1")
 
 
 if __name__ == "__main__":

@@ -583,8 +583,10 @@ TEST_F(Win32Dialog, OwnerIsTheHostWindowOrTheForegroundWindow) {
         },
         hostNumber);
     DestroyWindow(host);
-    // A number that names no window still shows the dialog.
-    RunDialogWith([](HWND dialog) { Click(dialog, IDCANCEL); }, 0x7654321);
+    // A number that names no window still shows the dialog, also one whose top bit is set.
+    for (const std::uint32_t stray : {0x7654321u, 0xFFFF1234u}) {
+        RunDialogWith([](HWND dialog) { Click(dialog, IDCANCEL); }, stray);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "platform/system.h"
+#include "platform/win32/win32_handles.h"
 #include "rain/cell_grid.h"
 
 namespace {
@@ -36,6 +37,31 @@ TEST(Win32System, FindsAWindowOnlyByClassAndTitleTogether) {
     DestroyWindow(other);
     EXPECT_FALSE(FindRunningSaver());
     UnregisterClassA("Glyphrain Viewer", wc.hInstance);
+}
+
+TEST(Win32System, CommandLineWindowsWidenBySignExtension) {
+    const bool wide = sizeof(HWND) == 8;
+    const struct {
+        std::uint32_t number;
+        std::uintptr_t handle;
+    } cases[] = {
+        {0, 0},
+        {0x00010A2C, 0x00010A2C},
+        {0x7FFFFFFF, 0x7FFFFFFF},
+        {0x80000000, wide ? static_cast<std::uintptr_t>(0xFFFFFFFF80000000ull) : 0x80000000u},
+        {0xFFFF1234, wide ? static_cast<std::uintptr_t>(0xFFFFFFFFFFFF1234ull) : 0xFFFF1234u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(win32::FromCommandLineWindow(c.number)), c.handle)
+            << c.number;
+    }
+    // A real window, written as the system writes it on a command line, is found again.
+    HWND window = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto number = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+    EXPECT_EQ(win32::FromCommandLineWindow(number), window);
+    DestroyWindow(window);
 }
 
 TEST(Win32System, LibrariesAndEntries) {

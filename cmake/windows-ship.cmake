@@ -1,11 +1,15 @@
 # glyphrain.scr as it ships, built alone with the win32 thread-model compilers
-# (cmake/mingw-i686-win32.cmake). Only what the saver calls goes in: no exception or RTTI
-# support, no unwind tables, unreferenced functions dropped, no symbols.
+# (cmake/mingw.cmake with GLYPHRAIN_MINGW_THREADS=win32). Only what the saver calls goes in: no
+# exception or RTTI support, unreferenced functions dropped, no symbols; no unwind tables on
+# i686, where nothing needs them (on x86_64 they are part of the calling convention: Windows
+# walks the stack with them).
 #
 # -fdata-sections is left out on purpose: this GCC then places zero-initialised globals in
 # .data$ sections, which writes the 1.6 MB of cell and mask arrays into the file.
-set(GLYPHRAIN_SHIP_COMPILE_OPTIONS
-    -ffunction-sections -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+set(GLYPHRAIN_SHIP_COMPILE_OPTIONS -ffunction-sections -fno-exceptions -fno-rtti)
+if(GLYPHRAIN_WINDOWS_ARCH STREQUAL "i686")
+  list(APPEND GLYPHRAIN_SHIP_COMPILE_OPTIONS -fno-asynchronous-unwind-tables)
+endif()
 foreach(target glyphrain_core glyphrain_win32)
   target_compile_options(${target} PRIVATE ${GLYPHRAIN_SHIP_COMPILE_OPTIONS})
 endforeach()

@@ -1,0 +1,105 @@
+# What ships: glyphrain.scr built apart by the win32 thread-model compilers for this build's
+# architecture, written to build/<preset>/glyphrain.scr for every script that runs it; in the
+# 32-bit build also the 64-bit saver (into GLYPHRAIN_WIN64_DIR, the win64 preset's folder), the
+# installer that carries both, and the release folder dist/ (cmake --build --preset win32
+# --target release). The checks of the shipped files are the "static" tests.
+include(ExternalProject)
+
+# glyphrain_ship_saver(<target> <arch> <folder>): builds the saver as it ships for arch (i686
+# or x86_64) in <folder>/ship, writing <folder>/glyphrain.scr.
+function(glyphrain_ship_saver target arch folder)
+  ExternalProject_Add(${target}
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${folder}/ship
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw.cmake
+               -DGLYPHRAIN_WINDOWS_ARCH=${arch}
+               -DGLYPHRAIN_MINGW_THREADS=win32
+               -DCMAKE_BUILD_TYPE=MinSizeRel
+               -DGLYPHRAIN_SHIP_ONLY=ON
+               -DGLYPHRAIN_SHIP_OUTPUT_DIR=${folder}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${folder}/ship --target glyphrain
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${folder}/glyphrain.scr
+    INSTALL_COMMAND ""
+    USES_TERMINAL_BUILD ON)
+endfunction()
+
+set(GLYPHRAIN_SHIPPED_SCR ${CMAKE_BINARY_DIR}/glyphrain.scr)
+glyphrain_ship_saver(glyphrain ${GLYPHRAIN_WINDOWS_ARCH} ${CMAKE_BINARY_DIR})
+
+# glyphrain_static_checks(<name> <scr> <arch>): the saver file's import table against the
+# committed list of what the oldest Windows of its architecture exports, its size, manifest and
+# resources.
+function(glyphrain_static_checks name scr arch)
+  glyphrain_python_test(${name} DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
+    MODULES test_imports test_saver_file
+    ENVIRONMENT GLYPHRAIN_SCR=${scr} GLYPHRAIN_SCR_ARCH=${arch}
+                GLYPHRAIN_OBJDUMP=${arch}-w64-mingw32-objdump
+    PROPERTIES LABELS static)
+endfunction()
+glyphrain_static_checks(release_saver ${GLYPHRAIN_SHIPPED_SCR} ${GLYPHRAIN_WINDOWS_ARCH})
+
+if(NOT GLYPHRAIN_WINDOWS_ARCH STREQUAL "i686")
+  return()
+endif()
+
+# The 64-bit saver for the installer, built where the win64 preset builds it; the two presets'
+# builds of it are one (run them one after the other, not at once).
+set(GLYPHRAIN_WIN64_DIR ${CMAKE_SOURCE_DIR}/build/win64 CACHE PATH
+    "Folder of the 64-bit build, whose glyphrain.scr the installer carries")
+set(GLYPHRAIN_SHIPPED_SCR64 ${GLYPHRAIN_WIN64_DIR}/glyphrain.scr)
+glyphrain_ship_saver(glyphrain64 x86_64 ${GLYPHRAIN_WIN64_DIR})
+
+find_program(MAKENSIS makensis)
+if(NOT MAKENSIS)
+  message(FATAL_ERROR "makensis not found: install the Debian package nsis (scripts/deps.sh does)")
+endif()
+set(GLYPHRAIN_INSTALLER ${CMAKE_BINARY_DIR}/GlyphrainSetup-${PROJECT_VERSION}.exe)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_INSTALLER}
+  COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
+          -DVERSION=${PROJECT_VERSION}
+          -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+          -DVERSION_MINOR=${PROJECT_VERSION_MINOR}
+          -DSCR_FILE=${GLYPHRAIN_SHIPPED_SCR}
+          -DSCR64_FILE=${GLYPHRAIN_SHIPPED_SCR64}
+          -DICON_FILE=${CMAKE_SOURCE_DIR}/resources/glyphrain.ico
+          -DOUT_FILE=${GLYPHRAIN_INSTALLER}
+          ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi
+  DEPENDS ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi ${GLYPHRAIN_SHIPPED_SCR}
+          ${GLYPHRAIN_SHIPPED_SCR64} ${CMAKE_SOURCE_DIR}/resources/glyphrain.ico
+          glyphrain glyphrain64
+  COMMENT "Building the installer GlyphrainSetup-${PROJECT_VERSION}.exe"
+  VERBATIM)
+add_custom_target(installer ALL DEPENDS ${GLYPHRAIN_INSTALLER})
+
+set(GLYPHRAIN_RELEASE_ARGS
+    -DSCR=${GLYPHRAIN_SHIPPED_SCR} -DSCR64=${GLYPHRAIN_SHIPPED_SCR64}
+    -DINSTALLER=${GLYPHRAIN_INSTALLER} -DVERSION=${PROJECT_VERSION}
+    -DSOURCE_DIR=${CMAKE_SOURCE_DIR})
+add_custom_target(release
+  COMMAND ${CMAKE_COMMAND} ${GLYPHRAIN_RELEASE_ARGS} -DDIST=${CMAKE_SOURCE_DIR}/dist
+          -P ${CMAKE_SOURCE_DIR}/cmake/release.cmake
+  DEPENDS installer glyphrain glyphrain64
+  COMMENT "Writing the release to dist/"
+  VERBATIM)
+
+glyphrain_static_checks(release_saver64 ${GLYPHRAIN_SHIPPED_SCR64} x86_64)
+# The installer as a file, and the release folder.
+glyphrain_python_test(release_files DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
+  MODULES test_installer_file test_release_dir
+  ENVIRONMENT GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR} GLYPHRAIN_SCR64=${GLYPHRAIN_SHIPPED_SCR64}
+              GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER} GLYPHRAIN_CMAKE=${CMAKE_COMMAND}
+  PROPERTIES LABELS static)
+
+if(NOT GLYPHRAIN_RUNS_32_BIT)
+  return()
+endif()
+# The installer under Wine, in prefixes of its own (tests/e2e/test_installer.py): a 32-bit one,
+# as on 32-bit Windows, and a 64-bit one, as on x64 Windows.
+glyphrain_python_test(e2e_installer DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e
+  MODULES test_installer
+  ENVIRONMENT GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR} GLYPHRAIN_SCR64=${GLYPHRAIN_SHIPPED_SCR64}
+              GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER}
+              GLYPHRAIN_WINE_RUN=${GLYPHRAIN_WINE_RUN} GLYPHRAIN_WINE_HOME=${GLYPHRAIN_WINE_HOME}
+  PROPERTIES RESOURCE_LOCK wine_installer TIMEOUT 900 LABELS wine)
