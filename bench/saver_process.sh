@@ -6,6 +6,8 @@
 #
 #   bench/saver_process.sh [path/to/glyphrain.scr] [seconds]
 #
+# The saver is the 32-bit one by default; a 64-bit one (build/win64/glyphrain.scr) runs in a
+# 64-bit prefix.
 # Uses its own Wine prefix and display under build/bench-saver (stopped at the end).
 set -eu
 cd "$(dirname "$0")/.."
@@ -17,9 +19,15 @@ home=$root/build/bench-saver
 key='HKCU\Software\Brixo\Glyphrain Screen Saver'
 [ -f "$scr" ] || { echo "no saver at $scr (build the win32 preset first)" >&2; exit 2; }
 
-run() { scripts/wine-run --home "$home" --size "$size" "$@"; }
+# The file's machine (the PE header's first field) picks the prefix: 0x8664 is x86_64.
+pe=$(od -An -tu4 -j60 -N4 "$scr" | tr -d ' ')
+case $(od -An -tx2 -j $((pe + 4)) -N2 "$scr" | tr -d ' ') in
+  8664) arch=win64 ;;
+  *) arch=win32 ;;
+esac
+run() { scripts/wine-run --home "$home" --size "$size" --arch "$arch" "$@"; }
 eval "$(run --env)"
-state=$home/$size
+state=$home/$arch-$size
 xvfb=$(cat "$state/xvfb.pid")
 hz=$(getconf CLK_TCK)
 trap 'scripts/wine-run --home "$home" --stop' EXIT
