@@ -102,9 +102,10 @@ void Continue() {
         platform::DestroySaverWindow(kTerminalWindow);
         return;
     }
+    // Its size itself, not the grid's: one grown beyond the largest grid gets a larger one.
     int columns = 0;
     int rows = 0;
-    if (TerminalGrid(&columns, &rows) &&
+    if (terminal::TerminalSize(&columns, &rows) &&
         (columns != terminal::Screen().Columns() || rows != terminal::Screen().Rows())) {
         ResizeToTerminal();
     }

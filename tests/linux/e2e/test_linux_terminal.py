@@ -320,9 +320,13 @@ class TerminalTest(unittest.TestCase):
         stopped = subprocess.run(["stty", "-g", "-F", pane.flag("pane_tty")],
                                  capture_output=True, timeout=10, check=True).stdout.decode()
         self.assertEqual(stopped.strip(), modes, "the stopped saver left its modes")
+        # It grows while stopped: the rain comes back on the whole of it.
+        pane.tmux("resize-window", "-t", "main", "-x", "150", "-y", "50")
         os.kill(pid, signal.SIGCONT)
         # Every cell again, the ones that did not change since the stop too.
         self.rain(pane, KATAKANA | DIGITS, count=300)
+        lit = self.lit_until(pane, KATAKANA | DIGITS, 150, 50)
+        self.assertEqual((max(c for c, _ in lit), max(r for _, r in lit)), (149, 49))
         self.assertEqual(pane.flag("alternate_on"), "1")
         self.assertEqual(pane.flag("cursor_flag"), "0")
         pane.tmux("send-keys", "-t", "main", "x")
