@@ -15,7 +15,7 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
   pkg-config libx11-dev libxrandr-dev libxinerama-dev libpango1.0-dev libcairo2-dev
-  libgtk-3-dev fontconfig xscreensaver dpkg-dev locales
+  libgtk-3-dev fontconfig xscreensaver dpkg-dev locales strace
   libncurses-dev ncurses-base tmux screen
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle
 )

@@ -2,12 +2,17 @@
 // file (platform/linux/regfile_format.h). Every open reads the file; closing a key that was
 // written replaces the file atomically. Only a regular file is read, without ever waiting on
 // it; a file that is there but cannot be read is never replaced; one read only in part is kept
-// aside, whole, under another name. A save that fails says why on standard error.
+// aside, whole, under another name. A symbolic link stays: the save writes where it leads. A
+// save that fails says why on standard error; one that was killed leaves a temporary file,
+// which the next save removes.
 #include "platform/linux/regfile_registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,7 +48,12 @@ struct OpenKey {
 registryrule::KeyTable<OpenKey> keys;
 bool saveFailed = false;
 
-std::string Directory(const std::string& file) { return file.substr(0, file.rfind('/')); }
+std::string Directory(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == 0 ? std::string("/") : file.substr(0, slash);
+}
+
+std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
 
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "not a regular file"; }
 
@@ -135,17 +145,78 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     return true;
 }
 
+// A save writes its new file beside the old one under "<name>.saving-<pid>-XXXXXX" first: the
+// process id tells whose it is once the writer is gone, and the writer holds a lock on it while
+// it writes, so that no other save takes a file still being written for a stale one.
+constexpr char kSavingMark[] = ".saving-";
+
+// True when name is one of our temporary files for the file base, left by a process that no
+// longer runs.
+bool IsStaleTemporary(const std::string& base, const char* name) {
+    const std::string prefix = base + kSavingMark;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) {
+        return false;
+    }
+    const char* p = name + prefix.size();
+    long pid = 0;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9' && p - digits < 10) {
+        pid = pid * 10 + (*p++ - '0');
+    }
+    if (p == digits || pid <= 0 || *p++ != '-' || std::strlen(p) != 6) {
+        return false;
+    }
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files of saves that were killed before they could finish: only our own
+// names, only regular files of this user, and only where their writer is gone and holds no lock.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string folder = Directory(target);
+    const std::string base = BaseName(target);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsStaleTemporary(base, entry->d_name)) {
+            continue;
+        }
+        const int fd = openat(dirfd(dir), entry->d_name,
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+        close(fd);
+    }
+    closedir(dir);
+}
+
 // Writes bytes to a new temporary file beside path, flushed to disk; its name on success. On
 // failure nothing is left behind and errno says why.
 bool WriteTemporary(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode,
                     std::string* temporary) {
-    *temporary = path + ".XXXXXX";
+    *temporary = path + kSavingMark + std::to_string(getpid()) + "-XXXXXX";
     const int fd = mkostemp(temporary->data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
+    // Past the file-size limit a write would kill the process (SIGXFSZ) and leave the file;
+    // ignored, the write fails with EFBIG, which is said like any other failure.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+    flock(fd, LOCK_EX);  // where the file system keeps no locks, the process id alone tells
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
     const int error = errno;
+    sigaction(SIGXFSZ, &previous, nullptr);
     ok = close(fd) == 0 && ok;
     if (!ok) {
         const int closeError = errno;
@@ -186,17 +257,51 @@ bool KeepAside(const std::string& path) {
     return false;
 }
 
-// Where a save writes: the file a symbolic link leads to, so that a link kept among one's
-// dotfiles stays a link.
-std::string SaveTarget(const std::string& file) {
+// Where a save writes: the file symbolic links lead to, followed as the kernel follows them
+// (a relative one from its own folder), so that a link kept among one's dotfiles stays a link;
+// one that leads nowhere yet names the file to create, as an editor would. False with errno for
+// a chain too long or a loop (ELOOP), a target in a folder that is not there, or a name that is
+// no file's; *target is then the path reached, for the message.
+bool SaveTarget(const std::string& file, std::string* target) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit on a path's links
+    *target = file;
     struct stat info {};
-    if (lstat(file.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(file.c_str(), resolved) != nullptr) {
-            return resolved;
+    for (int links = 0;; ++links) {
+        if (lstat(target->c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                return false;
+            }
+            break;  // to be created
         }
+        if (!S_ISLNK(info.st_mode)) {
+            break;
+        }
+        if (links == kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        char next[PATH_MAX];
+        const ssize_t n = readlink(target->c_str(), next, sizeof next);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof next)) {
+            errno = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
+            return false;
+        }
+        const std::string leads(next, static_cast<std::size_t>(n));
+        *target = leads[0] == '/' ? leads : Directory(*target) + "/" + leads;
     }
-    return file;
+    if (target->back() == '/') {
+        errno = EISDIR;  // a folder's name, never a file's
+        return false;
+    }
+    struct stat folder {};
+    if (stat(Directory(*target).c_str(), &folder) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(folder.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 void Save(const OpenKey& key) {
@@ -205,7 +310,12 @@ void Save(const OpenKey& key) {
         SayFailure("replace", file, key.refusal);  // what could not be read is never lost
         return;
     }
-    const std::string target = SaveTarget(file);
+    std::string target;
+    if (!SaveTarget(file, &target)) {
+        SayFailure("write", target, errno);
+        return;
+    }
+    RemoveStaleTemporaries(target);
     mode_t mode = 0600;
     struct stat info {};
     if (key.file == FileState::Read) {

@@ -11,10 +11,12 @@
 #include <cstdio>
 
 #include "app/saver_window.h"
+#include "app/startup.h"
 #include "platform/frame.h"
 #include "platform/linux/terminal_tty.h"
 #include "platform/linux/window_timers.h"
 #include "platform/saver_host.h"
+#include "rain/rain_column.h"
 #include "render/glyph_sheet.h"
 
 namespace {
@@ -47,11 +49,29 @@ bool TerminalGrid(int* columns, int* rows) {
     return true;
 }
 
+// A terminal grown beyond the grid the rain was built for: the grid is fixed again from its
+// size and the rain starts afresh on it, as on a screen of that size, so that the new part gets
+// rain too. What was drawn goes with the old rain.
+void StartRainAfresh() {
+    ResetRainColumns();
+    FixCellGrid();
+    CreateRainColumns(kTerminalWindow);
+    terminal::CellScreen& screen = terminal::Screen();
+    for (int row = 0; row < screen.Rows(); ++row) {
+        for (int column = 0; column < screen.Columns(); ++column) {
+            screen.Blank(column, row);
+        }
+    }
+}
+
 // The core counts in pixels of 14 x 14 cells: a terminal of c x r characters is the window
 // whose last pixel ends inside cell c - 1, r - 1.
 void ResizeToTerminal() {
     int columns = 0;
     int rows = 0;
+    if (terminal::TerminalSize(&columns, &rows) && terminal::GrowLargestGrid(columns, rows)) {
+        StartRainAfresh();
+    }
     if (!TerminalGrid(&columns, &rows)) {
         return;
     }
@@ -82,9 +102,10 @@ void Continue() {
         platform::DestroySaverWindow(kTerminalWindow);
         return;
     }
+    // Its size itself, not the grid's: one grown beyond the largest grid gets a larger one.
     int columns = 0;
     int rows = 0;
-    if (TerminalGrid(&columns, &rows) &&
+    if (terminal::TerminalSize(&columns, &rows) &&
         (columns != terminal::Screen().Columns() || rows != terminal::Screen().Rows())) {
         ResizeToTerminal();
     }

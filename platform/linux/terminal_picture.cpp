@@ -1,6 +1,8 @@
 // The glyph and colour maps of the terminal front end.
 #include "platform/linux/terminal_picture.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -49,12 +51,12 @@ GlyphSet ChooseGlyphSet(bool utf8Locale, bool kernelConsole) {
     return utf8Locale && !kernelConsole ? GlyphSet::Katakana : GlyphSet::Ascii;
 }
 
-ColourDepth ChooseDepth(const char* colorTerm, int colours, bool hasForeground) {
+ColourDepth ChooseDepth(const char* colorTerm, bool directColour, int colours, bool hasForeground) {
     if (!hasForeground || colours < 8) {
         return ColourDepth::Mono;
     }
-    if (colorTerm != nullptr &&
-        (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0)) {
+    if (directColour || (colorTerm != nullptr && (strcasecmp(colorTerm, "truecolor") == 0 ||
+                                                  strcasecmp(colorTerm, "24bit") == 0))) {
         return ColourDepth::Direct;
     }
     if (colours >= 256) {

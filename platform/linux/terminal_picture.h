@@ -35,9 +35,10 @@ enum class ColourDepth {
     Mono,
 };
 
-// The depth from COLORTERM (null when unset) and terminfo's colour count and foreground
-// capability: 24-bit only where COLORTERM says so and the terminal has colours at all.
-ColourDepth ChooseDepth(const char* colorTerm, int colours, bool hasForeground);
+// The depth from COLORTERM (null when unset), whether terminfo says the terminal takes 24-bit
+// colour (RGB or Tc), and its colour count and foreground capability: 24-bit where COLORTERM
+// ("truecolor" or "24bit", in any case) or terminfo says so and the terminal has colours at all.
+ColourDepth ChooseDepth(const char* colorTerm, bool directColour, int colours, bool hasForeground);
 
 // How one band is drawn: a 24-bit colour, a palette index, or the default colour (index -1),
 // with or without bold.

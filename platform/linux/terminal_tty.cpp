@@ -93,14 +93,17 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
     int error = 0;
     TERMINAL* previous = cur_term;
     if (setupterm(term, fd, &error) != 0) {  // 0 is curses' OK
-        *failure = std::string("the terminal type '") + (term != nullptr ? term : "") +
-                   "' has no terminfo description";
-        if (term == nullptr) {
-            const char* named = std::getenv("TERM");
-            *failure =
-                named != nullptr && *named != 0
-                    ? std::string("the terminal type '") + named + "' has no terminfo description"
-                    : std::string("TERM does not name the terminal type");
+        const char* named = term != nullptr ? term : std::getenv("TERM");
+        const std::string type =
+            std::string("the terminal type '") + (named != nullptr ? named : "") + "'";
+        if (term == nullptr && (named == nullptr || *named == 0)) {
+            *failure = "TERM does not name the terminal type";
+        } else if (error == 1) {  // curses' answer for a terminal that prints on paper
+            *failure = type + " is a hardcopy terminal: the rain needs a screen";
+        } else if (error == -1) {
+            *failure = "no terminfo database was found to describe " + type;
+        } else {
+            *failure = type + " has no terminfo description";
         }
         return false;
     }
@@ -110,6 +113,11 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
     Capabilities c;
     c.colours = tigetnum("colors");
     c.colours = c.colours < 0 ? 0 : c.colours;
+    // RGB is ncurses' name for 24-bit colour, a flag or a number or a string; Tc is tmux's flag.
+    const char* rgbString = tigetstr("RGB");
+    c.directColour = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 ||
+                     (rgbString != nullptr && rgbString != reinterpret_cast<char*>(-1)) ||
+                     tigetflag("Tc") > 0;
     c.enterScreen = String("smcup");
     c.leaveScreen = String("rmcup");
     c.hideCursor = String("civis");
@@ -201,13 +209,13 @@ bool OpenTerminal(std::string* failure) {
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     tty.glyphSet =
         ChooseGlyphSet(utf8, tty.caps.kernelConsole || UnderKernelConsole(STDOUT_FILENO));
-    tty.depth =
-        ChooseDepth(std::getenv("COLORTERM"), tty.caps.colours, !tty.caps.setForeground.empty());
+    tty.depth = ChooseDepth(std::getenv("COLORTERM"), tty.caps.directColour, tty.caps.colours,
+                            !tty.caps.setForeground.empty());
     int width = 0;
     int height = 0;
     if (TerminalSize(&width, &height)) {
-        tty.largestColumns = std::clamp(2 * width, 1, kMaxColumns);
-        tty.largestRows = std::clamp(2 * height, 1, kMaxRows);
+        tty.largestColumns = std::clamp(width, 1, kMaxColumns);
+        tty.largestRows = std::clamp(height, 1, kMaxRows);
     }
     const Rgb none[kStyles] = {};
     UseBandColours(none);  // until the glyph sheet gives its colours
@@ -289,6 +297,16 @@ bool TerminalSize(int* width, int* height) {
 void LargestGrid(int* width, int* height) {
     *width = tty.largestColumns;
     *height = tty.largestRows;
+}
+
+bool GrowLargestGrid(int width, int height) {
+    // Not "columns": terminfo's names for its numbers are macros here.
+    const int across = std::clamp(width, tty.largestColumns, kMaxColumns);
+    const int down = std::clamp(height, tty.largestRows, kMaxRows);
+    const bool grew = across != tty.largestColumns || down != tty.largestRows;
+    tty.largestColumns = across;
+    tty.largestRows = down;
+    return grew;
 }
 
 CellScreen& Screen() { return screen; }

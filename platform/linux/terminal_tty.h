@@ -12,6 +12,7 @@ namespace terminal {
 // What the saver uses of the terminal's terminfo description, read once at start-up.
 struct Capabilities {
     int colours = 0;
+    bool directColour = false;             // RGB or tmux's Tc: it takes 24-bit colours
     bool kernelConsole = false;            // its palette escape is the Linux console's own
     Moves moves;                           // cuf, cub, cuu, cud, hpa in ECMA-48's form
     bool ansiAddressing = false;           // cup is ECMA-48's CSI r ; c H
@@ -25,7 +26,7 @@ struct Capabilities {
 };
 
 // Reads the description of terminal type term (null: $TERM) for the terminal on fd. False with
-// the reason when there is none.
+// the reason when there is none: no such type, a hardcopy terminal, or no terminfo database.
 bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string* failure);
 
 // The five styles' sequences for the depth and the sheet's band colours.
@@ -68,10 +69,13 @@ void LeaveSaverScreen();
 // The terminal's size in characters; false when it cannot be read.
 bool TerminalSize(int* columns, int* rows);
 
-// The largest grid of this run, fixed when the terminal is opened: twice its size then, within
-// kMaxColumns x kMaxRows. The rain's start is spread over as many frames as the grid has
-// columns at most, so a maximum far beyond the terminal would make it start sparse for long.
+// The largest grid so far, fixed from the terminal's size when it is opened (within kMaxColumns
+// x kMaxRows), as a screen fixes a saver's grid: the rain's start is spread over as many frames
+// as the grid has columns, so a larger grid would start it sparser than on a screen that size.
 void LargestGrid(int* columns, int* rows);
+
+// A terminal of columns x rows beyond the largest grid makes that the largest; true when it grew.
+bool GrowLargestGrid(int columns, int rows);
 
 // The encoder for this terminal.
 CellScreen& Screen();

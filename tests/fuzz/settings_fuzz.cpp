@@ -4,9 +4,12 @@
 // contents; and a save of what was loaded must load back the same.
 //
 // Input: one byte for the key, then for each of the nine values a control byte (presence and
-// failure status, type), two bytes of length (up to 8191, or 16 times that: past the first
-// 4096-byte offer and past the 64 KiB bound) and the data: the next bytes of the input, or one
-// byte repeated.
+// failure status, type), two bytes of length (up to 8191; for the two texts also 16 times that:
+// past the first 4096-byte offer and past the 64 KiB bound, which only texts meet) and the
+// data: the next bytes of the input, or one byte repeated. Numbers stay short: any length past
+// 4 fails their query alike, and long data costs every run that makes it.
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -49,26 +52,32 @@ constexpr std::uint32_t kTypes[] = {4, 1, 7, 3, 2, 0, 11, 4};
 using fuzz::Check;
 using fuzz::Input;
 
-// The bytes a successful query offering `offered` bytes returns, or false when it fails.
-bool Query(const char* name, std::size_t offered, std::vector<std::uint8_t>* bytes) {
+// The bytes a successful query offering `offered` bytes returns, or null when it fails. The
+// stored bytes themselves: values run up to 128 KiB, and a copy per query would be most of a run.
+const std::vector<std::uint8_t>* Query(const char* name, std::size_t offered) {
     const fake::RegistryState& registry = fake::Registry();
     if (registry.openStatus != 0) {
-        return false;
+        return nullptr;
     }
     const auto failure = registry.queryFailures.find(name);
     if (failure != registry.queryFailures.end() && failure->second != 0) {
-        return false;
+        return nullptr;
     }
     const auto key = registry.keys.find(kKey);
     if (key == registry.keys.end()) {
-        return false;
+        return nullptr;
     }
     const auto value = key->second.find(name);
     if (value == key->second.end() || value->second.data.size() > offered) {
-        return false;
+        return nullptr;
     }
-    *bytes = value->second.data;
-    return true;
+    return &value->second.data;
+}
+
+// Where the text at [at, end) ends: its first NUL, or end.
+const std::uint8_t* TextEnd(const std::uint8_t* at, const std::uint8_t* end) {
+    const void* nul = at != end ? std::memchr(at, 0, static_cast<std::size_t>(end - at)) : nullptr;
+    return nul != nullptr ? static_cast<const std::uint8_t*>(nul) : end;
 }
 
 // The load rules, stated over the stored contents.
@@ -79,15 +88,15 @@ struct Expected {
 
 Expected ReferenceLoad() {
     Expected out;
-    std::vector<std::uint8_t> bytes;
     for (const NumberRule& rule : kNumbers) {
         // No bytes hold no number; fewer than 4 fill the low-order bytes.
-        if (!Query(rule.name, 4, &bytes) || bytes.empty()) {
+        const std::vector<std::uint8_t>* bytes = Query(rule.name, 4);
+        if (bytes == nullptr || bytes->empty()) {
             continue;
         }
         std::uint32_t u = 0;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            u |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+        for (std::size_t i = 0; i < bytes->size(); ++i) {
+            u |= static_cast<std::uint32_t>((*bytes)[i]) << (8 * i);
         }
         const auto v = static_cast<std::int32_t>(u);
         if (rule.flag) {
@@ -96,22 +105,25 @@ Expected ReferenceLoad() {
             out.settings.*rule.field = v;
         }
     }
-    if (Query("FontName", kTextBound, &bytes)) {
-        std::string name(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
-        name.resize(std::min<std::size_t>(name.size(), kFontNameCapacity - 1));
+    if (const std::vector<std::uint8_t>* bytes = Query("FontName", kTextBound)) {
+        const std::uint8_t* begin = bytes->data();
+        const std::size_t length = std::min<std::size_t>(
+            static_cast<std::size_t>(TextEnd(begin, begin + bytes->size()) - begin),
+            kFontNameCapacity - 1);
         std::memset(out.settings.FontName, 0, sizeof out.settings.FontName);
-        std::memcpy(out.settings.FontName, name.data(), name.size());
+        std::copy_n(begin, length, out.settings.FontName);
     }
-    if (Query("Messages", kTextBound, &bytes)) {
-        for (auto at = bytes.begin(); at != bytes.end();) {
-            const auto end = std::find(at, bytes.end(), 0);
-            if (end == at || out.messages.size() == kMessageSlots) {
+    if (const std::vector<std::uint8_t>* bytes = Query("Messages", kTextBound)) {
+        const std::uint8_t* end = bytes->data() + bytes->size();
+        for (const std::uint8_t* at = bytes->data(); at != end;) {
+            const std::uint8_t* text = TextEnd(at, end);
+            if (text == at || out.messages.size() == kMessageSlots) {
                 break;
             }
             // An overlong entry keeps 63 bytes (each a character in the fake's default code
             // page); one cut off by the end keeps what is there.
-            out.messages.emplace_back(at, at + std::min<std::ptrdiff_t>(end - at, 63));
-            at = end == bytes.end() ? end : end + 1;
+            out.messages.emplace_back(at, at + std::min<std::ptrdiff_t>(text - at, 63));
+            at = text == end ? end : text + 1;
         }
     }
     return out;
@@ -135,6 +147,21 @@ void CheckLoaded(const Expected& expected) {
         Check(messageList.texts[i] == expected.messages[static_cast<std::size_t>(i)]);
     }
     Check(fake::Registry().openKeys == 0);
+}
+
+// Each value's bytes, kept from one run to the next: a new vector of up to 128 KiB per value and
+// run, on fresh pages under ASan, took a third of the time. What lies beyond the bytes of this
+// run is poisoned while the registry holds them, so that ASan still sees a read past their end.
+std::vector<std::uint8_t> dataStore[9];
+
+std::vector<std::uint8_t> TakeStore(std::size_t n) {
+    std::vector<std::uint8_t>& kept = dataStore[n];
+    ASAN_UNPOISON_MEMORY_REGION(kept.data(), kept.capacity());
+    return std::move(kept);
+}
+
+void PoisonBeyond(const std::vector<std::uint8_t>& bytes) {
+    ASAN_POISON_MEMORY_REGION(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
 }
 
 }  // namespace
@@ -161,7 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     names[7] = kTextNames[0];
     names[8] = kTextNames[1];
-    for (const char* name : names) {
+    for (std::size_t n = 0; n < 9; ++n) {
+        const char* name = names[n];
+        const bool text = n >= 7;
         const std::uint8_t control = in.Byte();
         if ((control & 3) == 0) {
             continue;  // no such value
@@ -173,10 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t low = in.Byte();
         const std::uint8_t high = in.Byte();
         std::size_t length = low | static_cast<std::size_t>(high & 0x1F) << 8;
-        if ((high & 0x40) != 0) {
+        if ((high & 0x40) != 0 && text) {
             length *= 16;
         }
-        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint8_t> bytes = TakeStore(n);
         if ((high & 0x80) != 0) {
             bytes.assign(length, in.Byte());  // long data from a short input
         } else {
@@ -185,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             in.data += taken;
             in.size -= taken;
         }
+        PoisonBeyond(bytes);
         values[name] = fake::RegistryValue{type, std::move(bytes)};
     }
 
@@ -193,6 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLoaded(expected);
 
     // What was loaded survives a save and a load in a fresh state.
+    for (std::size_t n = 0; n < 9; ++n) {
+        const auto value = values.find(names[n]);
+        if (value != values.end()) {
+            dataStore[n] = std::move(value->second.data);
+        }
+    }
     fake::ResetRegistry();
     SaveSettings();
     ResetSettings();

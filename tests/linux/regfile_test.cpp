@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/persistence.h"
@@ -485,6 +486,82 @@ TEST_F(SettingsFileTest, AnExistingFileKeepsItsModeAndALinkStaysALink) {
     }
     closedir(dir);
     EXPECT_EQ(kept, 1);
+}
+
+// A link that leads nowhere yet names the file to create, through a chain of links, relative
+// ones from their own folder; the links stay. What no file can be made at is said, and nothing
+// is made anywhere.
+TEST_F(SettingsFileTest, ALinkThatLeadsNowhereGetsItsFileAndNoLinkIsDropped) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name below home -> contents
+        const char* created;  // below home; null where the save must fail
+        const char* said;
+    };
+    const Case cases[] = {
+        {"an absolute link",
+         {{"glyphrain/settings.reg", "$/dotfiles/glyphrain.reg"}},
+         "dotfiles/glyphrain.reg",
+         nullptr},
+        {"a chain of relative links",
+         {{"glyphrain/settings.reg", "../dotfiles/next"}, {"dotfiles/next", "end.reg"}},
+         "dotfiles/end.reg",
+         nullptr},
+        {"a loop",
+         {{"glyphrain/settings.reg", "../dotfiles/next"},
+          {"dotfiles/next", "../glyphrain/settings.reg"}},
+         nullptr,
+         "Too many levels of symbolic links"},
+        {"a folder that is not there",
+         {{"glyphrain/settings.reg", "$/missing/settings.reg"}},
+         nullptr,
+         "/missing/settings.reg: No such file or directory"},
+        {"a folder's name",
+         {{"glyphrain/settings.reg", "$/dotfiles/new/"}},
+         nullptr,
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        mkdir((home + "/glyphrain").c_str(), 0700);
+        mkdir((home + "/dotfiles").c_str(), 0700);
+        for (const auto& [name, contents] : c.links) {
+            const std::string leads = contents[0] == '$' ? home + contents.substr(1) : contents;
+            ASSERT_EQ(symlink(leads.c_str(), (home + "/" + name).c_str()), 0) << c.what;
+        }
+        ResetSettings();
+        alarm(20);  // a loop followed for ever ends the test
+        LoadSettings();
+        settings.Density = 9;
+        bool failed = c.created == nullptr;
+        const std::string said = SaveSaying(&failed);
+        alarm(0);
+        EXPECT_EQ(failed, c.created == nullptr) << c.what << ": " << said;
+        for (const auto& [name, contents] : c.links) {
+            struct stat info {};
+            EXPECT_TRUE(lstat((home + "/" + name).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                << c.what << ": " << name << " is no longer a link";
+        }
+        if (c.created != nullptr) {
+            EXPECT_NE(Read(home + "/" + c.created).find("\"Density\"=dword:00000009"),
+                      std::string::npos)
+                << c.what;
+            ResetSettings();
+            LoadSettings();
+            EXPECT_EQ(settings.Density, 9) << c.what;
+            unlink((home + "/" + c.created).c_str());
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+        }
+        struct stat info {};
+        EXPECT_NE(stat((home + "/missing").c_str(), &info), 0) << c.what;
+        EXPECT_NE(stat((home + "/dotfiles/new").c_str(), &info), 0) << c.what;
+        for (const auto& [name, contents] : c.links) {
+            unlink((home + "/" + name).c_str());
+        }
+        EXPECT_EQ(Files().size(), 0u) << c.what;
+        rmdir((home + "/dotfiles").c_str());
+        EXPECT_NE(stat((home + "/dotfiles").c_str(), &info), 0) << c.what << ": left in dotfiles";
+    }
 }
 
 // Whatever is written is read back: a line that ends in a backslash goes on over the next one

@@ -55,26 +55,34 @@ TEST(TerminalGlyphs, EachSetHasDistinctOneColumnCharacters) {
 TEST(TerminalColours, DepthFollowsColortermAndTerminfo) {
     struct Case {
         const char* colorTerm;
+        bool direct;  // terminfo's RGB or Tc
         int colours;
         bool foreground;
         ColourDepth depth;
     };
     const Case cases[] = {
-        {"truecolor", 256, true, ColourDepth::Direct},
-        {"24bit", 8, true, ColourDepth::Direct},
-        {"truecolor", 0, false, ColourDepth::Mono},  // no colours at all: no 24-bit either
-        {"yes", 256, true, ColourDepth::Palette256},
-        {nullptr, 256, true, ColourDepth::Palette256},
-        {nullptr, 88, true, ColourDepth::Basic16},
-        {nullptr, 16, true, ColourDepth::Basic16},
-        {nullptr, 8, true, ColourDepth::Basic8},
-        {nullptr, 8, false, ColourDepth::Mono},
-        {nullptr, 2, true, ColourDepth::Mono},
-        {nullptr, 0, false, ColourDepth::Mono},
+        {"truecolor", false, 256, true, ColourDepth::Direct},
+        {"24bit", false, 8, true, ColourDepth::Direct},
+        {"TrueColor", false, 256, true, ColourDepth::Direct},
+        {"24BIT", false, 256, true, ColourDepth::Direct},
+        {"truecolor", false, 0, false, ColourDepth::Mono},  // no colours at all: no 24-bit either
+        {nullptr, true, 0, false, ColourDepth::Mono},
+        {nullptr, true, 256, true, ColourDepth::Direct},
+        {"", true, 8, true, ColourDepth::Direct},
+        {"yes", false, 256, true, ColourDepth::Palette256},
+        {"truecolour", false, 256, true, ColourDepth::Palette256},
+        {nullptr, false, 256, true, ColourDepth::Palette256},
+        {nullptr, false, 88, true, ColourDepth::Basic16},
+        {nullptr, false, 16, true, ColourDepth::Basic16},
+        {nullptr, false, 8, true, ColourDepth::Basic8},
+        {nullptr, false, 8, false, ColourDepth::Mono},
+        {nullptr, false, 2, true, ColourDepth::Mono},
+        {nullptr, false, 0, false, ColourDepth::Mono},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(terminal::ChooseDepth(c.colorTerm, c.colours, c.foreground), c.depth)
-            << (c.colorTerm != nullptr ? c.colorTerm : "unset") << " " << c.colours;
+        EXPECT_EQ(terminal::ChooseDepth(c.colorTerm, c.direct, c.colours, c.foreground), c.depth)
+            << (c.colorTerm != nullptr ? c.colorTerm : "unset") << " " << c.direct << " "
+            << c.colours;
     }
 }
 
@@ -388,8 +396,8 @@ TEST(TerminalCapabilities, ReadFromTerminfo) {
         EXPECT_EQ(caps.kernelConsole, c.console) << c.term;
         EXPECT_EQ(caps.mouse, c.mouse) << c.term;
         EXPECT_TRUE(caps.ansiAddressing) << c.term;
-        const ColourDepth depth =
-            terminal::ChooseDepth(nullptr, caps.colours, !caps.setForeground.empty());
+        const ColourDepth depth = terminal::ChooseDepth(nullptr, caps.directColour, caps.colours,
+                                                        !caps.setForeground.empty());
         EXPECT_EQ(depth, c.depth) << c.term;
         const terminal::StyleSet set = terminal::BuildStyles(caps, depth, bands);
         std::string all;

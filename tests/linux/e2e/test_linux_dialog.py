@@ -26,13 +26,19 @@ WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 class Dialog:
     """One run of glyphrain that shows the dialog, and where its controls are on the screen."""
 
-    def __init__(self, display, home, args=("-settings",), preexec_fn=None):
+    def __init__(self, display, home, args=("-settings",), preexec_fn=None, prefix=(),
+                 beside=()):
         self.display = display
-        self.process = subprocess.Popen([h.GLYPHRAIN] + list(args),
+        self.process = subprocess.Popen(list(prefix) + [h.GLYPHRAIN] + list(args),
                                         env=dict(display.env, XDG_CONFIG_HOME=home),
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         preexec_fn=preexec_fn)
         self.window = display.wait_for_window(h.DIALOG_TITLE, self.process)
+        if beside:  # other dialogs' windows show too: this one is the new one
+            fresh = h.wait_until(lambda: [w for w in display.find_windows(h.DIALOG_TITLE)
+                                          if w not in beside], 20)
+            assert fresh, "the dialog's window did not show beside the others"
+            self.window = fresh[0]
         time.sleep(0.5)  # the first preview, posted at the start, has been drawn
         self.x, self.y, self.width, self.height = display.geometry(self.window)
 
@@ -92,8 +98,8 @@ class DialogTest(unittest.TestCase):
             dialog.kill()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def open(self, args=("-settings",), preexec_fn=None):
-        dialog = Dialog(self.display, self.home, args, preexec_fn)
+    def open(self, args=("-settings",), preexec_fn=None, prefix=(), beside=()):
+        dialog = Dialog(self.display, self.home, args, preexec_fn, prefix, beside)
         self.dialogs.append(dialog)
         return dialog
 
@@ -187,9 +193,13 @@ class DialogTest(unittest.TestCase):
             resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
+        def size_limit():  # as prlimit --fsize sets it: beyond it a write is a SIGXFSZ
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
+
         cases = {
             "a directory": (lambda: os.mkdir(path), None, "Is a directory"),
             "a full disk": (write_damaged, full_disk, "File too large"),
+            "the file-size limit": (write_damaged, size_limit, "File too large"),
         }
         for what, (make, limit, reason) in cases.items():
             with self.subTest(what):
@@ -203,6 +213,73 @@ class DialogTest(unittest.TestCase):
                 self.assertEqual(os.listdir(folder), ["settings.reg"])  # nothing beside it
         with open(path, "rb") as f:
             self.assertEqual(f.read(), damaged)
+
+    def test_a_link_that_leads_nowhere_gets_its_file_and_stays_a_link(self):
+        folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
+        dotfiles = os.path.join(self.home, "dotfiles")
+        cases = [
+            ("a link to a file not made yet", "../dotfiles/glyphrain.reg", 0,
+             os.path.join(dotfiles, "glyphrain.reg")),
+            ("a loop", "settings.reg", 1, b"Too many levels of symbolic links"),
+            ("a folder that is not there", os.path.join(self.home, "missing", "settings.reg"),
+             1, ("%s/missing/settings.reg: No such file or directory" % self.home).encode()),
+        ]
+        for what, leads, code, outcome in cases:
+            with self.subTest(what):
+                shutil.rmtree(folder, ignore_errors=True)
+                shutil.rmtree(dotfiles, ignore_errors=True)
+                os.makedirs(folder)
+                os.makedirs(dotfiles)
+                os.symlink(leads, path)
+                dialog = self.open()
+                dialog.click(ALWAYS_PREVIEW)
+                dialog.click(OK)
+                self.assertEqual(dialog.wait(), code, dialog.stderr)
+                self.assertTrue(os.path.islink(path), "the link was replaced")
+                self.assertEqual(os.readlink(path), leads)
+                self.assertEqual(os.listdir(folder), ["settings.reg"])
+                if code == 0:
+                    self.assertEqual(h.read_settings(self.home)["Preview"], 0)
+                    self.assertEqual(os.listdir(dotfiles), ["glyphrain.reg"])
+                else:
+                    self.assertIn(outcome, dialog.stderr)
+                    self.assertEqual(os.listdir(dotfiles), [])
+                    self.assertFalse(os.path.exists(os.path.join(self.home, "missing")))
+
+    def test_what_a_killed_save_left_goes_with_the_next_and_a_running_one_is_left_alone(self):
+        folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
+        os.makedirs(folder)
+        # This save stays in its flush to disk until it is killed.
+        slow = self.open()
+        tracer = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-p", str(slow.process.pid),
+                                   "-e", "trace=fsync",
+                                   "-e", "inject=fsync:delay_enter=60000000:when=1"])
+        self.addCleanup(h.finish, tracer)
+        self.assertTrue(h.wait_until(lambda: traced(slow.process.pid), 10), "strace did not attach")
+        slow.click(OK)
+        left = h.wait_until(lambda: [n for n in os.listdir(folder) if n != "settings.reg"], 10)
+        self.assertTrue(left, "the stalled save wrote no temporary file")
+        # Another dialog's save meanwhile keeps what the running one writes.
+        other = self.open(beside=[slow.window])
+        other.click(RANDOM)
+        other.click(OK)
+        self.assertEqual(other.wait(), 0, other.stderr)
+        self.assertEqual(h.read_settings(self.home)["Randomize"], 1)
+        self.assertIn(left[0], os.listdir(folder))
+        # Killed in its flush; its exit reaches this test once strace, sleeping out the delay,
+        # is gone too.
+        slow.process.kill()
+        tracer.kill()
+        self.assertEqual(slow.wait(), -signal.SIGKILL)
+        self.assertIn(left[0], os.listdir(folder))
+        # The next save removes what the killed one left, and the file is whole.
+        last = self.open()
+        last.click(BOLD)
+        last.click(OK)
+        self.assertEqual(last.wait(), 0, last.stderr)
+        self.assertEqual(os.listdir(folder), ["settings.reg"])
+        values = h.read_settings(self.home)
+        self.assertEqual((values["Randomize"], values["FontBold"]), (1, 0))
 
     def test_without_a_display_the_dialog_ends_with_1(self):
         env = {k: v for k, v in self.display.env.items()
@@ -294,6 +371,13 @@ class DialogTest(unittest.TestCase):
             if saver.poll() is None:
                 saver.kill()
                 saver.wait()
+
+
+def traced(pid):
+    """True once a debugger (here strace) is attached to the process."""
+    with open("/proc/%d/status" % pid) as f:
+        return any(line.split() != ["TracerPid:", "0"] for line in f
+                   if line.startswith("TracerPid:"))
 
 
 def colours(picture, box):

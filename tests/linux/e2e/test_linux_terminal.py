@@ -20,6 +20,49 @@ ASCII_GLYPHS = DIGITS | set("aiueokfq]tjsnhTym")
 PALETTE_BANDS = [22, 65, 71, 77, 194]
 RGB_BANDS = [(31, 65, 31), (52, 109, 52), (80, 163, 80), (112, 204, 109), (207, 255, 207)]
 _sockets = itertools.count()
+# Terminal types of our own, compiled with tic for the tests that need them: tmux-256color that
+# says it takes 24-bit colour as ncurses (RGB) or tmux (Tc) says so, and a printing terminal.
+TERMINFO_SOURCES = """
+glyphrain-rgb|tmux-256color with ncurses' flag for 24-bit colour,
+\tRGB, use=tmux-256color,
+glyphrain-tc|tmux-256color with tmux's flag for 24-bit colour,
+\tTc, use=tmux-256color,
+glyphrain-printer|a terminal that prints on paper,
+\thc, os, cols#132, bel=^G, cr=\\r, ind=\\n,
+"""
+# Hides the folders named before "--" in a mount namespace of its own (an overlay whose upper
+# layer holds a whiteout for each), then runs what follows: a system without them.
+HIDE_SCRIPT = r"""
+set -e
+work=$1; shift
+mount -t tmpfs none "$work"
+n=0
+while [ "$1" != "--" ]; do
+  n=$((n + 1))
+  mkdir "$work/upper$n" "$work/work$n"
+  mknod "$work/upper$n/$(basename "$1")" c 0 0
+  mount -t overlay overlay -o "lowerdir=$(dirname "$1"),upperdir=$work/upper$n,workdir=$work/work$n" \
+    "$(dirname "$1")"
+  shift
+done
+shift
+exec "$@"
+"""
+TERMINFO_DATABASES = ["/etc/terminfo", "/lib/terminfo", "/usr/lib/terminfo", "/usr/share/terminfo"]
+
+
+def setUpModule():
+    global TERMINFO
+    TERMINFO = tempfile.mkdtemp(prefix="glyphrain-terminfo-")
+    source = os.path.join(TERMINFO, "fixtures.src")
+    with open(source, "w") as f:
+        f.write(TERMINFO_SOURCES)
+    subprocess.run(["tic", "-x", "-o", TERMINFO, source], check=True, capture_output=True,
+                   timeout=30)
+
+
+def tearDownModule():
+    shutil.rmtree(TERMINFO, ignore_errors=True)
 
 
 class Pane:
@@ -189,6 +232,12 @@ class TerminalTest(unittest.TestCase):
              {("256", i) for i in PALETTE_BANDS}, [b"\x1b[38;5;"]),
             ("24-bit", {"TERM": "tmux-256color", "COLORTERM": "truecolor"}, KATAKANA | DIGITS,
              {("rgb", c) for c in RGB_BANDS}, [b"\x1b[38;2;"]),
+            ("24-bit, COLORTERM in capitals", {"TERM": "tmux-256color", "COLORTERM": "TrueColor"},
+             KATAKANA | DIGITS, {("rgb", c) for c in RGB_BANDS}, [b"\x1b[38;2;"]),
+            ("24-bit, terminfo's RGB", {"TERM": "glyphrain-rgb", "TERMINFO": TERMINFO},
+             KATAKANA | DIGITS, {("rgb", c) for c in RGB_BANDS}, [b"\x1b[38;2;"]),
+            ("24-bit, tmux's Tc", {"TERM": "glyphrain-tc", "TERMINFO": TERMINFO},
+             KATAKANA | DIGITS, {("rgb", c) for c in RGB_BANDS}, [b"\x1b[38;2;"]),
             ("the console's 8 colours", {"TERM": "linux"}, ASCII_GLYPHS,
              {("basic", 2), ("basic", 7)}, []),
             ("GNU screen's 8 colours", {"TERM": "screen"}, KATAKANA | DIGITS,
@@ -271,9 +320,13 @@ class TerminalTest(unittest.TestCase):
         stopped = subprocess.run(["stty", "-g", "-F", pane.flag("pane_tty")],
                                  capture_output=True, timeout=10, check=True).stdout.decode()
         self.assertEqual(stopped.strip(), modes, "the stopped saver left its modes")
+        # It grows while stopped: the rain comes back on the whole of it.
+        pane.tmux("resize-window", "-t", "main", "-x", "150", "-y", "50")
         os.kill(pid, signal.SIGCONT)
         # Every cell again, the ones that did not change since the stop too.
         self.rain(pane, KATAKANA | DIGITS, count=300)
+        lit = self.lit_until(pane, KATAKANA | DIGITS, 150, 50)
+        self.assertEqual((max(c for c, _ in lit), max(r for _, r in lit)), (149, 49))
         self.assertEqual(pane.flag("alternate_on"), "1")
         self.assertEqual(pane.flag("cursor_flag"), "0")
         pane.tmux("send-keys", "-t", "main", "x")
@@ -337,16 +390,68 @@ class TerminalTest(unittest.TestCase):
                 text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
                                      what="the end")
                 self.assertIn("EXIT=0\nMODES-KEPT", text)
-        # A terminal type without a description: it says so, and leaves the terminal alone.
-        unknown = self.open(run_script(), env={"TERM": "no-such-terminal"})
-        text = unknown.wait_for(lambda: "MODES-" in unknown.text() and unknown.text(),
-                                what="the end")
-        self.assertIn("'no-such-terminal' has no terminfo description\nEXIT=1\nMODES-KEPT", text)
         # Without a terminal it says why.
         result = subprocess.run([TERMINAL], stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=20)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"not a terminal", result.stderr)
+
+    def test_a_terminal_it_cannot_draw_on_is_named_with_its_reason(self):
+        # Each says why and leaves the terminal alone.
+        databases = sorted({os.path.realpath(d) for d in TERMINFO_DATABASES if os.path.isdir(d)})
+        cases = [
+            ("no description", {"TERM": "no-such-terminal"}, run_script(),
+             "glyphrain: the terminal type 'no-such-terminal' has no terminfo description"),
+            ("a hardcopy terminal", {"TERM": "glyphrain-printer", "TERMINFO": TERMINFO},
+             run_script(), "glyphrain: the terminal type 'glyphrain-printer' is a hardcopy "
+             "terminal: the rain needs a screen"),
+        ]
+        if os.geteuid() == 0:  # hiding the database takes a mount namespace
+            with open(os.path.join(TERMINFO, "hide.sh"), "w") as f:
+                f.write(HIDE_SCRIPT)
+            hidden = 'unshare -m sh "$HIDE" "$HERE/hidden" %s -- "$GLYPHRAIN_TERMINAL"' % (
+                " ".join(databases))
+            cases.append(("no terminfo database",
+                          {"TERM": "tmux-256color", "HIDE": os.path.join(TERMINFO, "hide.sh")},
+                          run_script(program="sh", args="-c 'mkdir \"$HERE/hidden\"; %s'" % hidden),
+                          "glyphrain: no terminfo database was found to describe the terminal "
+                          "type 'tmux-256color'"))
+        panes = [self.open(script, env=env) for _, env, script, _ in cases]
+        for pane, (what, _, _, said) in zip(panes, cases):
+            with self.subTest(what):
+                text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
+                                     what="the end")
+                self.assertIn(said + "\nEXIT=1\nMODES-KEPT", text)
+
+    def test_the_rain_builds_up_as_on_a_screen_of_the_same_grid(self):
+        # The X11 saver on a screen of 120 x 40 cells beside the pane of 120 x 40 characters,
+        # both started at once: as many cells fill in either at the same times.
+        columns, rows = 120, 40
+        display = h.Display(columns * h.CELL + h.CELL, rows * h.CELL)
+        self.addCleanup(display.close)
+        pane = self.open(run_script(), env={"TERM": "tmux-256color"})
+        saver = display.start()
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        start = time.time()
+        counts = []
+        for at in (2, 4, 6):
+            time.sleep(max(0.0, start + at - time.time()))
+            # Both read at the same moment: the screen's picture is taken while the pane is.
+            shot = subprocess.Popen(["xwd", "-silent", "-root"], env=display.env,
+                                    stdout=subprocess.PIPE)
+            ours = len(glyph_cells(pane.cells(), KATAKANA | DIGITS))
+            ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"],
+                                 input=shot.communicate(timeout=30)[0], check=True,
+                                 capture_output=True, timeout=30).stdout
+            theirs = len(h.screen.cells_above(h.screen.parse_ppm(ppm), columns, rows, green=20))
+            counts.append((at, ours, theirs))
+        # Over the three together: a few hundred cells at 2 s vary by a fifth from run to run.
+        ours, theirs = sum(c[1] for c in counts), sum(c[2] for c in counts)
+        self.assertGreater(counts[-1][2], 1000, "the X11 saver shows little rain: %s" % counts)
+        self.assertTrue(0.8 * theirs <= ours <= 1.25 * theirs,
+                        "cells with glyphs at (s, in the pane, on the screen): %s" % counts)
+        pane.tmux("send-keys", "-t", "main", "x")
+        pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
 
     def test_closing_the_terminal_ends_it_with_0(self):
         # The shell outlives its terminal to note the saver's exit code, then exits: with
@@ -367,7 +472,8 @@ class TerminalTest(unittest.TestCase):
     def test_resizes_move_the_grid_and_nothing_is_drawn_outside(self):
         pane = self.open(run_script(), env={"TERM": "tmux-256color"})
         self.rain(pane, KATAKANA | DIGITS)
-        for columns, rows in [(60, 20), (150, 50)]:
+        # Smaller, larger, then far larger than the grid the rain began on.
+        for columns, rows in [(60, 20), (150, 50), (260, 90)]:
             pane.tmux("resize-window", "-t", "main", "-x", str(columns), "-y", str(rows))
             time.sleep(0.6)  # frames already on their way when the size changed
             start = len(pane.written())
