@@ -1,0 +1,91 @@
+"""The real glyphrain on GNOME's compositor: headless mutter with two monitors of different
+sizes, run as an ordinary account. The monitors are read back through mutter's screen cast,
+the cursor drawn in; keys, buttons and pointer moves come through its remote-desktop
+interface, as a desktop's own devices would."""
+
+import os
+import signal
+import time
+import unittest
+
+import gnome_session as g
+import linux_harness as h
+import wayland_session as w
+
+KEY_ESCAPE = 1
+SETTINGS = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)), "glyphrain-settings")
+
+
+class GnomeSaverTest(unittest.TestCase):
+    def setUp(self):
+        self.mutter = g.Mutter()
+        self.addCleanup(self.mutter.close)
+        self.addCleanup(lambda: self.assertEqual(
+            g.end_leftovers([w.WAYLAND_FRONT_END, SETTINGS]), 0, "processes were left"))
+        self.blocks = h.sheet_blocks()
+
+    def start_saver(self):
+        saver = self.mutter.start([h.GLYPHRAIN])
+        self.addCleanup(lambda: h.finish(saver, 0))
+        self.assertTrue(g.wait_until(lambda: len(w.front_end_processes()) == 3, 10),
+                        "not one drawing process per monitor beside the coordinator")
+        return saver
+
+    def assert_rain_everywhere(self):
+        """Every monitor shows rain over its whole grid, and nothing else: no cursor, no panel,
+        nothing of the desktop in the strips."""
+        for monitor, size in zip(self.mutter.monitors(), g.MONITORS):
+            columns, rows = w.visible_grid(*size)
+            shot = None
+
+            def rain():
+                nonlocal shot
+                shot = self.mutter.screenshot(monitor)
+                return w.rain_cells(shot, columns, rows, self.blocks) >= 30
+
+            self.assertTrue(g.wait_until(rain, 15, 0.3), "no rain on %s" % monitor)
+            self.assertEqual(shot[:2], size)
+            self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [],
+                             "something other than rain on %s" % monitor)
+            self.assertTrue(h.region_is_black(shot, columns * h.CELL, 0, size[0], size[1]))
+            self.assertTrue(h.region_is_black(shot, 0, rows * h.CELL, size[0], size[1]))
+
+    def test_covers_both_monitors_and_input_ends_it(self):
+        for name, act in (("key", lambda: self.mutter.key(g.KEY_A)),
+                          ("button", lambda: self.mutter.button(g.BTN_LEFT)),
+                          ("pointer", lambda: self.mutter.move(40, 0))):
+            with self.subTest(name):
+                saver = self.start_saver()
+                self.assert_rain_everywhere()
+                if name == "pointer":
+                    # Three pixels from where it was first seen are not yet a movement; slow
+                    # single steps, which the compositor does not accelerate.
+                    for step in ((1, 0), (0, 1), (-1, 0)):
+                        self.mutter.move(*step)
+                        time.sleep(0.3)
+                    self.assertTrue(h.alive_after(saver, 1.5), "a small move ended it")
+                act()
+                self.assertEqual(h.wait_for_exit(saver), 0)
+                self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_sigterm_ends_everything_with_0(self):
+        saver = self.start_saver()
+        self.assert_rain_everywhere()
+        saver.send_signal(signal.SIGTERM)
+        self.assertEqual(h.wait_for_exit(saver), 0)
+        self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_settings_open_natively(self):
+        # There is no X server at all: a dialog that shows is a Wayland window.
+        monitor = self.mutter.monitors()[0]
+        before = self.mutter.screenshot(monitor)
+        dialog = self.mutter.start([h.GLYPHRAIN, "-settings"])
+        self.addCleanup(lambda: h.finish(dialog, 0))
+        self.assertTrue(g.wait_until(lambda: self.mutter.screenshot(monitor)[2] != before[2],
+                                     15, 0.5), "no dialog on the screen")
+        self.mutter.key(KEY_ESCAPE)
+        self.assertEqual(h.wait_for_exit(dialog), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
