@@ -141,8 +141,8 @@ endif()
 
 include(cmake/terminal.cmake)
 
-# glyphrain-idle, the idle starter, and the tests on GNOME's compositor.
-include(platform/idle/idle.cmake)
-
 # Installing, the Debian package and their end-to-end tests.
 include(cmake/linux_package.cmake)
+
+# glyphrain-idle, the idle starter, and the tests on GNOME's compositor.
+include(platform/idle/idle.cmake)

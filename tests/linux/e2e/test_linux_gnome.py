@@ -14,6 +14,7 @@ import wayland_session as w
 
 KEY_ESCAPE = 1
 SETTINGS = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)), "glyphrain-settings")
+IDLE = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)), "glyphrain-idle")
 
 
 class GnomeSaverTest(unittest.TestCase):
@@ -21,7 +22,7 @@ class GnomeSaverTest(unittest.TestCase):
         self.mutter = g.Mutter()
         self.addCleanup(self.mutter.close)
         self.addCleanup(lambda: self.assertEqual(
-            g.end_leftovers([w.WAYLAND_FRONT_END, SETTINGS]), 0, "processes were left"))
+            g.end_leftovers([w.WAYLAND_FRONT_END, SETTINGS, IDLE]), 0, "processes were left"))
         self.blocks = h.sheet_blocks()
 
     def start_saver(self):
@@ -85,6 +86,32 @@ class GnomeSaverTest(unittest.TestCase):
                                      15, 0.5), "no dialog on the screen")
         self.mutter.key(KEY_ESCAPE)
         self.assertEqual(h.wait_for_exit(dialog), 0)
+
+
+    def test_the_idle_starter_runs_it_after_each_idle_period(self):
+        saver_running = lambda: len(w.front_end_processes()) == 3
+        self.mutter.key(g.KEY_A)
+        starter = self.mutter.start([h.GLYPHRAIN, "-idle", "3s"])
+        self.addCleanup(lambda: h.finish(starter, 0))
+        for run in range(2):
+            # Not before the idle time: two seconds after the last key nothing runs.
+            self.assertTrue(h.alive_after(starter, 2), "the starter ended")
+            self.assertEqual(w.front_end_processes(), [], "started before the idle time")
+            self.assertTrue(g.wait_until(saver_running, 10), "not started when idle")
+            if run == 0:
+                self.assert_rain_everywhere()
+                second = self.mutter.start([h.GLYPHRAIN, "-idle", "3s"])
+                _, said = second.communicate(timeout=10)
+                self.assertEqual(second.returncode, 0)
+                self.assertIn(b"runs already in this session", said)
+            # A key ends that run only; the starter waits for the next idle period.
+            self.mutter.key(g.KEY_A)
+            self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5))
+        self.assertTrue(g.wait_until(saver_running, 10), "not started again")
+        starter.send_signal(signal.SIGTERM)
+        self.assertEqual(h.wait_for_exit(starter), 0)
+        self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5),
+                        "the saver outlived its starter")
 
 
 if __name__ == "__main__":
