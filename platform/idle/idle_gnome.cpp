@@ -1,6 +1,6 @@
 // The idle time from GNOME's compositor: an idle watch of org.gnome.Mutter.IdleMonitor on the
-// session bus, which fires each time the user has been idle for the time (a user-active watch
-// is not needed: the idle watch fires again only after new input). The monitor knows nothing of
+// session bus, which fires each time the user has been idle for the time, and a one-time
+// user-active watch set as each saver run starts. The monitor knows nothing of
 // idle inhibitors; where gnome-session runs, its IsInhibited is asked when the watch fires, and
 // while an inhibitor holds, again every kInhibitedRetryS while the user stays idle.
 #include <gio/gio.h>
@@ -17,6 +17,7 @@ constexpr guint kInhibitedRetryS = 30;
 
 GDBusConnection* bus = nullptr;
 guint watchId = 0;
+guint activeWatchId = 0;
 std::uint32_t wantedMs = 0;
 
 // The reply's one value, or null (the call failed).
@@ -53,8 +54,19 @@ std::uint64_t IdleTimeMs() {
 
 gboolean AskAgain(gpointer);
 
+// The next input, whichever window has the keyboard.
+void WatchUserActive() {
+    GVariant* reply = Call(kMonitorName, kMonitorPath, kMonitorName, "AddUserActiveWatch", nullptr,
+                           G_VARIANT_TYPE("(u)"));
+    if (reply != nullptr) {
+        g_variant_get(reply, "(u)", &activeWatchId);
+        g_variant_unref(reply);
+    }
+}
+
 void Consider() {
     if (!Inhibited()) {
+        WatchUserActive();
         idle::IdleReached();
     } else {
         g_timeout_add_seconds(kInhibitedRetryS, AskAgain, nullptr);
@@ -75,6 +87,9 @@ void WatchFired(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
     g_variant_get(parameters, "(u)", &id);
     if (id == watchId) {
         Consider();
+    } else if (id == activeWatchId && id != 0) {
+        activeWatchId = 0;
+        idle::UserActive();
     }
 }
 

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr guint kEndWaitMs = 3000;  // for the saver to end after SIGTERM, before SIGKILL
+constexpr guint kOwnEndMs = 700;    // for the saver to end by its own input rules
 
 struct Starter {
     std::string saver;                 // the front door beside this executable
@@ -80,6 +81,15 @@ void ChildEnded(GPid, gint, gpointer) {
 gboolean KillSaver(gpointer) {
     if (st.child > 0) {
         kill(st.child, SIGKILL);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// The input the desktop reported did not end the run that was going when it came: its saver
+// could not see it.
+gboolean EndUnseenRun(gpointer run) {
+    if (st.child > 0 && st.child == static_cast<pid_t>(GPOINTER_TO_INT(run))) {
+        kill(st.child, SIGTERM);
     }
     return G_SOURCE_REMOVE;
 }
@@ -171,6 +181,12 @@ void IdleReached() {
         if (st.child > 0) {
             g_child_watch_add(st.child, ChildEnded, nullptr);
         }
+    }
+}
+
+void UserActive() {
+    if (st.child > 0 && !st.ending) {
+        g_timeout_add(kOwnEndMs, EndUnseenRun, GINT_TO_POINTER(st.child));
     }
 }
 

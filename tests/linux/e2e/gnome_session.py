@@ -65,6 +65,10 @@ class Mutter:
             if not wait_until(lambda: os.path.exists(bus), 10):
                 raise RuntimeError("the session bus did not start")
             self.serve(["pipewire"])
+            # Its session manager gives up when PipeWire does not answer yet.
+            if not wait_until(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")),
+                              10):
+                raise RuntimeError("PipeWire did not start")
             self.serve(["wireplumber"])
             monitors = []
             for size in MONITORS:
