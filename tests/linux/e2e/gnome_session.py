@@ -133,11 +133,13 @@ class Mutter:
 
 
 def processes_of(executable):
-    """The ids of the processes running this file."""
+    """The ids of the processes of the account nobody running this file: the session's own, not
+    those other suites run at the same time as root."""
+    nobody = pwd.getpwnam("nobody").pw_uid
     pids = []
     for entry in glob.glob("/proc/[0-9]*"):
         try:
-            if os.readlink(entry + "/exe") == executable:
+            if os.stat(entry).st_uid == nobody and os.readlink(entry + "/exe") == executable:
                 pids.append(int(entry[6:]))
         except OSError:
             pass

@@ -27,7 +27,6 @@ EXPECTED_FILES = [
     "/usr/libexec/xscreensaver/glyphrain-terminal",
     "/usr/libexec/xscreensaver/glyphrain-wayland",
     "/usr/libexec/xscreensaver/glyphrain-idle",
-    "/etc/xdg/autostart/glyphrain-idle.desktop",
     "/usr/bin/glyphrain",
     "/usr/share/xscreensaver/config/glyphrain.xml",
     "/usr/share/applications/screensavers/glyphrain.desktop",
@@ -162,6 +161,7 @@ class PackageTest(unittest.TestCase):
         self.assertIn("\nExec=%s -root\n" % HACK, entry)
         self.assertIn("\nCategories=Screensaver;\n", entry)
         # The idle starter's autostart entry is there, and off until the user turns it on.
+        self.assertIn("/etc/xdg/autostart/glyphrain-idle.desktop", listed)
         with open("/etc/xdg/autostart/glyphrain-idle.desktop") as f:
             entry = f.read()
         self.assertIn("\nExec=%s -idle 10\n" % HACK, entry)
