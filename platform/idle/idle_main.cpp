@@ -157,16 +157,12 @@ bool FindSaver(const char* name) {
 }
 
 bool OpenSource(const linuxcli::LaunchPlan& plan, std::uint32_t ms) {
-    if (plan.server != linuxcli::DisplayServer::X11 &&
-        (idle::OpenWayland(ms) || idle::OpenGnome(ms))) {
-        return true;
-    }
-    // Xwayland's idle time knows nothing of input to Wayland windows: X11 only outside Wayland.
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool waylandSession = wayland != nullptr && *wayland != '\0';
     if (plan.server == linuxcli::DisplayServer::Wayland ||
         (plan.server == linuxcli::DisplayServer::Chosen && waylandSession)) {
-        return false;
+        // Xwayland's idle time knows nothing of input to Wayland windows: no X11 here.
+        return idle::OpenWayland(ms) || idle::OpenGnome(ms);
     }
     return idle::OpenX11(plan.displayName.empty() ? nullptr : plan.displayName.c_str(), ms);
 }
