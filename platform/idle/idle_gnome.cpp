@@ -2,7 +2,8 @@
 // session bus, which fires each time the user has been idle for the time, and a one-time
 // user-active watch set as each saver run starts. The monitor knows nothing of
 // idle inhibitors; where gnome-session runs, its IsInhibited is asked when the watch fires, and
-// while an inhibitor holds, again every kInhibitedRetryS while the user stays idle.
+// while an inhibitor holds, again after each idle time (at most kInhibitedRetryS) while the user
+// stays idle.
 #include <gio/gio.h>
 
 #include "platform/idle/idle_sources.h"
@@ -69,7 +70,9 @@ void Consider() {
         WatchUserActive();
         idle::IdleReached();
     } else {
-        g_timeout_add_seconds(kInhibitedRetryS, AskAgain, nullptr);
+        const guint idleS = wantedMs / 1000;
+        g_timeout_add_seconds(idleS < kInhibitedRetryS ? idleS : kInhibitedRetryS, AskAgain,
+                              nullptr);
     }
 }
 

@@ -128,6 +128,10 @@ class Mutter:
     def move(self, dx, dy):
         self.tool.ask("move %d %d" % (dx, dy))
 
+    def inhibit(self, held):
+        """Plays gnome-session holding an idle inhibitor, or none."""
+        self.tool.ask("inhibit %d" % held)
+
     def idle_ms(self):
         return int(self.tool.ask("idle")[0])
 

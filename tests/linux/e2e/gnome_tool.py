@@ -9,6 +9,8 @@ Each line is answered "ok", followed by the answer's words where there is one.
   monitors            the monitors' connector names
   shot MONITOR PATH   the monitor's latest frame, written to PATH as a binary PPM
   idle                the milliseconds since the last input, as the compositor counts them
+  inhibit 1|0         as gnome-session (org.gnome.SessionManager, taken on first use): an idle
+                      inhibitor held, or none
 
 A remote-desktop session belongs to the bus connection that made it, so one process keeps it
 for the whole test. It runs under the system's Python, which has the GObject bindings."""
@@ -24,6 +26,11 @@ from gi.repository import Gio, GLib, Gst  # noqa: E402
 REMOTE = "org.gnome.Mutter.RemoteDesktop"
 CAST = "org.gnome.Mutter.ScreenCast"
 KEY_LEFTSHIFT = 42
+SESSION = "org.gnome.SessionManager"
+SESSION_XML = """<node><interface name="org.gnome.SessionManager">
+  <method name="IsInhibited"><arg type="u" direction="in"/><arg type="b" direction="out"/></method>
+</interface></node>"""
+INHIBIT_IDLE = 8
 
 
 class Compositor:
@@ -38,6 +45,7 @@ class Compositor:
         self.move(1, 0)
         self.move(-1, 0)
         self.sinks = None
+        self.inhibited = None  # None: no session manager on the bus
 
     def call(self, dest, path, iface, method, args=None):
         return self.bus.call_sync(dest, path, iface, method, args, None, 0, 10000,
@@ -66,6 +74,20 @@ class Compositor:
     def idle(self):
         return self.call("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
                          "org.gnome.Mutter.IdleMonitor", "GetIdletime")[0]
+
+    def inhibit(self, held):
+        if self.inhibited is None:
+            info = Gio.DBusNodeInfo.new_for_xml(SESSION_XML).interfaces[0]
+            self.bus.register_object("/org/gnome/SessionManager", info, self.session_call)
+            self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "RequestName", GLib.Variant("(su)", (SESSION, 4)))
+        self.inhibited = held
+
+    def session_call(self, _bus, _sender, _path, _iface, method, params, invocation):
+        if method == "IsInhibited":
+            flags = params.unpack()[0]
+            invocation.return_value(
+                GLib.Variant("(b)", (bool(self.inhibited and flags & INHIBIT_IDLE),)))
 
     def start_cast(self):
         """One stream per monitor, the cursor drawn into it, each played into a sink that
@@ -124,8 +146,14 @@ class Compositor:
 def main():
     compositor = Compositor()
     print("ok", flush=True)
-    for line in sys.stdin:
+    loop = GLib.MainLoop()
+
+    def line_came(_channel, _condition):
+        line = sys.stdin.readline()
         words = line.split()
+        if not words:
+            loop.quit()
+            return False
         answer = []
         if words[0] == "key":
             compositor.key(int(words[1]))
@@ -139,7 +167,15 @@ def main():
             compositor.shot(words[1], words[2])
         elif words[0] == "idle":
             answer = [str(compositor.idle())]
+        elif words[0] == "inhibit":
+            compositor.inhibit(words[1] == "1")
         print(" ".join(["ok"] + answer), flush=True)
+        return True
+
+    # The session manager's calls are answered between the lines.
+    GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()),
+                      GLib.IO_IN | GLib.IO_HUP, line_came)
+    loop.run()
 
 
 if __name__ == "__main__":

@@ -114,5 +114,20 @@ class GnomeSaverTest(unittest.TestCase):
                         "the saver outlived its starter")
 
 
+    def test_the_idle_starter_waits_while_gnome_session_holds_an_idle_inhibitor(self):
+        self.mutter.inhibit(True)
+        self.mutter.key(g.KEY_A)
+        starter = self.mutter.start([h.GLYPHRAIN, "-idle", "2s"])
+        self.addCleanup(lambda: h.finish(starter, 0))
+        # Twice the idle time and more: asked at the idle time, and again after each one.
+        self.assertTrue(h.alive_after(starter, 6), "the starter ended")
+        self.assertEqual(w.front_end_processes(), [], "started while inhibited")
+        self.mutter.inhibit(False)
+        self.assertTrue(g.wait_until(lambda: len(w.front_end_processes()) == 3, 10),
+                        "not started once the inhibitor was gone")
+        starter.send_signal(signal.SIGTERM)
+        self.assertEqual(h.wait_for_exit(starter), 0)
+
+
 if __name__ == "__main__":
     unittest.main()
