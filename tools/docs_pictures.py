@@ -4,8 +4,12 @@
   docs/monitors.png   glyphrain on two monitors of different sizes, on a private Xvfb
   docs/wayland.png    glyphrain on headless sway, two outputs, read back with grim
 
-Usage (as root, which the headless sway is run from as the account nobody):
-  python3 tools/docs_pictures.py [BUILD_FOLDER]     (default build/linux)"""
+Usage (as root, which the headless sway is run from as the account nobody; xterm besides what
+scripts/deps.sh installs: bash scripts/deps.sh xterm):
+  python3 tools/docs_pictures.py [BUILD_FOLDER]     (default build/linux)
+
+The Windows dialog's picture, docs/dialog.png, is scripts/run.sh --windows /c without a display
+(its build/run/glyphrain.png, trimmed), with the message HELLO stored in that Wine prefix."""
 
 import os
 import subprocess

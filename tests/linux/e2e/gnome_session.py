@@ -113,7 +113,7 @@ class Mutter:
         return self.tool.ask("monitors")
 
     def screenshot(self, monitor):
-        """One monitor as (width, height, RGB bytes), as mutter casts it, cursor included."""
+        """One monitor as (width, height, RGB bytes), as mutter casts it (without the cursor)."""
         path = os.path.join(self.home, "shot.ppm")
         self.tool.ask("shot %s %s" % (monitor, path))
         with open(path, "rb") as f:

@@ -90,8 +90,8 @@ class Compositor:
                 GLib.Variant("(b)", (bool(self.inhibited and flags & INHIBIT_IDLE),)))
 
     def start_cast(self):
-        """One stream per monitor, the cursor drawn into it, each played into a sink that
-        keeps its latest frame."""
+        """One stream per monitor, without the cursor, each played into a sink that keeps its
+        latest frame."""
         Gst.init(None)
         session = self.call(CAST, "/org/gnome/Mutter/ScreenCast", CAST, "CreateSession",
                             GLib.Variant("(a{sv})", ({},)))[0]
@@ -100,7 +100,7 @@ class Compositor:
         for monitor in self.monitors():
             stream = self.call(CAST, session, CAST + ".Session", "RecordMonitor",
                                GLib.Variant("(sa{sv})",
-                                            (monitor, {"cursor-mode": GLib.Variant("u", 1)})))[0]
+                                            (monitor, {"cursor-mode": GLib.Variant("u", 0)})))[0]
             streams[stream] = monitor
 
             def added(_bus, _sender, path, _iface, _signal, params, _data):

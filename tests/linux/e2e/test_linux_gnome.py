@@ -1,6 +1,6 @@
 """The real glyphrain on GNOME's compositor: headless mutter with two monitors of different
-sizes, run as an ordinary account. The monitors are read back through mutter's screen cast,
-the cursor drawn in; keys, buttons and pointer moves come through its remote-desktop
+sizes, run as an ordinary account. The monitors are read back through mutter's screen cast;
+keys, buttons and pointer moves come through its remote-desktop
 interface, as a desktop's own devices would."""
 
 import os
@@ -33,8 +33,10 @@ class GnomeSaverTest(unittest.TestCase):
         return saver
 
     def assert_rain_everywhere(self):
-        """Every monitor shows rain over its whole grid, and nothing else: no cursor, no panel,
-        nothing of the desktop in the strips."""
+        """Every monitor shows rain over its whole grid, and nothing else: no panel, nothing of
+        the desktop in the strips. (The cast leaves the cursor out: headless mutter does not
+        always tell a window that appears under a still pointer that the pointer is over it,
+        and so does not let it hide the cursor until later; the sway suite checks the cursor.)"""
         for monitor, size in zip(self.mutter.monitors(), g.MONITORS):
             columns, rows = w.visible_grid(*size)
             shot = None
