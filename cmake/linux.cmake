@@ -143,3 +143,6 @@ include(cmake/terminal.cmake)
 
 # Installing, the Debian package and their end-to-end tests.
 include(cmake/linux_package.cmake)
+
+# glyphrain-idle, the idle starter, and the tests on GNOME's compositor.
+include(platform/idle/idle.cmake)

@@ -20,13 +20,15 @@ function(glyphrain_wayland_protocol protocol sources)
   set(${sources} ${${sources}} ${header} ${code} PARENT_SCOPE)
 endfunction()
 
-# Client code for the two shells and the outputs' places in the layout.
+# Client code for the two shells, the outputs' places in the layout and the pointer's own
+# movements.
 set(GLYPHRAIN_WAYLAND_GENERATED ${CMAKE_BINARY_DIR}/generated/wayland)
 set(GLYPHRAIN_WAYLAND_PROTOCOL_SOURCES)
 foreach(protocol
     ${CMAKE_CURRENT_SOURCE_DIR}/platform/wayland/protocols/wlr-layer-shell-unstable-v1.xml
     ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml
-    ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml)
+    ${WAYLAND_PROTOCOLS_DIR}/unstable/xdg-output/xdg-output-unstable-v1.xml
+    ${WAYLAND_PROTOCOLS_DIR}/unstable/relative-pointer/relative-pointer-unstable-v1.xml)
   glyphrain_wayland_protocol(${protocol} GLYPHRAIN_WAYLAND_PROTOCOL_SOURCES)
 endforeach()
 

@@ -126,9 +126,15 @@ case "$switch" in
   *) title=$dialog_title; what="The configuration dialog" ;;
 esac
 
+eval "$(scripts/wine-run --home "$home" --env)"
+# Wine draws a window's caption buttons with the Marlett font, which it does not install in a
+# prefix: this picture's prefix gets the copy Debian ships (fonts-wine), for a real close box.
+marlett=/usr/share/wine/fonts/marlett.ttf
+if [ -f "$marlett" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+  cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+fi
 scripts/wine-run --home "$home" "$scr" "${args[@]}" &
 saver=$!
-eval "$(scripts/wine-run --home "$home" --env)"
 trap 'kill $saver 2>/dev/null || true; scripts/wine-run --home "$home" --stop' EXIT
 
 if [ -z "$title" ]; then

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         // The end signals stay blocked across exec: the terminal saver catches them the same.
         return linuxcli::RunSibling("glyphrain-terminal", argv);
     }
+    if (plan.mode == linuxcli::LaunchMode::Idle) {
+        x11::ReleaseEndSignals();
+        return linuxcli::RunSibling("glyphrain-idle", argv);
+    }
     if (linuxcli::RunsOnWayland(plan)) {
         return linuxcli::RunSibling("glyphrain-wayland", argv);
     }

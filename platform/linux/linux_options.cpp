@@ -119,6 +119,17 @@ bool ApplyTerminal(LaunchPlan& plan, const char*, std::string*) {
     return true;
 }
 
+bool ApplyIdle(LaunchPlan& plan, const char* value, std::string* error) {
+    if (!ParseIdleTime(value, &plan.idleSeconds)) {
+        *error = std::string(
+                     "-idle needs minutes, or seconds followed by s (10, 30s), from 1s to "
+                     "a day, not '") +
+                 value + "'";
+        return false;
+    }
+    return true;
+}
+
 bool ApplyHelp(LaunchPlan& plan, const char*, std::string*) {
     plan.mode = LaunchMode::Help;
     return true;
@@ -151,6 +162,9 @@ constexpr OptionSpec kOptions[] = {
     {"settings", nullptr, ApplySettings, "open the settings dialog"},
     {"terminal", nullptr, ApplyTerminal,
      "run the saver in this terminal (tmux, GNU screen, the console) until a key"},
+    {"idle", "TIME", ApplyIdle,
+     "start the saver whenever the session has been idle for TIME\n"
+     "                       minutes (or TIMEs seconds), until SIGTERM"},
     {"help", nullptr, ApplyHelp, "show this help (also -h, --help)"},
 };
 
@@ -206,6 +220,24 @@ LaunchPlan Fail(std::string message) {
 }
 
 }  // namespace
+
+bool ParseIdleTime(const char* text, std::uint32_t* seconds) {
+    constexpr std::uint64_t kDay = 24 * 60 * 60;
+    std::uint64_t number = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9' && number <= kDay * 60; ++p) {
+        number = number * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (p == text || !(*p == '\0' || (p[0] == 's' && p[1] == '\0'))) {
+        return false;
+    }
+    const std::uint64_t total = *p == 's' ? number : number * 60;
+    if (total == 0 || total > kDay) {
+        return false;
+    }
+    *seconds = static_cast<std::uint32_t>(total);
+    return true;
+}
 
 bool ParseWindowId(const char* text, std::uint32_t* id) {
     if (text == nullptr) {
@@ -282,6 +314,16 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
         return plan;
     }
+    if (plan.idleSeconds != 0) {
+        if (windowsSwitch || plan.terminal || plan.mode == LaunchMode::Hosted ||
+            plan.monitor != 0) {
+            return Fail(
+                "-idle cannot be combined with -root, -window-id, -monitor, -terminal or a "
+                "Windows switch");
+        }
+        plan.mode = LaunchMode::Idle;
+        return plan;  // the runs it starts are standalone: a host's window means nothing
+    }
     if (plan.terminal) {
         if (windowsSwitch || plan.mode == LaunchMode::Hosted) {
             return Fail("-terminal cannot be combined with -root, -window-id or a Windows switch");
@@ -325,7 +367,8 @@ std::string HelpText() {
         "runs until SIGTERM or SIGINT. In a Wayland session it covers every output natively,\n"
         "above panels where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
         "With -terminal, or with no display server but a terminal, it runs in that terminal\n"
-        "until a key (glyphrain-terminal, beside glyphrain).\n"
+        "until a key (glyphrain-terminal, beside glyphrain). With -idle it waits for the\n"
+        "session to be idle, runs the saver, and waits again (glyphrain-idle).\n"
         "\n"
         "Options:\n";
     for (const OptionSpec& option : kOptions) {
@@ -359,7 +402,8 @@ std::string HelpText() {
         "The options marked \"for this run\" change the saver's settings for one run only;\n"
         "nothing is saved.\n"
         "\n"
-        "Exit status: 0, or 2 for a bad option.\n";
+        "Exit status: 0, 1 when -idle finds no way to learn the session's idle time, or 2 for\n"
+        "a bad option.\n";
     return text;
 }
 

@@ -15,6 +15,7 @@ enum class LaunchMode {
     Hosted,    // the saver drawn into a window a screen-saver host gives
     Settings,  // the settings dialog
     Terminal,  // the saver in the terminal it was started in
+    Idle,      // the idle starter: the saver whenever the session has been idle for idleSeconds
     Help,
     Error,  // message holds what was wrong; exit code 2
 };
@@ -32,6 +33,7 @@ struct LaunchPlan {
     bool root = false;                      // -root: the root window, unless the host names one
     std::uint32_t windowId = 0;             // -window-id, or XSCREENSAVER_WINDOW
     bool terminal = false;                  // -terminal
+    std::uint32_t idleSeconds = 0;          // -idle: the idle time, in seconds
     std::string displayName;                // -display; empty: $DISPLAY
     DisplayServer server = DisplayServer::Chosen;
     std::string message;         // the error, for LaunchMode::Error
@@ -46,6 +48,10 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
 
 // The --help text, listing every option of the table and the Windows switches.
 std::string HelpText();
+
+// Reads an idle time: whole minutes ("10"), or seconds with an "s" ("30s"), from one second to
+// a day.
+bool ParseIdleTime(const char* text, std::uint32_t* seconds);
 
 // Reads a window id: decimal or 0x hexadecimal, non-zero, at most 32 bits, nothing behind it.
 bool ParseWindowId(const char* text, std::uint32_t* id);

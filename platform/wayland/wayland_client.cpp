@@ -9,16 +9,20 @@
 
 #include "platform/system.h"
 #include "platform/wayland/wayland_shared.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
 
-// Where the pointer was first seen, packed x:y and flipped so that 0 means "not yet": shared
-// by every drawing process, so that the three-pixel rule measures from one point.
+// Where the pointer was first seen, packed x:y and flipped so that 0 means "not yet", and the
+// sum of its movements: shared by every drawing process, so that the three-pixel rule measures
+// from one point.
 struct PointerRecord {
     std::atomic<std::uint64_t> first;
+    std::atomic<std::int32_t> movedX;  // 24.8 fixed point
+    std::atomic<std::int32_t> movedY;
 };
 constexpr std::uint64_t kPackFlip = 0x8000000080000000ull;
 
@@ -116,6 +120,9 @@ void Global(void*, wl_registry* registry, std::uint32_t name, const char* interf
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         client.outputManager =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
+    } else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
+        client.relativePointers = static_cast<zwp_relative_pointer_manager_v1*>(
+            bind(&zwp_relative_pointer_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && client.seat == nullptr) {
         client.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl::WatchSeat(client.seat);
@@ -202,6 +209,13 @@ platform::Point FirstPointerSighting(platform::Point now) {
         return now;
     }
     return Unpack(expected);
+}
+
+platform::Point PointerMovedBy(wl_fixed_t dx, wl_fixed_t dy) {
+    PointerRecord* record = pointerRecord != nullptr ? pointerRecord : &localRecord;
+    const std::int32_t x = record->movedX.fetch_add(dx) + dx;
+    const std::int32_t y = record->movedY.fetch_add(dy) + dy;
+    return platform::Point{wl_fixed_to_int(x), wl_fixed_to_int(y)};
 }
 
 void SetReportedCursor(platform::Point at) { reportedCursor = at; }

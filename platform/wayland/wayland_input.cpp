@@ -1,12 +1,17 @@
 // The seat's pointer and keyboard on the saver's surface, decoded into the core's input
-// handlers: a key, a left, middle or right button, or the pointer moving. The pointer is placed
-// in the compositor's layout (the output's position plus the surface's coordinates), so that
-// its first sighting on any output is the one point every drawing process measures from.
+// handlers: a key, a left, middle or right button, or the pointer moving. Where the compositor
+// reports the pointer's own movements (relative-pointer), their sum over every drawing process
+// is the distance moved: the position a surface is entered at is not always where the pointer
+// is (mutter reports a stale one when a new window appears under a still pointer). Elsewhere
+// the pointer is placed in the compositor's layout (the output's position plus the surface's
+// coordinates), so that its first sighting on any output is the one point every drawing
+// process measures from.
 #include <linux/input-event-codes.h>
 #include <unistd.h>
 
 #include "app/saver_window.h"
 #include "platform/wayland/wayland_shared.h"
+#include "relative-pointer-unstable-v1-client-protocol.h"
 
 namespace {
 
@@ -14,6 +19,7 @@ constexpr auto kSaverHandle = static_cast<platform::Window>(1);
 
 wl_pointer* pointer = nullptr;
 wl_keyboard* keyboard = nullptr;
+zwp_relative_pointer_v1* relative = nullptr;
 bool seenHere = false;
 
 platform::Point InLayout(wl_fixed_t x, wl_fixed_t y) {
@@ -42,13 +48,15 @@ void PointerEnter(void*, wl_pointer* p, std::uint32_t serial, wl_surface* surfac
         return;
     }
     wl_pointer_set_cursor(p, serial, nullptr, 0, 0);  // no cursor over the rain
-    PointerAt(InLayout(x, y));
+    if (relative == nullptr) {
+        PointerAt(InLayout(x, y));
+    }
 }
 
 void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
 
 void PointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    if (wl::SaverSurface() != nullptr) {
+    if (wl::SaverSurface() != nullptr && relative == nullptr) {
         PointerAt(InLayout(x, y));
     }
 }
@@ -72,6 +80,24 @@ void PointerAxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 const wl_pointer_listener kPointerListener = {
     PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
     PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, PointerAxisValue120};
+
+// The movement as the pointer made it (accelerated, as the cursor would have followed it), sent
+// only while the pointer is over this client's surface.
+void RelativeMotion(void*, zwp_relative_pointer_v1*, std::uint32_t, std::uint32_t, wl_fixed_t dx,
+                    wl_fixed_t dy, wl_fixed_t, wl_fixed_t) {
+    if (wl::SaverSurface() != nullptr) {
+        if (!seenHere) {
+            // The core takes its first sighting as the start: where every process starts from.
+            seenHere = true;
+            wl::SetReportedCursor(platform::Point{0, 0});
+            SaverCursorMoved(kSaverHandle);
+        }
+        wl::SetReportedCursor(wl::PointerMovedBy(dx, dy));
+        SaverCursorMoved(kSaverHandle);
+    }
+}
+
+const zwp_relative_pointer_v1_listener kRelativeListener = {RelativeMotion};
 
 // The keymap is not needed: every key ends the saver. Its descriptor is ours to close.
 void KeyboardKeymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) {
@@ -99,7 +125,16 @@ void SeatCapabilities(void*, wl_seat* seat, std::uint32_t caps) {
     if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && pointer == nullptr) {
         pointer = wl_seat_get_pointer(seat);
         wl_pointer_add_listener(pointer, &kPointerListener, nullptr);
+        if (wl::C().relativePointers != nullptr) {
+            relative = zwp_relative_pointer_manager_v1_get_relative_pointer(
+                wl::C().relativePointers, pointer);
+            zwp_relative_pointer_v1_add_listener(relative, &kRelativeListener, nullptr);
+        }
     } else if ((caps & WL_SEAT_CAPABILITY_POINTER) == 0 && pointer != nullptr) {
+        if (relative != nullptr) {
+            zwp_relative_pointer_v1_destroy(relative);
+            relative = nullptr;
+        }
         wl_pointer_release(pointer);
         pointer = nullptr;
     }

@@ -12,6 +12,7 @@
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
 struct zxdg_output_manager_v1;
+struct zwp_relative_pointer_manager_v1;
 
 namespace wl {
 
@@ -45,6 +46,7 @@ struct Client {
     zwlr_layer_shell_v1* layerShell = nullptr;
     xdg_wm_base* wmBase = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;  // the outputs' places in the layout
+    zwp_relative_pointer_manager_v1* relativePointers = nullptr;  // the pointer's own movements
     wl_seat* seat = nullptr;
     Output output;
     std::uint32_t wantedOutput = 0;
@@ -67,6 +69,10 @@ bool MapPointerRecord(int fd);
 // The global position where the pointer was first seen on any output: records now when nobody
 // has, and returns whichever came first.
 platform::Point FirstPointerSighting(platform::Point now);
+
+// Adds a movement of the pointer, in 24.8 fixed-point pixels, to the sum of every movement any
+// drawing process was told of, and returns that sum in whole pixels.
+platform::Point PointerMovedBy(wl_fixed_t dx, wl_fixed_t dy);
 
 // What CursorPosition answers: the pointer in the compositor's layout, as this process last
 // heard of it.

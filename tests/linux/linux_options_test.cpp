@@ -89,12 +89,41 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{"-window-id", "5", "-monitor", "16"}, nullptr, "not '16'"},
         {{"-window-id", "5", "-monitor", "99999999999"}, nullptr, "not '99999999999'"},
         {{"-window-id", "5", "-monitor", "2x"}, nullptr, "not '2x'"},
+        {{"-idle"}, nullptr, "needs a value TIME"},
+        {{"-idle", "-root"}, nullptr, "not '-root'"},
+        {{"-idle", "10", "-root"}, nullptr, "-idle cannot be combined"},
+        {{"-idle", "10", "-terminal"}, nullptr, "-idle cannot be combined"},
+        {{"/s", "-idle", "10"}, nullptr, "-idle cannot be combined"},
     };
     for (const Case& c : cases) {
         const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
         EXPECT_EQ(plan.mode, LaunchMode::Error) << c.says;
         EXPECT_NE(plan.message.find(c.says), std::string::npos) << plan.message;
     }
+}
+
+TEST(LinuxOptions, IdleTimeIsMinutesOrSecondsUpToADay) {
+    struct Case {
+        const char* text;
+        std::uint32_t seconds;  // 0: refused
+    };
+    const Case cases[] = {
+        {"10", 600},       {"30s", 30}, {"1s", 1},   {"1440", 86400},
+        {"86400s", 86400}, {"0", 0},    {"0s", 0},   {"1441", 0},
+        {"86401s", 0},     {"", 0},     {"s", 0},    {"5m", 0},
+        {"5 s", 0},        {"-5", 0},   {"10ss", 0}, {"99999999999999999999", 0},
+        {"007s", 7},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t seconds = 12345;
+        EXPECT_EQ(linuxcli::ParseIdleTime(c.text, &seconds), c.seconds != 0) << c.text;
+        EXPECT_EQ(seconds, c.seconds != 0 ? c.seconds : 12345) << c.text;
+    }
+    // The starter's plan: the saver's own options beside it, a host's window ignored.
+    const linuxcli::LaunchPlan plan = Parse({"-idle", "30s", "-speed", "3", "-x11"}, "0x2a00005");
+    EXPECT_EQ(plan.mode, LaunchMode::Idle);
+    EXPECT_EQ(plan.idleSeconds, 30u);
+    EXPECT_EQ(plan.server, linuxcli::DisplayServer::X11);
 }
 
 TEST(LinuxOptions, KeepsTheOptionsAsGivenForTheRunsOfOtherMonitors) {

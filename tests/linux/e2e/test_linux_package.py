@@ -26,6 +26,7 @@ EXPECTED_FILES = [
     "/usr/libexec/xscreensaver/glyphrain-settings",
     "/usr/libexec/xscreensaver/glyphrain-terminal",
     "/usr/libexec/xscreensaver/glyphrain-wayland",
+    "/usr/libexec/xscreensaver/glyphrain-idle",
     "/usr/bin/glyphrain",
     "/usr/share/xscreensaver/config/glyphrain.xml",
     "/usr/share/applications/screensavers/glyphrain.desktop",
@@ -159,6 +160,12 @@ class PackageTest(unittest.TestCase):
             entry = f.read()
         self.assertIn("\nExec=%s -root\n" % HACK, entry)
         self.assertIn("\nCategories=Screensaver;\n", entry)
+        # The idle starter's autostart entry is there, and off until the user turns it on.
+        self.assertIn("/etc/xdg/autostart/glyphrain-idle.desktop", listed)
+        with open("/etc/xdg/autostart/glyphrain-idle.desktop") as f:
+            entry = f.read()
+        self.assertIn("\nExec=%s -idle 10\n" % HACK, entry)
+        self.assertIn("\nHidden=true\n", entry)
 
         home, as_user = self.user()
         display = h.Display(1024, 768)

@@ -1,0 +1,70 @@
+// The idle time from the X server's MIT-SCREEN-SAVER extension: the time since the last input
+// the server saw, which what keeps a session awake (XResetScreenSaver, xdg-screensaver reset)
+// also resets. Asked once when the idle time could first be reached, then again at the moment
+// it could be reached next: one wake-up per idle period at most.
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+#include <glib.h>
+
+#include "platform/idle/idle_sources.h"
+
+namespace {
+
+Display* display = nullptr;
+XScreenSaverInfo* info = nullptr;
+std::uint32_t wantedMs = 0;
+guint timer = 0;
+
+int ConnectionLost(Display*) { idle::SourceLost("the X server went away"); }
+
+void AskIn(std::uint32_t ms);
+
+gboolean Ask(gpointer) {
+    timer = 0;
+    XScreenSaverQueryInfo(display, DefaultRootWindow(display), info);
+    if (info->idle >= wantedMs) {
+        idle::IdleReached();
+    } else {
+        AskIn(wantedMs - static_cast<std::uint32_t>(info->idle));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void AskIn(std::uint32_t ms) {
+    if (timer != 0) {
+        g_source_remove(timer);
+    }
+    timer = g_timeout_add(ms, Ask, nullptr);
+}
+
+}  // namespace
+
+namespace idle {
+
+bool OpenX11(const char* displayName, std::uint32_t idleMs) {
+    display = XOpenDisplay(displayName);
+    int event = 0, error = 0;
+    if (display == nullptr) {
+        return false;
+    }
+    if (!XScreenSaverQueryExtension(display, &event, &error) ||
+        (info = XScreenSaverAllocInfo()) == nullptr) {
+        XCloseDisplay(display);
+        display = nullptr;
+        return false;
+    }
+    XSetIOErrorHandler(ConnectionLost);
+    wantedMs = idleMs;
+    Ask(nullptr);
+    return true;
+}
+
+// The idle time counts from the run's end, even where no input ended it: a saver that cannot
+// run is not started again at once.
+void SaverEnded() {
+    if (display != nullptr) {
+        AskIn(wantedMs);
+    }
+}
+
+}  // namespace idle

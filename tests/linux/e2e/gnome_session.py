@@ -1,0 +1,163 @@
+"""GNOME's compositor, headless, as the ordinary account nobody: mutter with two virtual
+monitors on a session bus of its own, PipeWire beside it for the screen cast, and the tests'
+gnome_tool.py for input, pictures and the idle time."""
+
+import glob
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import tempfile
+
+import linux_harness as h
+
+MONITORS = ((1024, 768), (800, 600))
+TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gnome_tool.py")
+# The system's Python, which has the GObject bindings the tool needs.
+SYSTEM_PYTHON = os.environ.get("GLYPHRAIN_SYSTEM_PYTHON", "/usr/bin/python3")
+KEY_A, KEY_ENTER, BTN_LEFT = 30, 28, 272
+
+wait_until = h.wait_until
+
+
+class Tool(h.LineTool):
+    def __init__(self, env):
+        self.process = subprocess.Popen(env + [SYSTEM_PYTHON, TOOL], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ok":
+            raise RuntimeError("gnome_tool.py did not start")
+
+    def ask(self, text):
+        self.process.stdin.write(text + "\n")
+        self.process.stdin.flush()
+        words = self.process.stdout.readline().split()
+        assert words[:1] == ["ok"], "gnome_tool.py: %s failed" % text
+        return words[1:]
+
+
+class Mutter:
+    """dbus-daemon, pipewire, wireplumber and mutter --headless, each as nobody, ended in the
+    reverse order by close()."""
+
+    def __init__(self):
+        account = pwd.getpwnam("nobody")
+        self.account = account
+        self.work = tempfile.mkdtemp(prefix="glyphrain-mutter-")
+        os.chmod(self.work, 0o755)
+        self.runtime, self.home, self.config = (os.path.join(self.work, name)
+                                                for name in ("runtime", "home", "config"))
+        for folder in (self.runtime, self.home, self.config):
+            os.makedirs(folder)
+            os.chown(folder, account.pw_uid, account.pw_gid)
+        os.chmod(self.runtime, 0o700)
+        bus = os.path.join(self.runtime, "bus")
+        self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
+                    "XDG_CONFIG_HOME": self.config, "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus,
+                    "WAYLAND_DISPLAY": "wayland-glyphrain"}
+        self.user = ["setpriv", "--reuid=%d" % account.pw_uid, "--regid=%d" % account.pw_gid,
+                     "--clear-groups"]
+        self.log = open(os.path.join(self.work, "session.log"), "w")
+        self.servers = []
+        self.tool = None
+        try:
+            self.serve(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus])
+            if not wait_until(lambda: os.path.exists(bus), 10):
+                raise RuntimeError("the session bus did not start")
+            self.serve(["pipewire"])
+            # Its session manager gives up when PipeWire does not answer yet.
+            if not wait_until(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")),
+                              10):
+                raise RuntimeError("PipeWire did not start")
+            self.serve(["wireplumber"])
+            monitors = []
+            for size in MONITORS:
+                monitors += ["--virtual-monitor", "%dx%d" % size]
+            self.serve(["mutter", "--headless", "--wayland", "--no-x11",
+                        "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
+            if not wait_until(lambda: os.path.exists(
+                    os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])), 20):
+                raise RuntimeError("headless mutter did not start")
+            self.tool = Tool(self.as_user())
+        except BaseException:
+            self.close()
+            raise
+
+    def serve(self, command):
+        self.servers.append(subprocess.Popen(self.as_user() + command, stdout=self.log,
+                                             stderr=subprocess.STDOUT))
+
+    def as_user(self, env=None):
+        values = dict(self.env, **(env or {}))
+        return self.user + ["env", "-i"] + ["%s=%s" % item for item in values.items()]
+
+    def close(self):
+        if self.tool is not None:
+            self.tool.close()
+        for server in reversed(self.servers):
+            if server.poll() is None:
+                server.terminate()
+                try:
+                    server.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    server.kill()
+                    server.wait()
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def start(self, command, env=None):
+        return subprocess.Popen(self.as_user(env) + command, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+    def monitors(self):
+        return self.tool.ask("monitors")
+
+    def screenshot(self, monitor):
+        """One monitor as (width, height, RGB bytes), as mutter casts it (without the cursor)."""
+        path = os.path.join(self.home, "shot.ppm")
+        self.tool.ask("shot %s %s" % (monitor, path))
+        with open(path, "rb") as f:
+            return h.screen.parse_ppm(f.read())
+
+    def key(self, code=KEY_A):
+        self.tool.ask("key %d" % code)
+
+    def button(self, code=BTN_LEFT):
+        self.tool.ask("button %d" % code)
+
+    def move(self, dx, dy):
+        self.tool.ask("move %d %d" % (dx, dy))
+
+    def inhibit(self, held):
+        """Plays gnome-session holding an idle inhibitor, or none."""
+        self.tool.ask("inhibit %d" % held)
+
+    def idle_ms(self):
+        return int(self.tool.ask("idle")[0])
+
+
+def processes_of(executable):
+    """The ids of the processes of the account nobody running this file: the session's own, not
+    those other suites run at the same time as root."""
+    nobody = pwd.getpwnam("nobody").pw_uid
+    pids = []
+    for entry in glob.glob("/proc/[0-9]*"):
+        try:
+            if os.stat(entry).st_uid == nobody and os.readlink(entry + "/exe") == executable:
+                pids.append(int(entry[6:]))
+        except OSError:
+            pass
+    return pids
+
+
+def end_leftovers(executables):
+    """Ends what a failed test left running of these files, once processes that are ending had
+    their time; returns how many were left."""
+    wait_until(lambda: not any(processes_of(e) for e in executables), 3)
+    pids = [pid for e in executables for pid in processes_of(e)]
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return len(pids)

@@ -1,0 +1,102 @@
+"""Makes the README's pictures of the Linux front ends from the real programs of a linux build:
+
+  docs/terminal.png   glyphrain -terminal in xterm, on a private Xvfb
+  docs/monitors.png   glyphrain on two monitors of different sizes, on a private Xvfb
+  docs/wayland.png    glyphrain on headless sway, two outputs, read back with grim
+
+Usage (as root, which the headless sway is run from as the account nobody; xterm besides what
+scripts/deps.sh installs: bash scripts/deps.sh xterm):
+  python3 tools/docs_pictures.py [BUILD_FOLDER]     (default build/linux)
+
+The Windows dialog's picture, docs/dialog.png, is scripts/run.sh --windows /c without a display
+(its build/run/glyphrain.png, trimmed), with the message HELLO stored in that Wine prefix."""
+
+import os
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build/linux"))
+os.environ["GLYPHRAIN"] = os.path.join(BUILD, "glyphrain")
+sys.path.insert(0, os.path.join(ROOT, "tests/linux/e2e"))
+import linux_harness as h  # noqa: E402
+import wayland_session as w  # noqa: E402
+
+DOCS = os.path.join(ROOT, "docs")
+MESSAGE = ["-message", "WAKE UP"]
+
+
+def save_root(display, name):
+    """The whole X screen into docs/NAME."""
+    shot = subprocess.run(["xwd", "-root", "-silent"], env=display.env, capture_output=True,
+                          check=True).stdout
+    subprocess.run(["convert", "xwd:-", os.path.join(DOCS, name)], input=shot, check=True)
+
+
+def until_message(seconds):
+    # The message comes out of the rain within a cycle; the pictures are taken while it shows.
+    time.sleep(seconds)
+
+
+def terminal():
+    display = h.Display(806, 476)
+    try:
+        env = dict(display.env, LANG="C.UTF-8", COLORTERM="truecolor", TERM="xterm-256color")
+        xterm = subprocess.Popen(
+            ["xterm", "-geometry", "100x32+0+0", "-fa", "DejaVu Sans Mono", "-fs", "10",
+             "-bg", "black", "-b", "0", "-e", h.GLYPHRAIN, "-terminal", "-message-speed", "50"]
+            + MESSAGE, env=env)
+        until_message(9)
+        save_root(display, "terminal.png")
+        xterm.terminate()
+        xterm.wait(timeout=10)
+    finally:
+        display.close()
+
+
+def monitors():
+    display = h.Display(1400, 600)
+    try:
+        for name, geometry in (("M1", "800/300x600/200+0+0"), ("M2", "600/300x450/200+800+0")):
+            display.tool(["xrandr", "--setmonitor", name, geometry, "none"])
+        saver = subprocess.Popen([h.GLYPHRAIN, "-message-speed", "50"] + MESSAGE,
+                                 env=display.env)
+        until_message(9)
+        save_root(display, "monitors.png")
+        saver.terminate()
+        saver.wait(timeout=10)
+    finally:
+        display.close()
+
+
+def wayland():
+    sway = w.Sway()
+    try:
+        sway.set_output("HEADLESS-1", 800, 600)
+        second = sway.add_output(600, 450)
+        saver = sway.start([h.GLYPHRAIN, "-message-speed", "50"] + MESSAGE)
+        until_message(9)
+        # Both outputs side by side, as the compositor lays them out.
+        shots = []
+        for output in ("HEADLESS-1", second):
+            shots.append(sway.command(["grim", "-t", "ppm", "-o", output, "-"]).stdout)
+        saver.terminate()
+        saver.communicate(timeout=10)
+        files = []
+        for i, shot in enumerate(shots):
+            path = os.path.join(sway.home, "output%d.ppm" % i)
+            with open(path, "wb") as f:
+                f.write(shot)
+            files.append(path)
+        subprocess.run(["convert"] + files + ["-background", "#303030", "-gravity", "north",
+                        "+append", os.path.join(DOCS, "wayland.png")], check=True)
+    finally:
+        sway.close()
+
+
+if __name__ == "__main__":
+    terminal()
+    monitors()
+    wayland()
+    print("Pictures in %s: terminal.png monitors.png wayland.png" % DOCS)
