@@ -8,8 +8,8 @@ Usage (as root, which the headless sway is run from as the account nobody; xterm
 scripts/deps.sh installs: bash scripts/deps.sh xterm):
   python3 tools/docs_pictures.py [BUILD_FOLDER]     (default build/linux)
 
-The Windows dialog's picture, docs/dialog.png, is scripts/run.sh --windows /c without a display
-(its build/run/glyphrain.png, trimmed), with the message HELLO stored in that Wine prefix."""
+  docs/dialog.png     the Windows configuration dialog under Wine (scripts/run.sh --windows /c
+                      without a display), with the message HELLO stored, trimmed to the dialog"""
 
 import os
 import subprocess
@@ -95,8 +95,26 @@ def wayland():
         sway.close()
 
 
+def windows_dialog():
+    home = os.path.join(ROOT, "build", "run")
+    # The saver scripts/run.sh picks for this machine, in the prefix it runs it in.
+    probe = subprocess.run([os.path.join(ROOT, "scripts", "runs-32-bit-code")],
+                           capture_output=True)
+    arch = "win32" if probe.returncode == 0 else "win64"
+    subprocess.run([os.path.join(ROOT, "scripts", "wine-run"), "--home", home, "--arch", arch,
+                    "reg", "add", r"HKCU\Software\Brixo\Glyphrain Screen Saver", "/v",
+                    "Messages", "/t", "REG_MULTI_SZ", "/d", "HELLO", "/f"],
+                   check=True, capture_output=True)
+    env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "run.sh"), "--windows", "/c"], env=env,
+                   check=True)
+    subprocess.run(["convert", os.path.join(home, "glyphrain.png"), "-trim", "+repage",
+                    os.path.join(DOCS, "dialog.png")], check=True)
+
+
 if __name__ == "__main__":
     terminal()
     monitors()
     wayland()
-    print("Pictures in %s: terminal.png monitors.png wayland.png" % DOCS)
+    windows_dialog()
+    print("Pictures in %s: terminal.png monitors.png wayland.png dialog.png" % DOCS)
