@@ -1,9 +1,11 @@
 # Installs glyphrain where the screen-saver hosts look for it, and packs the same files into a
 # Debian package (cpack, or the "package" target). With the prefix /usr, as the package has it:
-#   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from
-#   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog, which the hack starts
-#   /usr/libexec/xscreensaver/glyphrain-terminal       the saver in a terminal, started the same way
-#   /usr/libexec/xscreensaver/glyphrain-wayland        the Wayland saver, which the hack starts
+#   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from:
+#                                                      the front door, which starts the others
+#   /usr/libexec/xscreensaver/glyphrain-x11            the saver on X11
+#   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog
+#   /usr/libexec/xscreensaver/glyphrain-terminal       the saver in a terminal
+#   /usr/libexec/xscreensaver/glyphrain-wayland        the saver on Wayland
 #   /usr/bin/glyphrain                                 a link to it, for "glyphrain -settings"
 #   /usr/share/xscreensaver/config/glyphrain.xml       its options in XScreenSaver's settings
 #   /usr/share/applications/screensavers/glyphrain.desktop   for MATE's screen saver and others
@@ -18,7 +20,7 @@ set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CAC
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
     "The desktop entries of screen savers that MATE's screen saver lists, below the prefix")
 
-install(TARGETS glyphrain glyphrain-settings glyphrain-wayland glyphrain-terminal
+install(TARGETS glyphrain glyphrain-x11 glyphrain-settings glyphrain-wayland glyphrain-terminal
         RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
 install(FILES data/glyphrain.xml DESTINATION ${GLYPHRAIN_HACK_CONFIG_DIR})
 

@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/window_timers.h"
+#include "platform/unix/end_signals.h"
+#include "platform/unix/front_door.h"
+#include "platform/unix/window_timers.h"
 #include "platform/wayland/wayland_shared.h"
 
 namespace {
@@ -45,9 +47,9 @@ struct Coordinator {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     std::vector<Drawer> drawers;
+    std::string program;
     char** argv = nullptr;
     int pointerFd = -1;
-    sigset_t oldMask{};
     bool ending = false;
     int exitCode = 0;
 };
@@ -74,10 +76,14 @@ void Start(Drawer& drawer) {
         if (getppid() != parent) {
             _exit(0);
         }
-        sigprocmask(SIG_SETMASK, &co.oldMask, nullptr);
+        // The end signals stay blocked: one sent before it reads them waits for it.
+        sigset_t children;
+        sigemptyset(&children);
+        sigaddset(&children, SIGCHLD);
+        sigprocmask(SIG_UNBLOCK, &children, nullptr);
         fcntl(co.pointerFd, F_SETFD, 0);  // the one descriptor it inherits
         setenv(wl::kDrawVariable, assignment.c_str(), 1);
-        execv("/proc/self/exe", co.argv);
+        execv(co.argv[0], co.argv);
         std::perror("glyphrain: cannot start the drawing process");
         _exit(wl::kExitFailed);
     }
@@ -227,14 +233,17 @@ bool TakeInstanceLock() {
 namespace wl {
 
 int RunCoordinator(char** argv) {
+    // Each drawing process is started from this executable's real path, by which it is named.
+    co.program = linuxcli::ExecutablePath();
+    if (co.program.empty()) {
+        return 1;
+    }
+    argv[0] = co.program.data();
     co.argv = argv;
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &signals, &co.oldMask);
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    sigset_t children;
+    sigemptyset(&children);
+    sigaddset(&children, SIGCHLD);
+    const int signalFd = unixshared::CatchSignals(&children);
     if (!TakeInstanceLock()) {
         return 0;  // beside a running saver
     }

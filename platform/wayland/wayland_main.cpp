@@ -10,7 +10,7 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "config/overrides.h"
-#include "platform/linux/front_door.h"
+#include "platform/unix/front_door.h"
 #include "platform/wayland/wayland_coordinator.h"
 #include "platform/wayland/wayland_shared.h"
 #include "platform/wayland/wayland_window.h"
@@ -19,11 +19,6 @@
 namespace {
 
 constexpr auto kModule = static_cast<platform::Module>(1);  // the executable carries its sheet
-
-int Usage(const char* message) {
-    std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n", message);
-    return 2;
-}
 
 // One output's saver: the core's hosted start-up (no single-instance test: the coordinator made
 // it), then saver mode until input, SIGTERM or a change of the output ends it.
@@ -64,14 +59,14 @@ int main(int argc, char** argv) {
     }
     switch (plan.mode) {
     case linuxcli::LaunchMode::Hosted:
-        return Usage("-root and -window-id name X11 windows; glyphrain-wayland has none");
+        return linuxcli::Usage("-root and -window-id name X11 windows; glyphrain-wayland has none");
     case linuxcli::LaunchMode::Settings:
-        return Usage("the settings dialog is glyphrain -settings");
+        return linuxcli::Usage("the settings dialog is glyphrain -settings");
     default:
         break;
     }
     if (ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter != 's') {
-        return Usage("glyphrain-wayland runs the saver only (/s)");
+        return linuxcli::Usage("glyphrain-wayland runs the saver only (/s)");
     }
     settingOverrides = plan.overrides;
     if (const char* assignment = std::getenv(wl::kDrawVariable)) {

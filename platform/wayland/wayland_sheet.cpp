@@ -2,7 +2,7 @@
 // sheet once, in the buffers' pixel format (the sheet's bytes, palettes and contexts are common).
 #include <cairo.h>
 
-#include "platform/linux/drawing_objects.h"
+#include "platform/unix/drawing_objects.h"
 #include "render/glyph_sheet.h"
 
 namespace {

@@ -20,9 +20,10 @@
 #include "app/saver_window.h"
 #include "app/texts.h"
 #include "platform/frame.h"
-#include "platform/linux/drawing_objects.h"
-#include "platform/linux/window_timers.h"
 #include "platform/saver_host.h"
+#include "platform/unix/drawing_objects.h"
+#include "platform/unix/end_signals.h"
+#include "platform/unix/window_timers.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -604,17 +605,7 @@ void Present() {
 namespace wl {
 
 bool CatchEndSignals() {
-    if (signalFd >= 0) {
-        return true;
-    }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
-        return false;
-    }
-    signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    signalFd = unixshared::CatchSignals();
     return signalFd >= 0;
 }
 

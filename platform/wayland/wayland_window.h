@@ -3,7 +3,7 @@
 
 namespace wl {
 
-// Blocks SIGTERM and SIGINT and makes them readable by the event loop, which then ends saver
+// Catches the end signals (end_signals.h), readable by the event loop, which then ends saver
 // mode cleanly. Safe to call more than once; false when it could not be set up.
 bool CatchEndSignals();
 

@@ -3,6 +3,7 @@ monitor a screen of its own, one saver for input and ending."""
 
 import ctypes
 import os
+import subprocess
 import time
 import unittest
 
@@ -213,6 +214,16 @@ class MonitorsTest(unittest.TestCase):
                 self.assertTrue(cursor_is_invisible(self.display), "a cursor shows")
                 self.display.tool(["xdotool", "key", "a"])
                 self.assert_all_end(saver, runs)
+
+    def test_every_run_carries_the_saver_s_name(self):
+        saver = self.start_saver()
+        for pid in [saver.pid] + children(saver.pid):
+            with open("/proc/%d/comm" % pid) as f:
+                self.assertEqual(f.read().strip(), "glyphrain-x11")
+        found = subprocess.run(["pgrep", "-c", "-P", str(saver.pid), "glyphrain"],
+                               capture_output=True).stdout.strip()
+        self.assertEqual(found, b"1", "pgrep glyphrain misses a monitor's run")
+        self.assertEqual(h.terminate(saver), 0)
 
     def test_the_runs_end_with_a_killed_saver(self):
         saver = self.start_saver()

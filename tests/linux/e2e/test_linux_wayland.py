@@ -129,6 +129,12 @@ class WaylandTest(unittest.TestCase):
         lit = [(a, b) for a, b in cells if a != black or b != black]
         same = sum(1 for a, b in lit if a == b)
         self.assertLess(same / len(lit), 0.3, "two outputs of one size show the same rain")
+        # The coordinator and each output's drawing process, named for their file.
+        names = []
+        for pid in w.front_end_processes():
+            with open("/proc/%d/comm" % pid) as f:
+                names.append(f.read().strip())
+        self.assertEqual(names, ["glyphrain-wayla"] * 3)  # the kernel keeps 15 characters
         self.assertEqual(h.terminate(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 

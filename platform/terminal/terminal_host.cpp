@@ -1,0 +1,238 @@
+// Terminal backend of platform/saver_host.h and platform/frame.h: the terminal is the saver's
+// window, one grid cell per character cell. The loop waits on the keyboard, the frame timer and
+// the signals; a frame's blanks and glyph copies land in the cell encoder, sent at its end.
+#include <errno.h>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+
+#include "app/saver_window.h"
+#include "platform/frame.h"
+#include "platform/saver_host.h"
+#include "platform/terminal/terminal_tty.h"
+#include "platform/unix/window_timers.h"
+#include "render/glyph_sheet.h"
+
+namespace {
+
+constexpr auto kTerminalWindow = static_cast<platform::Window>(1);
+constexpr std::uintptr_t kTerminalContext = 1;
+
+struct TerminalHost {
+    int signalFd = -1;
+    bool alive = false;
+    bool quit = false;
+    std::int32_t quitCode = 0;
+    int closeRequests = 0;
+    linux_common::TimerTable timers;
+};
+
+TerminalHost host;
+
+// The grid for the terminal's present size, within the run's largest; false when the size
+// cannot be read.
+bool TerminalGrid(int* columns, int* rows) {
+    int largestColumns = 0;
+    int largestRows = 0;
+    if (!terminal::TerminalSize(columns, rows)) {
+        return false;
+    }
+    terminal::LargestGrid(&largestColumns, &largestRows);
+    *columns = std::min(*columns, largestColumns);
+    *rows = std::min(*rows, largestRows);
+    return true;
+}
+
+// The core counts in pixels of 14 x 14 cells: a terminal of c x r characters is the window
+// whose last pixel ends inside cell c - 1, r - 1.
+void ResizeToTerminal() {
+    int columns = 0;
+    int rows = 0;
+    if (!TerminalGrid(&columns, &rows)) {
+        return;
+    }
+    terminal::Screen().Resize(columns, rows);
+    const terminal::CellScreen& screen = terminal::Screen();
+    ResizeSaverWindow(screen.Columns() * kSheetCell - 1, screen.Rows() * kSheetCell - 1);
+}
+
+// A stop (SIGTSTP) gives the terminal back first, as an ending does. SIGSTOP stops even a
+// group no shell controls, where the kernel would drop a SIGTSTP: whoever sent it continues it.
+// A run already ending (an end signal came with it) just ends.
+void Stop() {
+    if (!host.alive) {
+        return;
+    }
+    terminal::LeaveSaverScreen();
+    raise(SIGSTOP);
+}
+
+// Continued (SIGCONT): the terminal is taken again and every cell the core drew is written, at
+// its size now: a resize while stopped went to the job in the foreground then. A terminal that
+// will not be taken back is gone for the saver, as on SIGHUP.
+void Continue() {
+    if (!host.alive) {
+        return;
+    }
+    if (!terminal::EnterSaverScreen()) {
+        platform::DestroySaverWindow(kTerminalWindow);
+        return;
+    }
+    int columns = 0;
+    int rows = 0;
+    if (TerminalGrid(&columns, &rows) &&
+        (columns != terminal::Screen().Columns() || rows != terminal::Screen().Rows())) {
+        ResizeToTerminal();
+    }
+    // Even where it never gave the terminal up (stopped by the terminal for reading from the
+    // background), another job may have written over it since.
+    terminal::Screen().Invalidate();
+    terminal::FlushScreen();
+}
+
+void ReadSignal() {
+    signalfd_siginfo info{};
+    while (read(host.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        switch (info.ssi_signo) {
+        case SIGWINCH:
+            ResizeToTerminal();
+            break;
+        case SIGTSTP:
+            Stop();
+            break;
+        case SIGCONT:
+            Continue();
+            break;
+        default:
+            platform::DestroySaverWindow(kTerminalWindow);  // SIGTERM, SIGINT, SIGHUP, SIGQUIT
+            break;
+        }
+    }
+}
+
+void ReadInput() {
+    char bytes[256];
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+        // Keys and the terminal's mouse button reports alike.
+        SaverKeyPressed(kTerminalWindow);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        platform::DestroySaverWindow(kTerminalWindow);  // the terminal has closed (EOF or EIO)
+    }
+}
+
+void RunLoop() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {host.signalFd, POLLIN, 0}};
+    while (!host.quit) {
+        while (!host.quit && host.closeRequests > 0) {
+            --host.closeRequests;
+            SaverCloseRequested(kTerminalWindow);
+        }
+        if (host.quit) {
+            break;
+        }
+        // A late expiry is one frame, not a burst of them.
+        host.timers.FireDue([] { return !host.quit; }, [] { TickSaverWindow(kTerminalWindow); });
+        if (host.quit || host.closeRequests > 0) {
+            continue;
+        }
+        fds[0].revents = fds[1].revents = 0;
+        if (poll(fds, host.signalFd >= 0 ? 2 : 1, host.timers.PollTimeout()) < 0) {
+            continue;  // interrupted: look again
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            ReadSignal();
+        }
+        if (!host.quit && (fds[0].revents & POLLIN) != 0) {
+            ReadInput();
+        } else if (!host.quit && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            platform::DestroySaverWindow(kTerminalWindow);  // the terminal has closed
+        }
+    }
+}
+
+bool IsSheetContext(platform::DrawContext context) {
+    return !platform::IsNone(context) && context == glyphSheet.memoryContext &&
+           !platform::IsNone(glyphSheet.bitmap);
+}
+
+}  // namespace
+
+namespace platform {
+
+// ---- saver host ----
+
+std::int32_t RunSaverWindow(const SaverTarget&) {
+    host = TerminalHost{};
+    host.signalFd = terminal::SignalDescriptor();
+    if (!terminal::EnterSaverScreen()) {
+        std::fputs("glyphrain: the terminal does not take the saver's modes\n", stderr);
+        return 1;
+    }
+    host.alive = true;
+    StartSaverWindow(kTerminalWindow);
+    ResizeToTerminal();  // its size once, as a new window gets it
+    RunLoop();
+    if (host.alive) {
+        DestroySaverWindow(kTerminalWindow);
+    }
+    terminal::LeaveSaverScreen();
+    return host.quitCode;
+}
+
+bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
+    return host.timers.Start(id, intervalMs == 0 ? 1 : intervalMs);
+}
+
+void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
+
+void PostCloseRequest(Window) { ++host.closeRequests; }
+
+void DestroySaverWindow(Window window) {
+    if (!host.alive) {
+        return;
+    }
+    host.alive = false;
+    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
+    host.timers.StopAll();
+}
+
+void PostQuit(std::int32_t code) {
+    host.quit = true;
+    host.quitCode = code;
+}
+
+// The terminal's cursor is hidden with the rest of its modes when the saver screen is entered.
+void HideCursor() {}
+
+DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(kTerminalContext); }
+
+void ReleaseWindowContext(Window, DrawContext) { terminal::FlushScreen(); }
+
+// ---- frame ----
+
+// Every style sets the black background itself.
+void SetBackgroundBlack(DrawContext) {}
+
+void BlankCell(DrawContext context, Rect cell) {
+    if (static_cast<std::uintptr_t>(context) == kTerminalContext) {
+        terminal::Screen().Blank(cell.left / kSheetCell, cell.top / kSheetCell);
+    }
+}
+
+void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t width,
+               std::int32_t height, DrawContext source, std::int32_t sx, std::int32_t sy) {
+    // Only the sheet's blocks reach the terminal: a block's place in the sheet is its glyph
+    // (column) and band (row).
+    if (static_cast<std::uintptr_t>(dest) != kTerminalContext || !IsSheetContext(source) ||
+        width <= 0 || height <= 0 || dx < 0 || dy < 0 || sx < 0 || sy < 0) {
+        return;
+    }
+    terminal::Screen().Put(dx / kSheetCell, dy / kSheetCell, sx / kSheetCell, sy / kSheetCell);
+}
+
+}  // namespace platform
