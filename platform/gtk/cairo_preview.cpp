@@ -47,7 +47,7 @@ DrawContext CreatePreviewSurface(std::int32_t width, std::int32_t height) {
     }
     // A new bitmap of this kind starts black; Cairo's starts zeroed, which is black too.
     surface = {image, width, height};
-    return gtkui::kSurfaceContext;
+    return gtk::kSurfaceContext;
 }
 
 void ReleasePreviewSurface() {
@@ -59,11 +59,11 @@ void ReleasePreviewSurface() {
 }
 
 DrawContext PreviewSurfaceContext() {
-    return surface.image != nullptr ? gtkui::kSurfaceContext : DrawContext{};
+    return surface.image != nullptr ? gtk::kSurfaceContext : DrawContext{};
 }
 
 void SetSurfacePixel(DrawContext context, std::int32_t x, std::int32_t y, PackedColour colour) {
-    if (context != gtkui::kSurfaceContext || surface.image == nullptr || x < 0 || y < 0 ||
+    if (context != gtk::kSurfaceContext || surface.image == nullptr || x < 0 || y < 0 ||
         x >= surface.width || y >= surface.height) {
         return;
     }
@@ -76,12 +76,12 @@ void SetSurfacePixel(DrawContext context, std::int32_t x, std::int32_t y, Packed
 }
 
 void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y) {
-    gtkui::FrameContext* frame = gtkui::FrameFromContext(dest);
+    gtk::FrameContext* frame = gtk::FrameFromContext(dest);
     if (surface.image == nullptr || frame == nullptr) {
         return;
     }
     if (frame->cairo == nullptr) {
-        gtkui::RepaintFrame(*frame);
+        gtk::RepaintFrame(*frame);
         return;
     }
     // One dialog pixel per cell (a scaled desktop scales it with the dialog), never smoothed;

@@ -102,7 +102,7 @@ struct DialogState {
     int quiet = 0;  // above 0 while the seam itself changes a control: no notification then
     bool ended = false;
     bool failed = false;  // it could not be shown
-    gtkui::FrameContext frameContext = {};
+    gtk::FrameContext frameContext = {};
 };
 
 DialogState state;
@@ -351,9 +351,9 @@ gboolean TrackbarKeyReleased(GtkWidget*, GdkEventKey* event, gpointer id) {
 }
 
 gboolean FramePaints(GtkWidget* frame, cairo_t* cairo, gpointer) {
-    gtkui::FrameContext context = {cairo, frame};
+    gtk::FrameContext context = {cairo, frame};
     if (state.window != nullptr) {
-        PaintConfigPreview(Handle(), IDC_PREVIEW_FRAME, gtkui::ToContext(&context));
+        PaintConfigPreview(Handle(), IDC_PREVIEW_FRAME, gtk::ToContext(&context));
     }
     return FALSE;
 }
@@ -668,7 +668,7 @@ void Rebuild(GtkScale* scale, const Trackbar& bar, bool bothSides) {
 
 }  // namespace
 
-namespace gtkui {
+namespace gtk {
 
 void UseWayland() { onWayland = true; }
 
@@ -699,7 +699,7 @@ void RepaintFrame(const FrameContext& frame) {
     }
 }
 
-}  // namespace gtkui
+}  // namespace gtk
 
 namespace platform {
 
@@ -917,7 +917,7 @@ DrawContext AcquirePreviewFrameContext(Window dialog) {
         return DrawContext{};
     }
     state.frameContext = {nullptr, frame};
-    return gtkui::ToContext(&state.frameContext);
+    return gtk::ToContext(&state.frameContext);
 }
 
 void ReleasePreviewFrameContext(Window, DrawContext) {}

@@ -8,7 +8,7 @@
 
 #include "platform/handles.h"
 
-namespace gtkui {
+namespace gtk {
 
 // The preview surface's context, apart from the X11 backend's contexts; frame contexts are the
 // addresses of FrameContext records.
@@ -43,4 +43,4 @@ std::int32_t DesktopDotsPerInch();
 // True when the dialog could not be shown since the last call (said on standard error then).
 bool TakeDialogFailure();
 
-}  // namespace gtkui
+}  // namespace gtk

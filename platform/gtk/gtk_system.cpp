@@ -24,19 +24,19 @@ namespace {
 
 }  // namespace
 
-namespace gtkui {
+namespace gtk {
 
 std::int32_t DesktopDotsPerInch() {
     return x11::DesktopFontResolution(OpenToolkit() ? XDisplayOf(gdk_display_get_default())
                                                     : nullptr);
 }
 
-}  // namespace gtkui
+}  // namespace gtk
 
 namespace platform {
 
 Size PrimaryScreenSize() {
-    if (!gtkui::OpenToolkit()) {
+    if (!gtk::OpenToolkit()) {
         return Size{0, 0};
     }
     GdkDisplay* display = gdk_display_get_default();
@@ -58,7 +58,7 @@ Size PrimaryScreenSize() {
 }
 
 bool TopLevelWindowExists(const char* className, const char* title) {
-    ::Display* x = gtkui::OpenToolkit() ? XDisplayOf(gdk_display_get_default()) : nullptr;
+    ::Display* x = gtk::OpenToolkit() ? XDisplayOf(gdk_display_get_default()) : nullptr;
     return x != nullptr && x11::SaverShown(x, DefaultScreen(x), 0, className, title);
 }
 

@@ -12,29 +12,29 @@
 #include "platform/unix/regfile_registry.h"
 
 int main(int argc, char** argv) {
-    const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
+    const unixshared::LaunchPlan plan = unixshared::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
     int answer = 0;
-    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
         return answer;
     }
     settingOverrides = plan.overrides;
-    pangocanvas::SetDotsPerInchSource(gtkui::DesktopDotsPerInch);
+    unixshared::SetDotsPerInchSource(gtk::DesktopDotsPerInch);
     // On a Wayland desktop the dialog is a native window there; otherwise the display is the
     // one -display names, and without one the dialog says so itself.
-    if (linuxcli::DialogOnWayland(plan)) {
-        gtkui::UseWayland();
+    if (unixshared::DialogOnWayland(plan)) {
+        gtk::UseWayland();
     } else {
-        gtkui::UseX11Display(plan.displayName.c_str());
+        gtk::UseX11Display(plan.displayName.c_str());
     }
     // Whatever else the arguments ask for, this executable only opens the dialog.
     const char* commandLine =
-        linuxcli::OpensDialog(plan) && plan.mode == linuxcli::LaunchMode::Windows
+        unixshared::OpensDialog(plan) && plan.mode == unixshared::LaunchMode::Windows
             ? plan.windowsCommandLine.c_str()
             : "/c";
     std::int32_t code = SaverMain(static_cast<platform::Module>(1), commandLine);
     // The core reports no failure of the dialog or its save; the backends remember them.
-    if (gtkui::TakeDialogFailure() || regfile::TakeSaveFailure()) {
+    if (gtk::TakeDialogFailure() || regfile::TakeSaveFailure()) {
         code = 1;
     }
     return code;

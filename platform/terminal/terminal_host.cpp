@@ -1,9 +1,9 @@
 // Terminal backend of platform/saver_host.h and platform/frame.h: the terminal is the saver's
-// window, one grid cell per character cell. The loop waits on the keyboard, the frame timer and
-// the signals; a frame's blanks and glyph copies land in the cell encoder, sent at its end.
+// window, one grid cell per character cell. The loop (event_loop.h) waits on the keyboard, the
+// terminal taking a frame's rest, the frame timer and the signals; a frame's blanks and glyph
+// copies land in the cell encoder, sent at its end.
 #include <errno.h>
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include "platform/frame.h"
 #include "platform/saver_host.h"
 #include "platform/terminal/terminal_tty.h"
-#include "platform/unix/window_timers.h"
+#include "platform/unix/event_loop.h"
 #include "render/glyph_sheet.h"
 
 namespace {
@@ -23,12 +23,7 @@ constexpr auto kTerminalWindow = static_cast<platform::Window>(1);
 constexpr std::uintptr_t kTerminalContext = 1;
 
 struct TerminalHost {
-    int signalFd = -1;
     bool alive = false;
-    bool quit = false;
-    std::int32_t quitCode = 0;
-    int closeRequests = 0;
-    linux_common::TimerTable timers;
 };
 
 TerminalHost host;
@@ -94,23 +89,20 @@ void Continue() {
     terminal::FlushScreen();
 }
 
-void ReadSignal() {
-    signalfd_siginfo info{};
-    while (read(host.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-        switch (info.ssi_signo) {
-        case SIGWINCH:
-            ResizeToTerminal();
-            break;
-        case SIGTSTP:
-            Stop();
-            break;
-        case SIGCONT:
-            Continue();
-            break;
-        default:
-            platform::DestroySaverWindow(kTerminalWindow);  // SIGTERM, SIGINT, SIGHUP, SIGQUIT
-            break;
-        }
+void SignalCaught(void*, int signal) {
+    switch (signal) {
+    case SIGWINCH:
+        ResizeToTerminal();
+        break;
+    case SIGTSTP:
+        Stop();
+        break;
+    case SIGCONT:
+        Continue();
+        break;
+    default:
+        platform::DestroySaverWindow(kTerminalWindow);  // SIGTERM, SIGINT, SIGHUP, SIGQUIT
+        break;
     }
 }
 
@@ -125,34 +117,42 @@ void ReadInput() {
     }
 }
 
-void RunLoop() {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {host.signalFd, POLLIN, 0}};
-    while (!host.quit) {
-        while (!host.quit && host.closeRequests > 0) {
-            --host.closeRequests;
-            SaverCloseRequested(kTerminalWindow);
-        }
-        if (host.quit) {
-            break;
-        }
-        // A late expiry is one frame, not a burst of them.
-        host.timers.FireDue([] { return !host.quit; }, [] { TickSaverWindow(kTerminalWindow); });
-        if (host.quit || host.closeRequests > 0) {
-            continue;
-        }
-        fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, host.signalFd >= 0 ? 2 : 1, host.timers.PollTimeout()) < 0) {
-            continue;  // interrupted: look again
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            ReadSignal();
-        }
-        if (!host.quit && (fds[0].revents & POLLIN) != 0) {
-            ReadInput();
-        } else if (!host.quit && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            platform::DestroySaverWindow(kTerminalWindow);  // the terminal has closed
-        }
+void InputReady(unixshared::LoopSource&, short revents) {
+    if ((revents & POLLIN) != 0) {
+        ReadInput();
+    } else if ((revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        platform::DestroySaverWindow(kTerminalWindow);  // the terminal has closed
     }
+}
+
+// While the terminal has not taken all of a frame, the rest goes as soon as it can.
+bool WatchOutput(unixshared::LoopSource& source) {
+    source.fd = terminal::PendingOutput();
+    return true;
+}
+
+void OutputReady(unixshared::LoopSource&, short revents) {
+    if ((revents & POLLOUT) != 0) {
+        terminal::FlushScreen();
+    }
+}
+
+void Tick(void*) { TickSaverWindow(kTerminalWindow); }
+
+void CloseRequested(void*) { SaverCloseRequested(kTerminalWindow); }
+
+void RunLoop() {
+    unixshared::LoopSource sources[2];
+    sources[0].fd = STDIN_FILENO;
+    sources[0].ready = InputReady;
+    sources[1].events = POLLOUT;
+    sources[1].prepare = WatchOutput;
+    sources[1].ready = OutputReady;
+    unixshared::LoopHandlers handlers;
+    handlers.tick = Tick;
+    handlers.closeRequested = CloseRequested;
+    handlers.signal = SignalCaught;
+    unixshared::Loop().Run(handlers, sources, 2);
 }
 
 bool IsSheetContext(platform::DrawContext context) {
@@ -168,7 +168,7 @@ namespace platform {
 
 std::int32_t RunSaverWindow(const SaverTarget&) {
     host = TerminalHost{};
-    host.signalFd = terminal::SignalDescriptor();
+    unixshared::Loop().Reset();
     if (!terminal::EnterSaverScreen()) {
         std::fputs("glyphrain: the terminal does not take the saver's modes\n", stderr);
         return 1;
@@ -181,16 +181,8 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
         DestroySaverWindow(kTerminalWindow);
     }
     terminal::LeaveSaverScreen();
-    return host.quitCode;
+    return unixshared::Loop().QuitCode();
 }
-
-bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    return host.timers.Start(id, intervalMs == 0 ? 1 : intervalMs);
-}
-
-void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
-
-void PostCloseRequest(Window) { ++host.closeRequests; }
 
 void DestroySaverWindow(Window window) {
     if (!host.alive) {
@@ -198,12 +190,7 @@ void DestroySaverWindow(Window window) {
     }
     host.alive = false;
     StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
-    host.timers.StopAll();
-}
-
-void PostQuit(std::int32_t code) {
-    host.quit = true;
-    host.quitCode = code;
+    unixshared::Loop().Timers().StopAll();
 }
 
 // The terminal's cursor is hidden with the rest of its modes when the saver screen is entered.

@@ -19,16 +19,16 @@ constexpr auto kModule = static_cast<platform::Module>(1);  // the executable ca
 int main(int argc, char** argv) {
     // Before anything else: an end signal from now on ends the run with 0.
     const bool caught = terminal::CatchTerminalSignals();
-    const linuxcli::LaunchPlan plan =
-        linuxcli::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
+    const unixshared::LaunchPlan plan =
+        unixshared::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
     int answer = 0;
-    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
         return answer;
     }
     switch (plan.mode) {
-    case linuxcli::LaunchMode::Terminal:
+    case unixshared::LaunchMode::Terminal:
         break;
-    case linuxcli::LaunchMode::Windows:
+    case unixshared::LaunchMode::Windows:
         if (ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter == 's') {
             break;
         }
@@ -41,11 +41,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!caught) {
-        return linuxcli::Fail("cannot catch the end signals");
+        return unixshared::Fail("cannot catch the end signals");
     }
     std::string failure;
     if (!terminal::OpenTerminal(&failure)) {
-        return linuxcli::Fail(failure.c_str());
+        return unixshared::Fail(failure.c_str());
     }
     settingOverrides = plan.overrides;
     // Saver mode as a host starts it: no single-instance test, which looks for windows a

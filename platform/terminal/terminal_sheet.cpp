@@ -38,10 +38,10 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
         return Bitmap{};
     }
     terminal::UseBandColours(bands);
-    linuxdraw::BitmapObject bitmap;
+    unixshared::BitmapObject bitmap;
     bitmap.width = sheet.width;
     bitmap.height = kSheetCell * terminal::kStyles;
-    return linuxdraw::AddBitmap(bitmap);
+    return unixshared::AddBitmap(bitmap);
 }
 
 }  // namespace platform

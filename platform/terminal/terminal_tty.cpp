@@ -3,9 +3,11 @@
 #include "platform/terminal/terminal_tty.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
 #include <locale.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 
 #include "platform/unix/end_signals.h"
+#include "platform/unix/window_timers.h"
 
 // Last: terminfo's long capability names are macros that would rename ordinary words.
 #include <term.h>
@@ -31,7 +34,12 @@ struct Tty {
     ColourDepth depth = ColourDepth::Mono;
     termios saved{};
     bool entered = false;
-    int signalFd = -1;
+    // Our own non-blocking file description of the terminal (standard output's is shared with
+    // the shell, which must not find it non-blocking): a terminal that stops reading never
+    // stops the loop. A frame it has not taken all of waits in the encoder's output.
+    int outFd = STDOUT_FILENO;
+    std::size_t pendingFrom = 0;
+    std::size_t pendingTo = 0;
     int largestColumns = kMaxColumns;
     int largestRows = kMaxRows;
 };
@@ -66,21 +74,62 @@ std::string Parameter(const std::string& capability, int value) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
-void WriteAll(const char* p, std::size_t left) {
-    while (left > 0) {
-        const ssize_t n = write(STDOUT_FILENO, p, left);
+using unixshared::NowMs;
+
+// Writes what the terminal takes now; returns how much, all of it when the terminal is gone
+// (there is nothing left to show anything on).
+std::size_t WriteSome(const char* p, std::size_t left) {
+    std::size_t written = 0;
+    while (written < left) {
+        const ssize_t n = write(tty.outFd, p + written, left - written);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            return;  // the terminal is gone: nothing left to show anything on
+        if (n < 0 && errno == EAGAIN) {
+            break;
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        if (n <= 0) {
+            return left;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return written;
+}
+
+// Writes what the terminal takes, waiting for it to take more until the deadline at most (now:
+// no wait); returns how much it took.
+std::size_t WriteBy(const char* p, std::size_t length, std::int64_t deadlineMs) {
+    std::size_t written = 0;
+    for (;;) {
+        written += WriteSome(p + written, length - written);
+        const std::int64_t wait = deadlineMs - NowMs();
+        if (written == length || wait <= 0) {
+            return written;
+        }
+        pollfd out{tty.outFd, POLLOUT, 0};
+        poll(&out, 1, static_cast<int>(wait));
     }
 }
 
-void Send(const std::string& text) { WriteAll(text.data(), text.size()); }
+// Entering and leaving the saver's screen wait this long at most for a terminal that does not
+// read: it is given back where it can be, and the end is never held up for long.
+constexpr std::int64_t kModeWriteMs = 250;
+
+void Send(const std::string& text, std::int64_t deadlineMs) {
+    WriteBy(text.data(), text.size(), deadlineMs);
+}
+
+// Writes of the last frame's rest what the terminal takes by the deadline; true when nothing
+// is left of it.
+bool SendPending(std::int64_t deadlineMs) {
+    tty.pendingFrom +=
+        WriteBy(screen.Output() + tty.pendingFrom, tty.pendingTo - tty.pendingFrom, deadlineMs);
+    if (tty.pendingFrom < tty.pendingTo) {
+        return false;
+    }
+    tty.pendingFrom = tty.pendingTo = 0;
+    return true;
+}
 
 bool UnderKernelConsole(int fd) {
     // The console's keyboard answers its own ioctl; nothing else does.
@@ -175,11 +224,8 @@ bool CatchTerminalSignals() {
         sigaddset(&more, s);
     }
     signal(SIGPIPE, SIG_IGN);  // a closed terminal shows as a failed write
-    tty.signalFd = unixshared::CatchSignals(&more);
-    return tty.signalFd >= 0;
+    return unixshared::CatchSignals(&more) >= 0;
 }
-
-int SignalDescriptor() { return tty.signalFd; }
 
 bool OpenTerminal(std::string* failure) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
@@ -188,6 +234,11 @@ bool OpenTerminal(std::string* failure) {
     }
     if (!ReadCapabilities(nullptr, STDOUT_FILENO, &tty.caps, failure)) {
         return false;
+    }
+    // Opened anew, the terminal is a file description of our own.
+    const int out = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (out >= 0) {
+        tty.outFd = out;
     }
     if (!tty.caps.ansiAddressing) {
         *failure = "the terminal does not take ANSI cursor addresses";
@@ -250,13 +301,19 @@ bool EnterSaverScreen() {
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // a line feed only moves down
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {  // keys typed before are dropped
+    // Now, not once the output is sent (TCSAFLUSH), which a terminal that does not read never
+    // lets happen; keys typed before are dropped.
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
         return false;
     }
+    tcflush(STDIN_FILENO, TCIFLUSH);
     tty.entered = true;
     const Capabilities& c = tty.caps;
+    const std::int64_t deadline = NowMs() + kModeWriteMs;
+    SendPending(deadline);
     Send(c.enterScreen + c.hideCursor + c.noWrap + (c.mouse ? "\x1b[?1000h" : "") +
-         c.resetAttributes + c.clear);
+             c.resetAttributes + c.clear,
+         deadline);
     screen.Invalidate();
     return true;
 }
@@ -267,9 +324,16 @@ void LeaveSaverScreen() {
     }
     tty.entered = false;
     const Capabilities& c = tty.caps;
-    Send(c.resetAttributes + (c.mouse ? "\x1b[?1000l" : "") + c.wrap + c.clear + c.showCursor +
-         c.leaveScreen);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &tty.saved);  // and the keys that ended it are dropped
+    // The rest of a frame first, so that no sequence is left cut in two.
+    const std::int64_t deadline = NowMs() + kModeWriteMs;
+    if (SendPending(deadline)) {
+        Send(c.resetAttributes + (c.mouse ? "\x1b[?1000l" : "") + c.wrap + c.clear + c.showCursor +
+                 c.leaveScreen,
+             deadline);
+    }
+    tty.pendingFrom = tty.pendingTo = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
+    tcflush(STDIN_FILENO, TCIFLUSH);  // and the keys that ended it are dropped
 }
 
 bool TerminalSize(int* width, int* height) {
@@ -290,8 +354,14 @@ void LargestGrid(int* width, int* height) {
 CellScreen& Screen() { return screen; }
 
 void FlushScreen() {
-    const std::size_t length = screen.Encode();
-    WriteAll(screen.Output(), length);
+    // While the terminal has not taken the last frame, the changes wait in the encoder.
+    if (!SendPending(0)) {
+        return;
+    }
+    tty.pendingTo = screen.Encode();
+    SendPending(0);
 }
+
+int PendingOutput() { return tty.pendingFrom < tty.pendingTo ? tty.outFd : -1; }
 
 }  // namespace terminal

@@ -43,9 +43,6 @@ StyleSet BuildStyles(const Capabilities& caps, ColourDepth depth, const Rgb band
 // False on failure.
 bool CatchTerminalSignals();
 
-// The descriptor the caught signals arrive on; -1 before they are caught.
-int SignalDescriptor();
-
 // Checks that standard input and output are a terminal, reads its description and the locale.
 // False with the reason otherwise.
 bool OpenTerminal(std::string* failure);
@@ -77,6 +74,12 @@ void LargestGrid(int* columns, int* rows);
 CellScreen& Screen();
 
 // Writes the encoder's changes for this frame, in one write when the terminal takes it all.
+// Never waits: what the terminal does not take now is sent later (FlushScreen again, or once
+// PendingOutput is writable), and the changes of frames meanwhile wait in the encoder.
 void FlushScreen();
+
+// The descriptor to wait on for writing while part of a frame waits for the terminal; -1 when
+// none does.
+int PendingOutput();
 
 }  // namespace terminal

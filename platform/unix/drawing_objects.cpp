@@ -12,7 +12,7 @@ void (*releaseServerImage)(unsigned long) = nullptr;
 
 }  // namespace
 
-namespace linuxdraw {
+namespace unixshared {
 
 namespace {
 
@@ -135,7 +135,7 @@ void ReleaseAll() {
     objects = Objects{};
 }
 
-}  // namespace linuxdraw
+}  // namespace unixshared
 
 namespace {
 
@@ -177,17 +177,17 @@ Palette CreateColourPalette(const PaletteColour* entries, std::int32_t count) {
     if (count <= 0 || count > 256) {
         return Palette{};
     }
-    linuxdraw::PaletteObject palette;
+    unixshared::PaletteObject palette;
     palette.count = count;
     for (std::int32_t k = 0; k < count; ++k) {
         palette.colours[k] = entries[k];
     }
-    return linuxdraw::AddPalette(palette);
+    return unixshared::AddPalette(palette);
 }
 
 Palette SelectForegroundPalette(DrawContext context, Palette palette) {
     // As the fake and the real call: selecting no palette fails and gives none.
-    if (IsNone(palette) || linuxdraw::FindPalette(palette) == nullptr) {
+    if (IsNone(palette) || unixshared::FindPalette(palette) == nullptr) {
         return Palette{};
     }
     Palette* slot = SelectionSlot(context);
@@ -201,39 +201,39 @@ Palette SelectForegroundPalette(DrawContext context, Palette palette) {
 
 void RealizeContextPalette(DrawContext) {}
 
-DrawContext CreateMemoryContext(DrawContext) { return linuxdraw::AddContext(); }
+DrawContext CreateMemoryContext(DrawContext) { return unixshared::AddContext(); }
 
 DrawObject SelectBitmap(DrawContext context, Bitmap bitmap) {
-    linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    unixshared::MemoryContext* memory = unixshared::FindContext(context);
     // As the fake and the real call: selecting nothing, or into nothing, fails and gives none.
-    if (memory == nullptr || linuxdraw::FindBitmap(bitmap) == nullptr) {
+    if (memory == nullptr || unixshared::FindBitmap(bitmap) == nullptr) {
         return DrawObject{};
     }
     const DrawObject previous = IsNone(memory->selected)
-                                    ? static_cast<DrawObject>(linuxdraw::kStockBitmap)
+                                    ? static_cast<DrawObject>(unixshared::kStockBitmap)
                                     : static_cast<DrawObject>(memory->selected);
     memory->selected = bitmap;
     return previous;
 }
 
 void SelectObjectBack(DrawContext context, DrawObject previous) {
-    linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    unixshared::MemoryContext* memory = unixshared::FindContext(context);
     if (memory == nullptr || IsNone(previous)) {
         return;
     }
     const auto value = static_cast<std::uintptr_t>(previous);
-    memory->selected = value == linuxdraw::kStockBitmap ? Bitmap{} : static_cast<Bitmap>(value);
+    memory->selected = value == unixshared::kStockBitmap ? Bitmap{} : static_cast<Bitmap>(value);
 }
 
 void DeleteMemoryContext(DrawContext context) {
-    linuxdraw::RemoveContext(context);
+    unixshared::RemoveContext(context);
     if (Palette* slot = SelectionSlot(context)) {
         *slot = Palette{};
     }
 }
 
 void DeleteBitmap(Bitmap bitmap) {
-    linuxdraw::BitmapObject* found = linuxdraw::FindBitmap(bitmap);
+    unixshared::BitmapObject* found = unixshared::FindBitmap(bitmap);
     if (found == nullptr) {
         return;
     }
@@ -243,9 +243,9 @@ void DeleteBitmap(Bitmap bitmap) {
     if (found->surface != nullptr) {
         cairo_surface_destroy(found->surface);
     }
-    linuxdraw::RemoveBitmap(bitmap);
+    unixshared::RemoveBitmap(bitmap);
 }
 
-void DeletePalette(Palette palette) { linuxdraw::RemovePalette(palette); }
+void DeletePalette(Palette palette) { unixshared::RemovePalette(palette); }
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include "platform/handles.h"
 #include "platform/sheet.h"
 
-namespace linuxdraw {
+namespace unixshared {
 
 // Context handles with a fixed meaning; memory contexts are numbered from kFirstMemoryContext.
 constexpr std::uintptr_t kWindowContext = 1;
@@ -78,4 +78,4 @@ void SetServerImageRelease(void (*release)(unsigned long pixmap));
 // connection); for the end of the process and for tests.
 void ReleaseAll();
 
-}  // namespace linuxdraw
+}  // namespace unixshared

@@ -14,7 +14,7 @@
 
 #include "app/startup.h"
 
-namespace linuxcli {
+namespace unixshared {
 
 int Usage(const char* message) {
     std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n", message);
@@ -135,4 +135,4 @@ int RunSibling(const char* name, char** argv) {
     return 1;
 }
 
-}  // namespace linuxcli
+}  // namespace unixshared

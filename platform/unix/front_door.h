@@ -7,7 +7,7 @@
 
 #include "platform/unix/linux_options.h"
 
-namespace linuxcli {
+namespace unixshared {
 
 // Says "glyphrain: message" and the help hint on standard error; returns 2, the exit code of a
 // command line that cannot run.
@@ -45,4 +45,4 @@ std::string ExecutablePath();
 // that program's name. Returns only on failure, with 1, having said why on standard error.
 int RunSibling(const char* name, char** argv);
 
-}  // namespace linuxcli
+}  // namespace unixshared

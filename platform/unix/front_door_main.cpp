@@ -37,21 +37,21 @@ glyphrain_end_signals:
 
 int main(int argc, char** argv) {
     unixshared::BlockEndSignals();  // where the entry above is not used, as early as main allows
-    const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
+    const unixshared::LaunchPlan plan = unixshared::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
     int answer = 0;
-    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
         return answer;
     }
-    if (linuxcli::OpensDialog(plan)) {
+    if (unixshared::OpensDialog(plan)) {
         unixshared::ReleaseEndSignals();  // a dialog ends as any program does
-        return linuxcli::RunSibling("glyphrain-settings", argv);
+        return unixshared::RunSibling("glyphrain-settings", argv);
     }
-    if (plan.mode == linuxcli::LaunchMode::Terminal) {
-        return linuxcli::RunSibling("glyphrain-terminal", argv);
+    if (plan.mode == unixshared::LaunchMode::Terminal) {
+        return unixshared::RunSibling("glyphrain-terminal", argv);
     }
-    if (linuxcli::RunsOnWayland(plan)) {
-        return linuxcli::RunSibling("glyphrain-wayland", argv);
+    if (unixshared::RunsOnWayland(plan)) {
+        return unixshared::RunSibling("glyphrain-wayland", argv);
     }
-    return linuxcli::RunSibling("glyphrain-x11", argv);
+    return unixshared::RunSibling("glyphrain-x11", argv);
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-linuxcli::LaunchPlan Parse(std::vector<const char*> args, const char* hostWindow = nullptr) {
+unixshared::LaunchPlan Parse(std::vector<const char*> args, const char* hostWindow = nullptr) {
     args.insert(args.begin(), "glyphrain");
-    return linuxcli::ParseOptions(static_cast<int>(args.size()), args.data(), hostWindow);
+    return unixshared::ParseOptions(static_cast<int>(args.size()), args.data(), hostWindow);
 }
 
 // A Wayland session is one whose compositor answers on $WAYLAND_DISPLAY's socket; the X11
@@ -62,12 +62,12 @@ TEST(FrontDoor, RunsOnWaylandInASessionThatAnswersUnlessX11IsNamed) {
         } else {
             unsetenv("WAYLAND_DISPLAY");
         }
-        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        const unixshared::LaunchPlan plan = Parse(c.args, c.hostWindow);
         std::string what = c.waylandDisplay != nullptr ? c.waylandDisplay : "(unset)";
         for (const char* arg : c.args) {
             what += std::string(" ") + arg;
         }
-        EXPECT_EQ(linuxcli::RunsOnWayland(plan), c.wayland) << what;
+        EXPECT_EQ(unixshared::RunsOnWayland(plan), c.wayland) << what;
     }
     // The dialog is a native window too, unless an X11 host window owns it.
     const Case dialogs[] = {
@@ -80,8 +80,8 @@ TEST(FrontDoor, RunsOnWaylandInASessionThatAnswersUnlessX11IsNamed) {
     };
     for (const Case& c : dialogs) {
         setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
-        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
-        EXPECT_EQ(linuxcli::DialogOnWayland(plan), c.wayland) << c.args.size();
+        const unixshared::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        EXPECT_EQ(unixshared::DialogOnWayland(plan), c.wayland) << c.args.size();
     }
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("XDG_RUNTIME_DIR");

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace linuxcli {
+namespace unixshared {
 
 namespace {
 
@@ -363,4 +363,4 @@ std::string HelpText() {
     return text;
 }
 
-}  // namespace linuxcli
+}  // namespace unixshared

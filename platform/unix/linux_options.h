@@ -8,7 +8,7 @@
 
 #include "config/overrides.h"
 
-namespace linuxcli {
+namespace unixshared {
 
 enum class LaunchMode {
     Windows,   // the Windows switch grammar and dispatch, with windowsCommandLine
@@ -50,4 +50,4 @@ std::string HelpText();
 // Reads a window id: decimal or 0x hexadecimal, non-zero, at most 32 bits, nothing behind it.
 bool ParseWindowId(const char* text, std::uint32_t* id);
 
-}  // namespace linuxcli
+}  // namespace unixshared

@@ -9,11 +9,11 @@
 
 namespace {
 
-using linuxcli::LaunchMode;
+using unixshared::LaunchMode;
 
-linuxcli::LaunchPlan Parse(std::vector<const char*> args, const char* hostWindow = nullptr) {
+unixshared::LaunchPlan Parse(std::vector<const char*> args, const char* hostWindow = nullptr) {
     args.insert(args.begin(), "glyphrain");
-    return linuxcli::ParseOptions(static_cast<int>(args.size()), args.data(), hostWindow);
+    return unixshared::ParseOptions(static_cast<int>(args.size()), args.data(), hostWindow);
 }
 
 TEST(LinuxOptions, MapsEachStartToItsMode) {
@@ -47,7 +47,7 @@ TEST(LinuxOptions, MapsEachStartToItsMode) {
         {{"--terminal", "-speed", "3"}, "12345", LaunchMode::Terminal, "/s", 0, false},
     };
     for (const Case& c : cases) {
-        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        const unixshared::LaunchPlan plan = Parse(c.args, c.hostWindow);
         const std::string what = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(plan.mode, c.mode) << what << " " << plan.message;
         EXPECT_EQ(plan.windowsCommandLine, c.commandLine) << what;
@@ -91,7 +91,7 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{"-window-id", "5", "-monitor", "2x"}, nullptr, "not '2x'"},
     };
     for (const Case& c : cases) {
-        const linuxcli::LaunchPlan plan = Parse(c.args, c.hostWindow);
+        const unixshared::LaunchPlan plan = Parse(c.args, c.hostWindow);
         EXPECT_EQ(plan.mode, LaunchMode::Error) << c.says;
         EXPECT_NE(plan.message.find(c.says), std::string::npos) << plan.message;
     }
@@ -99,12 +99,12 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
 
 TEST(LinuxOptions, KeepsTheOptionsAsGivenForTheRunsOfOtherMonitors) {
     // Each option with its value, even one shaped like a switch; the Windows switch itself not.
-    const linuxcli::LaunchPlan plan =
+    const unixshared::LaunchPlan plan =
         Parse({"-speed", "3", "/s", "-message", "/c", "-bold", "-display", ":5"});
     EXPECT_EQ(plan.mode, LaunchMode::Windows) << plan.message;
     EXPECT_EQ(plan.optionArguments, (std::vector<std::string>{"-speed", "3", "-message", "/c",
                                                               "-bold", "-display", ":5"}));
-    const linuxcli::LaunchPlan run = Parse({"-window-id", "0x2a", "-monitor", "3"});
+    const unixshared::LaunchPlan run = Parse({"-window-id", "0x2a", "-monitor", "3"});
     EXPECT_EQ(run.mode, LaunchMode::Hosted) << run.message;
     EXPECT_EQ(run.monitor, 3);
     EXPECT_EQ(Parse({"-monitor", "15"}, "0x2a").monitor, 15);
@@ -112,7 +112,7 @@ TEST(LinuxOptions, KeepsTheOptionsAsGivenForTheRunsOfOtherMonitors) {
 }
 
 TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
-    const std::string help = linuxcli::HelpText();
+    const std::string help = unixshared::HelpText();
     for (const char* item :
          {"-root", "-window-id ID", "-display NAME", "-x11", "-wayland", "-settings", "--help",
           "/s", "/c", "/p N", "/a", "XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY", "settings.reg"}) {
@@ -126,7 +126,7 @@ TEST(LinuxOptions, MessageIsCutOnAWholeCharacter) {
     for (int i = 0; i < 31; ++i) {
         zhe += "\xD0\x96";
     }
-    const linuxcli::LaunchPlan plan = Parse({"-message", zhe.c_str(), "-message", "\xE9t\xE9"});
+    const unixshared::LaunchPlan plan = Parse({"-message", zhe.c_str(), "-message", "\xE9t\xE9"});
     ASSERT_EQ(plan.overrides.messages.count, 2) << plan.message;
     EXPECT_EQ(std::string(plan.overrides.messages.texts[0]), zhe.substr(0, 62));
     EXPECT_STREQ(plan.overrides.messages.texts[1], "\xE9t\xE9");  // a Latin-1 text as it came

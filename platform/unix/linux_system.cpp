@@ -17,7 +17,7 @@ constexpr std::uint32_t kNtVersionWord = 0x4A61000Au;
 namespace platform {
 
 std::uint32_t TickCount() {
-    return static_cast<std::uint32_t>(linux_common::NowMs());  // wraps, as the Windows tick count
+    return static_cast<std::uint32_t>(unixshared::NowMs());  // wraps, as the Windows tick count
 }
 
 void WriteDebugText(const char* text) {

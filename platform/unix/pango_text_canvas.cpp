@@ -44,7 +44,7 @@ const char* TextForPango(const char* text, std::int32_t length, int* outLength) 
 }
 
 cairo_surface_t* SurfaceOf(platform::DrawContext context) {
-    const linuxdraw::BitmapObject* bitmap = linuxdraw::SelectedBitmap(context);
+    const unixshared::BitmapObject* bitmap = unixshared::SelectedBitmap(context);
     return bitmap != nullptr ? bitmap->surface : nullptr;
 }
 
@@ -55,15 +55,15 @@ platform::PackedColour Packed(std::uint32_t argb) {
 
 }  // namespace
 
-namespace pangocanvas {
+namespace unixshared {
 
 void SetDotsPerInchSource(std::int32_t (*source)()) { dotsPerInch = source; }
 
-}  // namespace pangocanvas
+}  // namespace unixshared
 
 namespace platform {
 
-DrawContext AcquireScreenContext() { return static_cast<DrawContext>(linuxdraw::kScreenContext); }
+DrawContext AcquireScreenContext() { return static_cast<DrawContext>(unixshared::kScreenContext); }
 
 void ReleaseScreenContext(DrawContext) {}
 
@@ -81,7 +81,7 @@ Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t heig
         cairo_surface_destroy(surface);
         return Bitmap{};
     }
-    return linuxdraw::AddSurfaceBitmap(surface, width, height);
+    return unixshared::AddSurfaceBitmap(surface, width, height);
 }
 
 Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {
@@ -99,7 +99,7 @@ Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* fac
         pixels = kMaxPixelSize;
     }
     pango_font_description_set_absolute_size(description, pixels * PANGO_SCALE);
-    const Font font = linuxdraw::AddFont(description);
+    const Font font = unixshared::AddFont(description);
     if (IsNone(font)) {
         pango_font_description_free(description);
     }
@@ -107,7 +107,7 @@ Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* fac
 }
 
 Font SelectFont(DrawContext context, Font font) {
-    linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    unixshared::MemoryContext* memory = unixshared::FindContext(context);
     if (memory == nullptr) {
         return Font{};
     }
@@ -117,9 +117,9 @@ Font SelectFont(DrawContext context, Font font) {
 }
 
 void DeleteFont(Font font) {
-    if (linuxdraw::FontObject* found = linuxdraw::FindFont(font)) {
+    if (unixshared::FontObject* found = unixshared::FindFont(font)) {
         pango_font_description_free(found->description);
-        linuxdraw::RemoveFont(font);
+        unixshared::RemoveFont(font);
     }
 }
 
@@ -138,7 +138,7 @@ void FillWhite(DrawContext context, Rect area) {
 std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t length,
                              Rect area) {
     cairo_surface_t* surface = SurfaceOf(context);
-    const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    const unixshared::MemoryContext* memory = unixshared::FindContext(context);
     if (surface == nullptr || text == nullptr) {
         return 0;
     }
@@ -158,8 +158,8 @@ std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t
     cairo_font_options_destroy(options);
     pango_layout_context_changed(layout);
 
-    const linuxdraw::FontObject* font =
-        memory != nullptr ? linuxdraw::FindFont(memory->font) : nullptr;
+    const unixshared::FontObject* font =
+        memory != nullptr ? unixshared::FindFont(memory->font) : nullptr;
     if (font != nullptr) {
         pango_layout_set_font_description(layout, font->description);
     }
@@ -195,7 +195,7 @@ PackedColour ReadPixel(DrawContext context, std::int32_t x, std::int32_t y) {
 }
 
 bool ReadCanvasRows(DrawContext, Bitmap canvas, std::int32_t rows, PackedColour* out) {
-    const linuxdraw::BitmapObject* bitmap = linuxdraw::FindBitmap(canvas);
+    const unixshared::BitmapObject* bitmap = unixshared::FindBitmap(canvas);
     if (bitmap == nullptr || bitmap->surface == nullptr || bitmap->width != kCanvasWidth ||
         rows < 0 || rows > bitmap->height) {
         return false;

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-namespace pangocanvas {
+namespace unixshared {
 
 // Where the desktop's font resolution comes from (null: none, 96 dots per inch).
 void SetDotsPerInchSource(std::int32_t (*source)());
 
-}  // namespace pangocanvas
+}  // namespace unixshared

@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-namespace linux_common {
+namespace unixshared {
 
 std::int64_t NowMs() {
     timespec now{};
@@ -56,4 +56,4 @@ int TimerTable::PollTimeout() const {
     return wait < 0 ? 0 : static_cast<int>(wait);
 }
 
-}  // namespace linux_common
+}  // namespace unixshared

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace linux_common {
+namespace unixshared {
 
 // Milliseconds of the monotonic clock: never steps back.
 std::int64_t NowMs();
@@ -50,4 +50,4 @@ private:
     Timer timers_[kCapacity];
 };
 
-}  // namespace linux_common
+}  // namespace unixshared

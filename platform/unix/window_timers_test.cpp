@@ -6,14 +6,14 @@
 
 namespace {
 
-int Fire(linux_common::TimerTable& timers, bool may = true) {
+int Fire(unixshared::TimerTable& timers, bool may = true) {
     int ticks = 0;
     timers.FireDue([may] { return may; }, [&ticks] { ++ticks; });
     return ticks;
 }
 
 TEST(WindowTimers, FourPlacesRestartsInPlaceAndStops) {
-    linux_common::TimerTable timers;
+    unixshared::TimerTable timers;
     EXPECT_EQ(timers.PollTimeout(), -1);
     for (std::uint32_t id = 1; id <= 4; ++id) {
         EXPECT_TRUE(timers.Start(id, 100000));
@@ -30,7 +30,7 @@ TEST(WindowTimers, FourPlacesRestartsInPlaceAndStops) {
 }
 
 TEST(WindowTimers, ALateTimerTicksOnceAndWaitsAWholeIntervalAgain) {
-    linux_common::TimerTable timers;
+    unixshared::TimerTable timers;
     ASSERT_TRUE(timers.Start(7, 100));
     const timespec late{0, 450 * 1000 * 1000};  // four and a half intervals
     nanosleep(&late, nullptr);

@@ -1,9 +1,11 @@
 // The drawing process's Wayland connection (the globals it binds, the output it covers, the
-// shared record of the pointer's first sighting) and the Wayland part of platform/system.h
-// (linux_system.cpp has the rest).
+// shared record of the pointer's first sighting), any connection in the event loop, and the Wayland
+// part of platform/system.h (linux_system.cpp has the rest).
+#include <poll.h>
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -22,7 +24,7 @@ struct PointerRecord {
 };
 constexpr std::uint64_t kPackFlip = 0x8000000080000000ull;
 
-wl::Client client;
+wayland::Client client;
 PointerRecord* pointerRecord = nullptr;
 PointerRecord localRecord;  // when no record is shared
 platform::Point reportedCursor{0, 0};
@@ -43,7 +45,7 @@ platform::Point Unpack(std::uint64_t packed) {
 // xdg-output's logical position stands over them where it is offered.
 void OutputGeometry(void*, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
                     std::int32_t, const char*, const char*, std::int32_t transform) {
-    wl::Output& o = client.output;
+    wayland::Output& o = client.output;
     if (o.described && transform != o.transform) {
         client.outputChanged = true;
     }
@@ -71,7 +73,7 @@ void OutputMode(void*, wl_output*, std::uint32_t flags, std::int32_t width, std:
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) {
         return;
     }
-    wl::Output& o = client.output;
+    wayland::Output& o = client.output;
     if (o.described && (width != o.modeWidth || height != o.modeHeight)) {
         client.outputChanged = true;
     }
@@ -82,7 +84,7 @@ void OutputMode(void*, wl_output*, std::uint32_t flags, std::int32_t width, std:
 void OutputDone(void*, wl_output*) { client.output.described = true; }
 
 void OutputScale(void*, wl_output*, std::int32_t factor) {
-    wl::Output& o = client.output;
+    wayland::Output& o = client.output;
     if (o.described && factor != o.scale) {
         client.outputChanged = true;
     }
@@ -118,7 +120,7 @@ void Global(void*, wl_registry* registry, std::uint32_t name, const char* interf
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && client.seat == nullptr) {
         client.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-        wl::WatchSeat(client.seat);
+        wayland::WatchSeat(client.seat);
     } else if (std::strcmp(interface, wl_output_interface.name) == 0 &&
                name == client.wantedOutput) {
         client.output.globalName = name;
@@ -142,9 +144,67 @@ bool Fail(const char* what) {
 
 }  // namespace
 
-namespace wl {
+namespace wayland {
 
 Client& C() { return client; }
+
+namespace {
+
+bool PrepareDisplay(unixshared::LoopSource& source) {
+    auto& d = *static_cast<DisplaySource*>(source.data);
+    if (wl_display_prepare_read(d.display) != 0) {
+        return false;  // events arrived meanwhile: dispatched first
+    }
+    d.prepared = true;
+    source.events = POLLIN;
+    if (wl_display_flush(d.display) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(d.display);
+            d.prepared = false;
+            d.lost();
+            return false;
+        }
+        source.events |= POLLOUT;  // the rest goes once the compositor takes it
+    }
+    return true;
+}
+
+void DisplayReady(unixshared::LoopSource& source, short revents) {
+    auto& d = *static_cast<DisplaySource*>(source.data);
+    if (!d.prepared) {
+        return;
+    }
+    d.prepared = false;
+    if ((revents & POLLIN) != 0) {
+        if (wl_display_read_events(d.display) < 0) {
+            d.lost();
+        }
+        return;
+    }
+    wl_display_cancel_read(d.display);
+    if ((revents & (POLLERR | POLLHUP)) != 0) {
+        d.lost();
+    }
+}
+
+}  // namespace
+
+void DispatchDisplay(unixshared::LoopSource& source) {
+    auto& d = *static_cast<DisplaySource*>(source.data);
+    if (wl_display_dispatch_pending(d.display) < 0) {
+        d.lost();
+    }
+}
+
+unixshared::LoopSource LoopSourceFor(DisplaySource& display) {
+    unixshared::LoopSource source;
+    source.fd = wl_display_get_fd(display.display);
+    source.data = &display;
+    source.dispatch = DispatchDisplay;
+    source.prepare = PrepareDisplay;
+    source.ready = DisplayReady;
+    return source;
+}
 
 bool ConnectForOutput(std::uint32_t outputGlobal) {
     client.display = wl_display_connect(nullptr);
@@ -206,12 +266,12 @@ platform::Point FirstPointerSighting(platform::Point now) {
 
 void SetReportedCursor(platform::Point at) { reportedCursor = at; }
 
-}  // namespace wl
+}  // namespace wayland
 
 namespace platform {
 
 // The output this process covers is its whole screen.
-Size PrimaryScreenSize() { return wl::OutputPixels(); }
+Size PrimaryScreenSize() { return wayland::OutputPixels(); }
 
 Point CursorPosition() { return reportedCursor; }
 

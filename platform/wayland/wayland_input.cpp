@@ -17,7 +17,7 @@ wl_keyboard* keyboard = nullptr;
 bool seenHere = false;
 
 platform::Point InLayout(wl_fixed_t x, wl_fixed_t y) {
-    const wl::Output& o = wl::C().output;
+    const wayland::Output& o = wayland::C().output;
     return platform::Point{o.x + wl_fixed_to_int(x), o.y + wl_fixed_to_int(y)};
 }
 
@@ -25,20 +25,20 @@ void PointerAt(platform::Point now) {
     if (!seenHere) {
         // The core takes its first sighting as the start; tell it the one every process shares.
         seenHere = true;
-        const platform::Point first = wl::FirstPointerSighting(now);
-        wl::SetReportedCursor(first);
+        const platform::Point first = wayland::FirstPointerSighting(now);
+        wayland::SetReportedCursor(first);
         SaverCursorMoved(kSaverHandle);
         if (first.x == now.x && first.y == now.y) {
             return;
         }
     }
-    wl::SetReportedCursor(now);
+    wayland::SetReportedCursor(now);
     SaverCursorMoved(kSaverHandle);
 }
 
 void PointerEnter(void*, wl_pointer* p, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
                   wl_fixed_t y) {
-    if (surface == nullptr || surface != wl::SaverSurface()) {
+    if (surface == nullptr || surface != wayland::SaverSurface()) {
         return;
     }
     wl_pointer_set_cursor(p, serial, nullptr, 0, 0);  // no cursor over the rain
@@ -48,7 +48,7 @@ void PointerEnter(void*, wl_pointer* p, std::uint32_t serial, wl_surface* surfac
 void PointerLeave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
 
 void PointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-    if (wl::SaverSurface() != nullptr) {
+    if (wayland::SaverSurface() != nullptr) {
         PointerAt(InLayout(x, y));
     }
 }
@@ -56,7 +56,7 @@ void PointerMotion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y
 void PointerButton(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
                    std::uint32_t state) {
     // Left, middle and right; the wheel and extra buttons do not end the saver.
-    if (state == WL_POINTER_BUTTON_STATE_PRESSED && wl::SaverSurface() != nullptr &&
+    if (state == WL_POINTER_BUTTON_STATE_PRESSED && wayland::SaverSurface() != nullptr &&
         (button == BTN_LEFT || button == BTN_RIGHT || button == BTN_MIDDLE)) {
         SaverButtonPressed(kSaverHandle);
     }
@@ -83,7 +83,7 @@ void KeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
 
 void KeyboardKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
                  std::uint32_t state) {
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED && wl::SaverSurface() != nullptr) {
+    if (state == WL_KEYBOARD_KEY_STATE_PRESSED && wayland::SaverSurface() != nullptr) {
         SaverKeyPressed(kSaverHandle);
     }
 }
@@ -118,8 +118,8 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 
 }  // namespace
 
-namespace wl {
+namespace wayland {
 
 void WatchSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
 
-}  // namespace wl
+}  // namespace wayland

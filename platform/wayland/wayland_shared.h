@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "platform/handles.h"
+#include "platform/unix/event_loop.h"
 
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
 struct zxdg_output_manager_v1;
 
-namespace wl {
+namespace wayland {
 
 // Exit codes of a drawing process besides 0 (input ended the saver, or SIGTERM).
 constexpr int kExitFailed = 1;
@@ -72,10 +73,23 @@ platform::Point FirstPointerSighting(platform::Point now);
 // heard of it.
 void SetReportedCursor(platform::Point at);
 
+// A compositor connection in the event loop (event_loop.h): what came is dispatched before the
+// timers, requests are sent before the wait (waiting for POLLOUT while the compositor does not
+// take them: never blocked on it), and a read prepared before it is read or given up after it.
+struct DisplaySource {
+    wl_display* display = nullptr;
+    void (*lost)() = nullptr;  // the connection broke
+    bool prepared = false;
+};
+
+// The loop's source for a connection; dispatch may be wrapped by the caller.
+unixshared::LoopSource LoopSourceFor(DisplaySource& display);
+void DispatchDisplay(unixshared::LoopSource& source);
+
 // Binds the seat's pointer and keyboard to the saver window's input handlers (wayland_input.cpp).
 void WatchSeat(wl_seat* seat);
 
 // The surface the saver draws on, for the input handlers to recognise.
 wl_surface* SaverSurface();
 
-}  // namespace wl
+}  // namespace wayland

@@ -42,7 +42,7 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
         }
     }
     cairo_surface_mark_dirty(surface);
-    return linuxdraw::AddSurfaceBitmap(surface, width, rows);
+    return unixshared::AddSurfaceBitmap(surface, width, rows);
 }
 
 }  // namespace platform

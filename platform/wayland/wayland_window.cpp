@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +22,7 @@
 #include "platform/saver_host.h"
 #include "platform/unix/drawing_objects.h"
 #include "platform/unix/end_signals.h"
-#include "platform/unix/window_timers.h"
+#include "platform/unix/event_loop.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -91,14 +90,10 @@ struct SaverHost {
     std::vector<CellPicture> cells;
     std::int32_t cellRows = 0;
     bool alive = false;
-    linux_common::TimerTable timers;
-    int closeRequests = 0;
-    bool quit = false;
     int exitCode = 0;
 };
 
 SaverHost host;
-int signalFd = -1;
 
 void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 
@@ -117,14 +112,14 @@ void LayerConfigure(void*, zwlr_layer_surface_v1* layer, std::uint32_t serial, s
     const auto w = static_cast<std::int32_t>(width);
     const auto h = static_cast<std::int32_t>(height);
     if (host.configured && (w != host.logicalWidth || h != host.logicalHeight)) {
-        wl::C().outputChanged = true;  // the grid was fixed for the old size
+        wayland::C().outputChanged = true;  // the grid was fixed for the old size
     }
     host.logicalWidth = w;
     host.logicalHeight = h;
     host.configured = true;
 }
 
-void LayerClosed(void*, zwlr_layer_surface_v1*) { wl::C().outputChanged = true; }
+void LayerClosed(void*, zwlr_layer_surface_v1*) { wayland::C().outputChanged = true; }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
 
@@ -141,14 +136,14 @@ void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t width, std::int32_t he
     }
     if (host.buffers[0].buffer != nullptr &&
         (width != host.logicalWidth || height != host.logicalHeight)) {
-        wl::C().outputChanged = true;
+        wayland::C().outputChanged = true;
     }
     host.logicalWidth = width;
     host.logicalHeight = height;
 }
 
 // The compositor's close button or shortcut ends the saver as a key would.
-void ToplevelClose(void*, xdg_toplevel*) { ++host.closeRequests; }
+void ToplevelClose(void*, xdg_toplevel*) { unixshared::Loop().PostClose(); }
 
 void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
@@ -157,7 +152,7 @@ const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClos
                                                  ToplevelCapabilities};
 
 bool MakeSurface() {
-    wl::Client& c = wl::C();
+    wayland::Client& c = wayland::C();
     host.surface = wl_compositor_create_surface(c.compositor);
     if (host.surface == nullptr) {
         return false;
@@ -191,7 +186,7 @@ bool MakeSurface() {
         }
     }
     if (host.logicalWidth <= 0 || host.logicalHeight <= 0) {
-        const platform::Size pixels = wl::OutputPixels();
+        const platform::Size pixels = wayland::OutputPixels();
         host.logicalWidth = pixels.width / host.scale;
         host.logicalHeight = pixels.height / host.scale;
     }
@@ -222,7 +217,7 @@ bool MakeBuffers() {
         return false;
     }
     host.memorySize = 2 * one;
-    host.pool = wl_shm_create_pool(wl::C().shm, fd, static_cast<std::int32_t>(2 * one));
+    host.pool = wl_shm_create_pool(wayland::C().shm, fd, static_cast<std::int32_t>(2 * one));
     close(fd);
     for (int i = 0; i < 2; ++i) {
         Buffer& b = host.buffers[i];
@@ -246,7 +241,7 @@ bool MakeBuffers() {
 // Shows the first, black buffer: the surface is mapped from here on. It is opaque everywhere,
 // which spares the compositor what lies below it.
 void ShowBlack() {
-    wl_region* opaque = wl_compositor_create_region(wl::C().compositor);
+    wl_region* opaque = wl_compositor_create_region(wayland::C().compositor);
     wl_region_add(opaque, 0, 0, host.logicalWidth, host.logicalHeight);
     wl_surface_set_opaque_region(host.surface, opaque);
     wl_region_destroy(opaque);
@@ -299,7 +294,7 @@ void ReleaseSurface() {
     host.missed.clear();
     host.cells.clear();
     host.drawing = -1;
-    host.timers.StopAll();
+    unixshared::Loop().Timers().StopAll();
 }
 
 // The buffer to draw the next frame in: the one with the latest picture when the compositor
@@ -315,19 +310,6 @@ int FreeBuffer() {
 // A frame may be drawn: the compositor showed the last one and a buffer is free.
 bool ReadyToDraw() { return host.alive && host.frameCallback == nullptr && FreeBuffer() >= 0; }
 
-void FireTimers() {
-    // Expiries do not pile up.
-    host.timers.FireDue([] { return !host.quit && ReadyToDraw(); },
-                        [] { TickSaverWindow(kSaverHandle); });
-}
-
-int PollTimeout() {
-    if (!ReadyToDraw()) {
-        return -1;  // the compositor's next frame event or buffer release wakes us
-    }
-    return host.timers.PollTimeout();
-}
-
 void EndWith(int code) {
     host.exitCode = code;
     platform::DestroySaverWindow(kSaverHandle);
@@ -336,75 +318,49 @@ void EndWith(int code) {
 // Why the connection broke: the compositor went away (its own end says so), or it refused a
 // request of ours, which is a fault to report.
 int ConnectionLost() {
-    wl_display* display = wl::C().display;
+    wl_display* display = wayland::C().display;
     if (wl_display_get_error(display) != EPROTO) {
-        return wl::kExitCompositorGone;
+        return wayland::kExitCompositorGone;
     }
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
     std::fprintf(stderr, "glyphrain: the Wayland compositor refused a request (%s error %u)\n",
                  interface != nullptr ? interface->name : "unknown", code);
-    return wl::kExitFailed;
+    return wayland::kExitFailed;
 }
 
-void RunLoop() {
-    wl_display* display = wl::C().display;
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    while (!host.quit) {
-        if (wl_display_dispatch_pending(display) < 0) {
-            EndWith(ConnectionLost());
-            break;
-        }
-        // Close requests are queued by the handlers and handled here, never inside them.
-        while (!host.quit && host.closeRequests > 0) {
-            --host.closeRequests;
-            SaverCloseRequested(kSaverHandle);
-        }
-        if (host.quit) {
-            break;
-        }
-        if (wl::C().outputChanged) {
-            EndWith(wl::kExitOutputChanged);
-            break;
-        }
-        FireTimers();
-        if (host.quit || wl_display_prepare_read(display) != 0) {
-            continue;  // events arrived meanwhile: dispatch them first
-        }
-        fds[0].events = POLLIN;
-        if (wl_display_flush(display) < 0) {
-            if (errno != EAGAIN) {
-                wl_display_cancel_read(display);
-                EndWith(ConnectionLost());
-                break;
-            }
-            fds[0].events |= POLLOUT;
-        }
-        fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
-            wl_display_cancel_read(display);
-            continue;  // interrupted: look again
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            if (wl_display_read_events(display) < 0) {
-                EndWith(ConnectionLost());
-                break;
-            }
-        } else {
-            wl_display_cancel_read(display);
-        }
-        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0 && (fds[0].revents & POLLIN) == 0) {
-            EndWith(ConnectionLost());
-            break;
-        }
-        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
-            signalfd_siginfo info;
-            if (read(signalFd, &info, sizeof info) > 0) {
-                EndWith(0);
-            }
-        }
+void Lost() { EndWith(ConnectionLost()); }
+
+// What came is handled first; an output gone or changed ends the process, which is started
+// again for it.
+void Dispatch(unixshared::LoopSource& source) {
+    wayland::DispatchDisplay(source);
+    if (!unixshared::Loop().Quitting() && wayland::C().outputChanged) {
+        EndWith(wayland::kExitOutputChanged);
     }
+}
+
+void Tick(void*) { TickSaverWindow(kSaverHandle); }
+
+// A frame is drawn only once the compositor asked for the next one and a buffer is free; the
+// frame event or the buffer's release wakes the loop.
+bool MayTick(void*) { return ReadyToDraw(); }
+
+void CloseRequested(void*) { SaverCloseRequested(kSaverHandle); }
+
+void SignalCaught(void*, int) { EndWith(0); }
+
+void RunLoop() {
+    wayland::DisplaySource display{wayland::C().display, Lost};
+    unixshared::LoopSource source = wayland::LoopSourceFor(display);
+    source.dispatch = Dispatch;
+    unixshared::LoopHandlers handlers;
+    handlers.tick = Tick;
+    handlers.mayTick = MayTick;
+    handlers.closeRequested = CloseRequested;
+    handlers.signal = SignalCaught;
+    unixshared::Loop().Run(handlers, &source, 1);
 }
 
 // The pixels behind a context: the buffer being drawn for the window, or the image selected
@@ -417,7 +373,7 @@ struct Pixels {
 };
 
 Pixels PixelsOfBitmap(platform::Bitmap handle) {
-    const linuxdraw::BitmapObject* bitmap = linuxdraw::FindBitmap(handle);
+    const unixshared::BitmapObject* bitmap = unixshared::FindBitmap(handle);
     if (bitmap == nullptr || bitmap->surface == nullptr) {
         return Pixels{};
     }
@@ -428,13 +384,13 @@ Pixels PixelsOfBitmap(platform::Bitmap handle) {
 }
 
 Pixels PixelsOf(platform::DrawContext context) {
-    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
+    if (static_cast<std::uintptr_t>(context) == unixshared::kWindowContext) {
         if (!host.alive || host.drawing < 0) {
             return Pixels{};
         }
         return Pixels{host.buffers[host.drawing].pixels, host.width, host.width, host.height};
     }
-    const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    const unixshared::MemoryContext* memory = unixshared::FindContext(context);
     return memory != nullptr ? PixelsOfBitmap(memory->selected) : Pixels{};
 }
 
@@ -602,36 +558,33 @@ void Present() {
 
 }  // namespace
 
-namespace wl {
+namespace wayland {
 
-bool CatchEndSignals() {
-    signalFd = unixshared::CatchSignals();
-    return signalFd >= 0;
-}
+bool CatchEndSignals() { return unixshared::CatchSignals() >= 0; }
 
 int SaverExitCode() { return host.exitCode; }
 
 wl_surface* SaverSurface() { return host.alive ? host.surface : nullptr; }
 
-}  // namespace wl
+}  // namespace wayland
 
 namespace platform {
 
 // The target is always the saver's own surface: the coordinator chose the output.
 std::int32_t RunSaverWindow(const SaverTarget&) {
-    if (host.alive || wl::C().display == nullptr) {
+    if (host.alive || wayland::C().display == nullptr) {
         return 0;
     }
-    host.quit = false;
-    host.closeRequests = 0;
+    unixshared::Loop().Reset();
     if (!MakeSurface() || !MakeBuffers()) {
         std::fprintf(stderr, "glyphrain: cannot make a surface on the output\n");
-        host.exitCode = wl::C().outputChanged ? wl::kExitOutputChanged : wl::kExitFailed;
+        host.exitCode =
+            wayland::C().outputChanged ? wayland::kExitOutputChanged : wayland::kExitFailed;
         ReleaseSurface();
         return 0;
     }
     host.alive = true;
-    wl::CatchEndSignals();
+    wayland::CatchEndSignals();
     StartSaverWindow(kSaverHandle);
     ShowBlack();
     ResizeSaverWindow(host.width, host.height);
@@ -639,17 +592,9 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
     if (host.alive) {
         DestroySaverWindow(kSaverHandle);
     }
-    wl_display_flush(wl::C().display);
+    wl_display_flush(wayland::C().display);
     return 0;
 }
-
-bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    return host.timers.Start(id, intervalMs < 10 ? 10 : intervalMs);
-}
-
-void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
-
-void PostCloseRequest(Window) { ++host.closeRequests; }
 
 void DestroySaverWindow(Window window) {
     if (!host.alive) {
@@ -660,8 +605,6 @@ void DestroySaverWindow(Window window) {
     ReleaseSurface();
 }
 
-void PostQuit(std::int32_t) { host.quit = true; }
-
 // The pointer's enter handler hides it over the surface (wayland_input.cpp).
 void HideCursor() {}
 
@@ -669,7 +612,7 @@ DrawContext AcquireWindowContext(Window) {
     if (host.alive) {
         BeginDrawing();
     }
-    return static_cast<DrawContext>(linuxdraw::kWindowContext);
+    return static_cast<DrawContext>(unixshared::kWindowContext);
 }
 
 void ReleaseWindowContext(Window, DrawContext) { Present(); }
@@ -685,7 +628,7 @@ void BlankCell(DrawContext context, Rect cell) {
     if (!Clip(p, x, y, width, height, sx, sy)) {
         return;
     }
-    const bool window = static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext;
+    const bool window = static_cast<std::uintptr_t>(context) == unixshared::kWindowContext;
     CellPicture* picture = window ? WholeCell(x, y, width, height) : nullptr;
     // Most blanked cells are black already (an empty cell is redrawn as it counts down): only
     // a cell that changes is written and damaged, so the compositor redraws less.
@@ -723,8 +666,8 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
                     from.data + static_cast<std::size_t>(fy + row) * from.stride + fx,
                     static_cast<std::size_t>(fw) * 4);
     }
-    if (static_cast<std::uintptr_t>(dest) == linuxdraw::kWindowContext) {
-        const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(source);
+    if (static_cast<std::uintptr_t>(dest) == unixshared::kWindowContext) {
+        const unixshared::MemoryContext* memory = unixshared::FindContext(source);
         CellPicture* picture = WholeCell(tx, ty, fw, fh);
         if (picture != nullptr && memory != nullptr) {
             *picture = CellPicture{memory->selected, static_cast<std::int16_t>(fx),

@@ -57,8 +57,8 @@ bool OpenDisplay(const char* name) {
             connection.root = RootWindow(display, connection.screen);
             connection.colormap = DefaultColormap(display, connection.screen);
             XSetErrorHandler(RememberError);
-            linuxdraw::SetServerImageRelease(FreePixmap);
-            pangocanvas::SetDotsPerInchSource(DesktopDotsPerInch);
+            unixshared::SetServerImageRelease(FreePixmap);
+            unixshared::SetDotsPerInchSource(DesktopDotsPerInch);
         }
     }
     return connection.display != nullptr;
@@ -71,7 +71,7 @@ Connection& X() {
 
 void CloseDisplay() {
     if (connection.display != nullptr) {
-        linuxdraw::ReleaseAll();
+        unixshared::ReleaseAll();
         XCloseDisplay(connection.display);
     }
     connection = Connection{};

@@ -20,7 +20,7 @@ namespace {
 constexpr auto kModule = static_cast<platform::Module>(1);  // the executable carries its sheet
 
 // Saver mode in a host's window (-window-id, or -root): no input ends it; SIGTERM or SIGINT does.
-std::int32_t RunHosted(const linuxcli::LaunchPlan& plan) {
+std::int32_t RunHosted(const unixshared::LaunchPlan& plan) {
     const std::uint32_t window =
         plan.windowId != 0 ? plan.windowId : static_cast<std::uint32_t>(x11::X().root);
     if (!x11::WindowExists(window)) {
@@ -43,22 +43,23 @@ void CatchEndSignalsAtLoad(int, char**, char**) { x11::CatchEndSignals(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const linuxcli::LaunchPlan plan = linuxcli::ParseOptions(
+    const unixshared::LaunchPlan plan = unixshared::ParseOptions(
         argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
     int answer = 0;
-    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
         return answer;
     }
-    if (linuxcli::OpensDialog(plan) || plan.mode == linuxcli::LaunchMode::Terminal) {
-        return linuxcli::Usage("glyphrain-x11 runs the saver on X11; glyphrain starts the others");
+    if (unixshared::OpensDialog(plan) || plan.mode == unixshared::LaunchMode::Terminal) {
+        return unixshared::Usage(
+            "glyphrain-x11 runs the saver on X11; glyphrain starts the others");
     }
     settingOverrides = plan.overrides;
     const bool display =
         x11::OpenDisplay(plan.displayName.empty() ? nullptr : plan.displayName.c_str());
     std::int32_t code;
-    if (plan.mode == linuxcli::LaunchMode::Hosted) {
+    if (plan.mode == unixshared::LaunchMode::Hosted) {
         if (!display) {
-            return linuxcli::Fail("cannot open the X display");
+            return unixshared::Fail("cannot open the X display");
         }
         code = RunHosted(plan);
     } else {
@@ -66,12 +67,12 @@ int main(int argc, char** argv) {
         if (ParseCommandLine(commandLine).switchLetter == 's') {
             // No display server at all (no compositor answered above either), but a terminal:
             // the rain runs there.
-            if (!display && plan.server == linuxcli::DisplayServer::Chosen &&
-                linuxcli::StartedInATerminal()) {
-                return linuxcli::RunSibling("glyphrain-terminal", argv);
+            if (!display && plan.server == unixshared::DisplayServer::Chosen &&
+                unixshared::StartedInATerminal()) {
+                return unixshared::RunSibling("glyphrain-terminal", argv);
             }
             if (!display) {
-                return linuxcli::Fail("cannot open the X display");
+                return unixshared::Fail("cannot open the X display");
             }
             // Claimed by another saver already: SaverMain's single-instance test finds it.
             x11::ClaimSaverInstance();
@@ -81,7 +82,10 @@ int main(int argc, char** argv) {
     }
     x11::CloseDisplay();
     if (const char* refusal = x11::InputRefusal()) {
-        return linuxcli::Fail(refusal);
+        return unixshared::Fail(refusal);
+    }
+    if (const char* failure = x11::MonitorFailure()) {
+        return unixshared::Fail(failure);
     }
     return code;
 }

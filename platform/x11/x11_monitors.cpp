@@ -6,27 +6,24 @@
 
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
+#include "platform/saver_host.h"
 #include "platform/unix/front_door.h"
-#include "platform/unix/window_timers.h"
+#include "platform/unix/supervisor.h"
 #include "platform/x11/x11_shared.h"
 
 namespace x11 {
 
 namespace {
 
-// One monitor past the first: its window and the run drawing in it (pid 0: none).
+// One monitor past the first: its window and the run drawing in it.
 struct MonitorRun {
     MonitorArea area;
     ::Window window = 0;
-    pid_t pid = 0;
+    int index = 0;
+    unixshared::Child child;
 };
 
 enum class Role {
@@ -46,11 +43,10 @@ struct Monitors {
     std::vector<MonitorRun> runs;  // monitors 1.. in order
     bool following = false;
     int randrEventBase = -1;
+    const char* failure = nullptr;
 };
 
 Monitors monitors;
-
-constexpr long kEndWaitMs = 3000;  // a run that has not ended after SIGTERM by then is killed
 
 MonitorArea WholeScreen() {
     Connection& c = X();
@@ -99,18 +95,20 @@ std::vector<MonitorArea> XineramaScreens(Connection& c) {
     return found;
 }
 
-using linux_common::NowMs;
-
-bool Reaped(MonitorRun& run) {
-    if (run.pid == 0) {
-        return true;
+// Starts the hosted run of this program that draws in the run's window.
+void StartDrawing(MonitorRun& run) {
+    std::vector<std::string> words = monitors.arguments;
+    words.push_back("-window-id");
+    words.push_back(std::to_string(run.window));
+    words.push_back("-monitor");
+    words.push_back(std::to_string(run.index));
+    std::vector<char*> argv;
+    argv.push_back(monitors.program.data());
+    for (std::string& word : words) {
+        argv.push_back(word.data());
     }
-    int status = 0;
-    const pid_t done = waitpid(run.pid, &status, WNOHANG);
-    if (done == run.pid || (done < 0 && errno != EINTR)) {
-        run.pid = 0;
-    }
-    return run.pid == 0;
+    argv.push_back(nullptr);
+    unixshared::StartChild(run.child, monitors.program.c_str(), argv.data(), nullptr, -1);
 }
 
 // A window on the monitor and a hosted run of this program drawing in it. The window stays,
@@ -128,63 +126,18 @@ void StartRun(MonitorRun& run, int index) {
     NameSaverWindow(run.window);
     XMapRaised(c.display, run.window);
     XSync(c.display, False);  // the window exists before the run looks for it
-
-    // Everything the child needs is made before fork: between fork and exec it only calls
-    // what is safe there.
-    std::vector<std::string> words = monitors.arguments;
-    words.push_back("-window-id");
-    words.push_back(std::to_string(run.window));
-    words.push_back("-monitor");
-    words.push_back(std::to_string(index));
-    std::vector<char*> argv;
-    argv.push_back(monitors.program.data());
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // Ends with us even when we are killed; SIGTERM and SIGINT stay blocked across exec,
-        // so one sent before the run reads them waits for it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(1);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    run.pid = pid > 0 ? pid : 0;
+    run.index = index;
+    run.child = unixshared::Child{};
+    StartDrawing(run);
 }
 
 // SIGTERM to each run, then waits for all of them; destroys their windows.
 void EndRuns(std::vector<MonitorRun>& runs) {
+    std::vector<unixshared::Child*> children;
     for (MonitorRun& run : runs) {
-        if (run.pid != 0 && !Reaped(run)) {
-            kill(run.pid, SIGTERM);
-        }
+        children.push_back(&run.child);
     }
-    const std::int64_t deadline = NowMs() + kEndWaitMs;
-    for (;;) {
-        bool all = true;
-        for (MonitorRun& run : runs) {
-            all = Reaped(run) && all;
-        }
-        if (all) {
-            break;
-        }
-        if (NowMs() >= deadline) {
-            for (MonitorRun& run : runs) {
-                if (run.pid != 0) {
-                    kill(run.pid, SIGKILL);
-                    waitpid(run.pid, nullptr, 0);
-                    run.pid = 0;
-                }
-            }
-            break;
-        }
-        usleep(5000);
-    }
+    unixshared::EndChildren(children.data(), children.size());
     ::Display* display = X().display;
     for (MonitorRun& run : runs) {
         if (run.window != 0 && display != nullptr) {
@@ -192,6 +145,21 @@ void EndRuns(std::vector<MonitorRun>& runs) {
         }
         run.window = 0;
     }
+}
+
+// A run ended that nothing ended: it is started again in its window, unless it keeps ending,
+// and then everything ends, saying so.
+void RunEnded(MonitorRun& run) {
+    run.child.pid = 0;
+    if (!monitors.following || monitors.failure != nullptr) {
+        return;
+    }
+    if (unixshared::MayRestart(run.child)) {
+        StartDrawing(run);
+        return;
+    }
+    monitors.failure = "the saver of a monitor keeps ending; every monitor is given back";
+    platform::DestroySaverWindow(static_cast<platform::Window>(monitors.own));
 }
 
 // After a change of the monitors: the own window onto the first one, a run that still has its
@@ -211,7 +179,7 @@ void FollowMonitors() {
     std::vector<MonitorRun> ended;
     for (std::size_t i = 0; i < monitors.runs.size(); ++i) {
         MonitorRun& run = monitors.runs[i];
-        const bool keep = i + 1 < now.size() && run.area == now[i + 1] && !Reaped(run);
+        const bool keep = i + 1 < now.size() && run.area == now[i + 1] && run.child.pid > 0;
         if (!keep) {
             ended.push_back(run);
             run = MonitorRun{};
@@ -283,7 +251,7 @@ std::vector<MonitorArea> ListMonitors() {
 void CoverEveryMonitor(std::vector<std::string> arguments) {
     monitors.role = Role::EveryMonitor;
     monitors.arguments = std::move(arguments);
-    monitors.program = linuxcli::ExecutablePath();
+    monitors.program = unixshared::ExecutablePath();
     monitors.areas = ListMonitors();
 }
 
@@ -333,7 +301,7 @@ void StartOtherMonitors(::Window own, Cursor invisible) {
     XWindowAttributes root{};
     XGetWindowAttributes(c.display, c.root, &root);
     XSelectInput(c.display, c.root, root.your_event_mask | StructureNotifyMask);
-    monitors.following = true;
+    monitors.following = unixshared::CatchChildEnds();
     monitors.runs.assign(monitors.areas.empty() ? 0 : monitors.areas.size() - 1, MonitorRun{});
     for (std::size_t i = 0; i < monitors.runs.size(); ++i) {
         monitors.runs[i].area = monitors.areas[i + 1];
@@ -362,6 +330,18 @@ bool MonitorEvent(const XEvent& event) {
     FollowMonitors();
     return true;
 }
+
+void ReapMonitorRuns() {
+    unixshared::ReapChildren([](pid_t pid, int) {
+        for (MonitorRun& run : monitors.runs) {
+            if (run.child.pid == pid) {
+                RunEnded(run);
+            }
+        }
+    });
+}
+
+const char* MonitorFailure() { return monitors.failure; }
 
 void EndOtherMonitors() {
     if (!monitors.following) {

@@ -56,6 +56,13 @@ void StartOtherMonitors(::Window own, Cursor invisible);
 // Handles a change of the screen's monitors; false for any event that is not one.
 bool MonitorEvent(const XEvent& event);
 
+// Takes the end of monitor runs (SIGCHLD came): each is started again, with a throttle; one
+// that keeps ending ends the saver.
+void ReapMonitorRuns();
+
+// Why the saver ended early for its monitors, for standard error; null when it did not.
+const char* MonitorFailure();
+
 // Ends every other monitor's run and waits for it, then destroys its window.
 void EndOtherMonitors();
 

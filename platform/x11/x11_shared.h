@@ -32,30 +32,30 @@ Connection& X();
 void CloseDisplay();
 
 // The X11 files name the shared drawing objects as their own.
-using linuxdraw::AddBitmap;
-using linuxdraw::AddContext;
-using linuxdraw::AddFont;
-using linuxdraw::AddPalette;
-using linuxdraw::BitmapObject;
-using linuxdraw::FindBitmap;
-using linuxdraw::FindContext;
-using linuxdraw::FindFont;
-using linuxdraw::FindPalette;
-using linuxdraw::FontObject;
-using linuxdraw::kFirstBitmap;
-using linuxdraw::kFirstFont;
-using linuxdraw::kFirstMemoryContext;
-using linuxdraw::kFirstPalette;
-using linuxdraw::kScreenContext;
-using linuxdraw::kStockBitmap;
-using linuxdraw::kWindowContext;
-using linuxdraw::MemoryContext;
-using linuxdraw::PaletteObject;
-using linuxdraw::RemoveBitmap;
-using linuxdraw::RemoveContext;
-using linuxdraw::RemoveFont;
-using linuxdraw::RemovePalette;
-using linuxdraw::SelectedBitmap;
+using unixshared::AddBitmap;
+using unixshared::AddContext;
+using unixshared::AddFont;
+using unixshared::AddPalette;
+using unixshared::BitmapObject;
+using unixshared::FindBitmap;
+using unixshared::FindContext;
+using unixshared::FindFont;
+using unixshared::FindPalette;
+using unixshared::FontObject;
+using unixshared::kFirstBitmap;
+using unixshared::kFirstFont;
+using unixshared::kFirstMemoryContext;
+using unixshared::kFirstPalette;
+using unixshared::kScreenContext;
+using unixshared::kStockBitmap;
+using unixshared::kWindowContext;
+using unixshared::MemoryContext;
+using unixshared::PaletteObject;
+using unixshared::RemoveBitmap;
+using unixshared::RemoveContext;
+using unixshared::RemoveFont;
+using unixshared::RemovePalette;
+using unixshared::SelectedBitmap;
 
 // The server pixel value of a colour in the display's visual (allocated in the colormap once
 // for a non-true-colour visual).

@@ -7,7 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <sys/signalfd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <vector>
@@ -16,6 +16,7 @@
 #include "app/texts.h"
 #include "platform/saver_host.h"
 #include "platform/unix/end_signals.h"
+#include "platform/unix/event_loop.h"
 #include "platform/unix/window_timers.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
@@ -48,10 +49,6 @@ struct SaverHost {
     int cellColumns = 0;
     int cellRows = 0;
     std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
-    linux_common::TimerTable timers;
-    int closeRequests = 0;
-    bool quit = false;
-    std::int32_t quitCode = 0;
     Cursor invisibleCursor = 0;
 };
 
@@ -59,7 +56,7 @@ SaverHost host;
 int signalFd = -1;
 const char* inputRefusal = nullptr;
 
-using linux_common::NowMs;
+using unixshared::NowMs;
 
 // Sizes the cell record for the window, keeping what the cells that stay showed.
 void ResizeCells(int width, int height) {
@@ -177,47 +174,52 @@ void Dispatch(const XEvent& event) {
     }
 }
 
-// Fires every timer that is due, once each, however late: expiries do not pile up.
-void FireTimers() {
-    host.timers.FireDue([] { return !host.quit; }, [] { TickSaverWindow(SaverHandle()); });
+// The display connection in the event loop: events that came are handled before the timers,
+// requests are sent before the wait.
+void DispatchEvents(unixshared::LoopSource&) {
+    ::Display* display = x11::X().display;
+    while (!unixshared::Loop().Quitting() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Dispatch(event);
+    }
+}
+
+bool FlushRequests(unixshared::LoopSource&) {
+    ::Display* display = x11::X().display;
+    XFlush(display);
+    return XPending(display) == 0;
+}
+
+void ConnectionReady(unixshared::LoopSource&, short revents) {
+    if ((revents & (POLLERR | POLLHUP)) != 0) {
+        unixshared::Loop().Quit(0);  // the display went away
+    }
+}
+
+void Tick(void*) { TickSaverWindow(SaverHandle()); }
+
+void CloseRequested(void*) { SaverCloseRequested(SaverHandle()); }
+
+void SignalCaught(void*, int signal) {
+    if (signal == SIGCHLD) {
+        x11::ReapMonitorRuns();  // a monitor's run ended
+    } else {
+        platform::DestroySaverWindow(SaverHandle());
+    }
 }
 
 void RunLoop() {
-    ::Display* display = x11::X().display;
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    while (!host.quit) {
-        while (!host.quit && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            Dispatch(event);
-        }
-        // Close requests are queued by the handlers and handled here, never inside them.
-        while (!host.quit && host.closeRequests > 0) {
-            --host.closeRequests;
-            SaverCloseRequested(SaverHandle());
-        }
-        if (host.quit) {
-            break;
-        }
-        FireTimers();
-        XFlush(display);
-        if (host.quit || XPending(display) > 0) {
-            continue;
-        }
-        fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, signalFd >= 0 ? 2 : 1, host.timers.PollTimeout()) < 0) {
-            continue;  // interrupted: look again
-        }
-        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
-            break;  // the display went away
-        }
-        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
-            signalfd_siginfo info;
-            if (read(signalFd, &info, sizeof info) > 0) {
-                platform::DestroySaverWindow(SaverHandle());
-            }
-        }
-    }
+    unixshared::LoopSource display;
+    display.fd = ConnectionNumber(x11::X().display);
+    display.dispatch = DispatchEvents;
+    display.prepare = FlushRequests;
+    display.ready = ConnectionReady;
+    unixshared::LoopHandlers handlers;
+    handlers.tick = Tick;
+    handlers.closeRequested = CloseRequested;
+    handlers.signal = SignalCaught;
+    unixshared::Loop().Run(handlers, &display, 1);
 }
 
 bool CreateOwnWindow() {
@@ -353,9 +355,7 @@ bool AttachSaverWindow(std::uint32_t hostWindow) {
         return false;
     }
     host.hostWindow = hostWindow;
-    host.quit = false;
-    host.quitCode = 0;
-    host.closeRequests = 0;
+    unixshared::Loop().Reset();
     const bool made = hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
     if (!made) {
         return false;
@@ -480,17 +480,8 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
         DestroySaverWindow(SaverHandle());  // the display went away under us
     }
     XSync(x11::X().display, False);
-    return host.quitCode;
+    return unixshared::Loop().QuitCode();
 }
-
-bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    // As on Windows, intervals below 10 ms run at 10 ms.
-    return host.timers.Start(id, intervalMs < 10 ? 10 : intervalMs);
-}
-
-void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
-
-void PostCloseRequest(Window) { ++host.closeRequests; }
 
 void DestroySaverWindow(Window window) {
     if (!host.alive) {
@@ -508,12 +499,7 @@ void DestroySaverWindow(Window window) {
         XSelectInput(display, host.window, NoEventMask);
     }
     ReleaseWindowResources();
-    host.timers.StopAll();
-}
-
-void PostQuit(std::int32_t code) {
-    host.quit = true;
-    host.quitCode = code;
+    unixshared::Loop().Timers().StopAll();
 }
 
 void HideCursor() {

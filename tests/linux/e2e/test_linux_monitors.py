@@ -3,6 +3,7 @@ monitor a screen of its own, one saver for input and ending."""
 
 import ctypes
 import os
+import signal
 import subprocess
 import time
 import unittest
@@ -224,6 +225,31 @@ class MonitorsTest(unittest.TestCase):
                                capture_output=True).stdout.strip()
         self.assertEqual(found, b"1", "pgrep glyphrain misses a monitor's run")
         self.assertEqual(h.terminate(saver), 0)
+
+    def test_a_killed_run_is_started_again_and_one_that_keeps_dying_ends_all(self):
+        saver = self.start_saver()
+        killed = []
+        for _ in range(5):  # started again up to five times in quick succession
+            [run] = children(saver.pid)
+            os.kill(run, signal.SIGKILL)
+            killed.append(run)
+            again = h.wait_until(lambda: [p for p in children(saver.pid) if p not in killed], 5)
+            self.assertTrue(again, "the run was not started again")
+            self.assertTrue(gone(run), "the killed run was not reaped")
+        # The run started again draws: its monitor does not stay on its last frame.
+        def changing():
+            before = crop(self.display.screenshot(), RIGHT)
+            time.sleep(0.3)
+            return crop(self.display.screenshot(), RIGHT) != before
+        self.assertTrue(h.wait_until(changing, 5), "the monitor froze")
+        # Once more within moments of its start: it keeps ending, and the saver gives up.
+        [run] = children(saver.pid)
+        os.kill(run, signal.SIGKILL)
+        _, err = saver.communicate(timeout=10)
+        self.assertEqual(saver.returncode, 1)
+        self.assertIn(b"keeps ending", err)
+        self.assertTrue(gone(run))
+        self.assertIsNone(self.display.saver_window(timeout=0.5), "a window was left")
 
     def test_the_runs_end_with_a_killed_saver(self):
         saver = self.start_saver()

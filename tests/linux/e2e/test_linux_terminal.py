@@ -1,12 +1,15 @@
 """The real glyphrain-terminal in headless tmux: what its pane shows, what it writes, how it ends."""
 
+import fcntl
 import itertools
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -581,6 +584,44 @@ class GnuScreenTest(unittest.TestCase):
         self.assertFalse(glyph_cells(pane.cells(), KATAKANA), "rain left in the window")
         self.assertEqual(pane.flag("cursor_flag"), "1")
         self.assertFalse(session.savers(), "the blanker still runs")
+
+
+class StuckTerminalTest(unittest.TestCase):
+    """A terminal that stops reading: a pty nobody drains."""
+
+    def start(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        # 200 x 60 cells fill the pty's buffer within a few frames.
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+        saved = termios.tcgetattr(slave)
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                   XDG_CONFIG_HOME=h.settings_home())
+        saver = subprocess.Popen([TERMINAL], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                 start_new_session=True)
+        self.addCleanup(lambda: saver.poll() is None and (saver.kill(), saver.wait()))
+        return master, slave, saver, saved
+
+    def test_the_end_signals_end_it_at_once_and_the_terminal_modes_come_back(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig.name):
+                master, slave, saver, saved = self.start()
+                # Long enough for the rain to fill what the terminal buffers, and then some.
+                time.sleep(2)
+                self.assertIsNone(saver.poll())
+                started = time.time()
+                saver.send_signal(sig)
+                self.assertEqual(h.finish(saver, 3), 0, "the saver stayed blocked")
+                self.assertLess(time.time() - started, 1)
+                self.assertEqual(termios.tcgetattr(slave), saved, "the modes were not restored")
+                os.close(slave)
+
+    def test_a_key_ends_it_though_the_terminal_reads_nothing(self):
+        master, slave, saver, _ = self.start()
+        time.sleep(2)
+        os.write(master, b"a")
+        self.assertEqual(h.finish(saver, 3), 0)
+        os.close(slave)
 
 
 if __name__ == "__main__":
