@@ -14,6 +14,7 @@
 #include "platform/frame.h"
 #include "platform/saver_host.h"
 #include "platform/terminal/terminal_tty.h"
+#include "platform/unix/cell_record.h"
 #include "platform/unix/event_loop.h"
 #include "render/glyph_sheet.h"
 
@@ -52,7 +53,8 @@ void ResizeToTerminal() {
     }
     terminal::Screen().Resize(columns, rows);
     const terminal::CellScreen& screen = terminal::Screen();
-    ResizeSaverWindow(screen.Columns() * kSheetCell - 1, screen.Rows() * kSheetCell - 1);
+    ResizeSaverWindow(screen.Columns() * unixshared::kCell - 1,
+                      screen.Rows() * unixshared::kCell - 1);
 }
 
 // A stop (SIGTSTP) gives the terminal back first, as an ending does. SIGSTOP stops even a
@@ -184,14 +186,7 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
     return unixshared::Loop().QuitCode();
 }
 
-void DestroySaverWindow(Window window) {
-    if (!host.alive) {
-        return;
-    }
-    host.alive = false;
-    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
-    unixshared::Loop().Timers().StopAll();
-}
+void DestroySaverWindow(Window window) { unixshared::StopSaverWindow(host.alive, window); }
 
 // The terminal's cursor is hidden with the rest of its modes when the saver screen is entered.
 void HideCursor() {}
@@ -207,7 +202,7 @@ void SetBackgroundBlack(DrawContext) {}
 
 void BlankCell(DrawContext context, Rect cell) {
     if (static_cast<std::uintptr_t>(context) == kTerminalContext) {
-        terminal::Screen().Blank(cell.left / kSheetCell, cell.top / kSheetCell);
+        terminal::Screen().Blank(cell.left / unixshared::kCell, cell.top / unixshared::kCell);
     }
 }
 
@@ -219,7 +214,8 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
         width <= 0 || height <= 0 || dx < 0 || dy < 0 || sx < 0 || sy < 0) {
         return;
     }
-    terminal::Screen().Put(dx / kSheetCell, dy / kSheetCell, sx / kSheetCell, sy / kSheetCell);
+    terminal::Screen().Put(dx / unixshared::kCell, dy / unixshared::kCell, sx / unixshared::kCell,
+                           sy / unixshared::kCell);
 }
 
 }  // namespace platform

@@ -19,10 +19,9 @@ constexpr auto kModule = static_cast<platform::Module>(1);  // the executable ca
 int main(int argc, char** argv) {
     // Before anything else: an end signal from now on ends the run with 0.
     const bool caught = terminal::CatchTerminalSignals();
-    const unixshared::LaunchPlan plan =
-        unixshared::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
+    unixshared::LaunchPlan plan;
     int answer = 0;
-    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
         return answer;
     }
     switch (plan.mode) {

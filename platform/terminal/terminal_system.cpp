@@ -3,7 +3,7 @@
 // rest).
 #include "platform/system.h"
 #include "platform/terminal/terminal_tty.h"
-#include "render/glyph_sheet.h"
+#include "platform/unix/cell_record.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ Size PrimaryScreenSize() {
     int columns = 0;
     int rows = 0;
     terminal::LargestGrid(&columns, &rows);
-    return Size{(columns + 1) * kSheetCell, rows * kSheetCell};
+    return Size{(columns + 1) * unixshared::kCell, rows * unixshared::kCell};
 }
 
 Point CursorPosition() { return Point{0, 0}; }

@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "app/saver_window.h"
 #include "platform/saver_host.h"
 #include "platform/unix/end_signals.h"
 
@@ -26,6 +27,16 @@ void ReadSignals(int fd, const LoopHandlers& handlers, const EventLoop& from) {
 }  // namespace
 
 EventLoop& Loop() { return loop; }
+
+bool StopSaverWindow(bool& alive, platform::Window window) {
+    if (!alive) {
+        return false;
+    }
+    alive = false;
+    ::StopSaverWindow(window);
+    loop.Timers().StopAll();
+    return true;
+}
 
 void EventLoop::Quit(std::int32_t code) {
     quit_ = true;

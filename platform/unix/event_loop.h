@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "platform/handles.h"
 #include "platform/unix/window_timers.h"
 
 namespace unixshared {
@@ -66,5 +67,10 @@ private:
 
 // The process's loop: one saver window per process.
 EventLoop& Loop();
+
+// What every front end's DestroySaverWindow does first: once only (alive turns false), the
+// core's destruction handler inside the call, as on Windows, and the window's timers stopped.
+// False when the window was gone already.
+bool StopSaverWindow(bool& alive, platform::Window window);
 
 }  // namespace unixshared

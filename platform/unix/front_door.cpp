@@ -40,6 +40,12 @@ bool AnswerWithoutRunning(const LaunchPlan& plan, int* code) {
     }
 }
 
+bool ReadCommandLine(int argc, char** argv, const char* hostWindowVariable, LaunchPlan* plan,
+                     int* code) {
+    *plan = ParseOptions(argc, const_cast<const char* const*>(argv), hostWindowVariable);
+    return AnswerWithoutRunning(*plan, code);
+}
+
 bool OpensDialog(const LaunchPlan& plan) {
     if (plan.mode == LaunchMode::Settings) {
         return true;

@@ -19,6 +19,11 @@ int Fail(const char* message);
 // Prints the help or the error a plan carries; true (with the exit code) when that is all.
 bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
 
+// What every program's main does first: the command line (and the host's window variable,
+// null when the program never runs in one) into *plan, and AnswerWithoutRunning.
+bool ReadCommandLine(int argc, char** argv, const char* hostWindowVariable, LaunchPlan* plan,
+                     int* code);
+
 // True when the plan opens the settings dialog: -settings, or a Windows switch that is none
 // of /s, /p and /a (/c, any other letter, an empty switch).
 bool OpensDialog(const LaunchPlan& plan);

@@ -37,10 +37,10 @@ glyphrain_end_signals:
 
 int main(int argc, char** argv) {
     unixshared::BlockEndSignals();  // where the entry above is not used, as early as main allows
-    const unixshared::LaunchPlan plan = unixshared::ParseOptions(
-        argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
+    unixshared::LaunchPlan plan;
     int answer = 0;
-    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::ReadCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), &plan,
+                                    &answer)) {
         return answer;
     }
     if (unixshared::OpensDialog(plan)) {

@@ -9,9 +9,6 @@ namespace unixshared {
 
 namespace {
 
-// The saver covers at most 16 monitors; the first is its own.
-constexpr std::int32_t kMaxMonitorIndex = 15;
-
 // Applies an option to the plan; false with *error set when its value is wrong.
 using Apply = bool (*)(LaunchPlan& plan, const char* value, std::string* error);
 

@@ -41,6 +41,11 @@ struct LaunchPlan {
     std::vector<std::string> optionArguments;
 };
 
+// The monitors of several that are drawn, numbered from 0: the saver draws monitor 0 itself
+// and starts a run of itself (-monitor N) for each of 1 to kMaxMonitorIndex; monitors past
+// these are covered black.
+constexpr std::int32_t kMaxMonitorIndex = 63;
+
 // Parses argv[1..argc-1] and the host's XSCREENSAVER_WINDOW (null when unset).
 LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindowVariable);
 

@@ -85,8 +85,8 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{}, "window", "XSCREENSAVER_WINDOW holds no window id"},
         {{"-monitor", "1"}, nullptr, "-monitor needs -window-id"},
         {{"-monitor", "1", "/s"}, nullptr, "-monitor needs -window-id"},
-        {{"-window-id", "5", "-monitor", "0"}, nullptr, "from 1 to 15, not '0'"},
-        {{"-window-id", "5", "-monitor", "16"}, nullptr, "not '16'"},
+        {{"-window-id", "5", "-monitor", "0"}, nullptr, "from 1 to 63, not '0'"},
+        {{"-window-id", "5", "-monitor", "64"}, nullptr, "not '64'"},
         {{"-window-id", "5", "-monitor", "99999999999"}, nullptr, "not '99999999999'"},
         {{"-window-id", "5", "-monitor", "2x"}, nullptr, "not '2x'"},
     };
@@ -107,7 +107,7 @@ TEST(LinuxOptions, KeepsTheOptionsAsGivenForTheRunsOfOtherMonitors) {
     const unixshared::LaunchPlan run = Parse({"-window-id", "0x2a", "-monitor", "3"});
     EXPECT_EQ(run.mode, LaunchMode::Hosted) << run.message;
     EXPECT_EQ(run.monitor, 3);
-    EXPECT_EQ(Parse({"-monitor", "15"}, "0x2a").monitor, 15);
+    EXPECT_EQ(Parse({"-monitor", "63"}, "0x2a").monitor, 63);
     EXPECT_EQ(Parse({"-root"}).monitor, 0);
 }
 

@@ -66,7 +66,8 @@ void Start(Drawer& drawer) {
     }
 }
 
-void Global(void*, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
+void Global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
+    Coordinator& co = *static_cast<Coordinator*>(data);
     if (std::strcmp(interface, wl_output_interface.name) != 0 || co.ending) {
         return;
     }
@@ -76,7 +77,8 @@ void Global(void*, wl_registry*, std::uint32_t name, const char* interface, std:
     Start(drawer);
 }
 
-void GlobalRemove(void*, wl_registry*, std::uint32_t name) {
+void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    Coordinator& co = *static_cast<Coordinator*>(data);
     for (Drawer& drawer : co.drawers) {
         if (drawer.global == name && drawer.present) {
             drawer.present = false;
@@ -185,7 +187,7 @@ int RunCoordinator(char** argv) {
     }
     co.drawers.reserve(16);
     co.registry = wl_display_get_registry(co.display);
-    wl_registry_add_listener(co.registry, &kRegistryListener, nullptr);
+    wl_registry_add_listener(co.registry, &kRegistryListener, &co);
 
     DisplaySource display{co.display, Lost};
     unixshared::LoopSource source = LoopSourceFor(display);

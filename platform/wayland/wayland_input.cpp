@@ -1,4 +1,4 @@
-// The seat's pointer and keyboard on the saver's surface, decoded into the core's input
+// Every seat's pointer and keyboard on the saver's surface, decoded into the core's input
 // handlers: a key, a left, middle or right button, or the pointer moving. The pointer is placed
 // in the compositor's layout (the output's position plus the surface's coordinates), so that
 // its first sighting on any output is the one point every drawing process measures from.
@@ -12,8 +12,6 @@ namespace {
 
 constexpr auto kSaverHandle = static_cast<platform::Window>(1);
 
-wl_pointer* pointer = nullptr;
-wl_keyboard* keyboard = nullptr;
 bool seenHere = false;
 
 platform::Point InLayout(wl_fixed_t x, wl_fixed_t y) {
@@ -95,20 +93,21 @@ void KeyboardRepeat(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
                                                 KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
 
-void SeatCapabilities(void*, wl_seat* seat, std::uint32_t caps) {
-    if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && pointer == nullptr) {
-        pointer = wl_seat_get_pointer(seat);
-        wl_pointer_add_listener(pointer, &kPointerListener, nullptr);
-    } else if ((caps & WL_SEAT_CAPABILITY_POINTER) == 0 && pointer != nullptr) {
-        wl_pointer_release(pointer);
-        pointer = nullptr;
+void SeatCapabilities(void* data, wl_seat* seat, std::uint32_t caps) {
+    wayland::Seat& s = *static_cast<wayland::Seat*>(data);
+    if ((caps & WL_SEAT_CAPABILITY_POINTER) != 0 && s.pointer == nullptr) {
+        s.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(s.pointer, &kPointerListener, &s);
+    } else if ((caps & WL_SEAT_CAPABILITY_POINTER) == 0 && s.pointer != nullptr) {
+        wl_pointer_release(s.pointer);
+        s.pointer = nullptr;
     }
-    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && keyboard == nullptr) {
-        keyboard = wl_seat_get_keyboard(seat);
-        wl_keyboard_add_listener(keyboard, &kKeyboardListener, nullptr);
-    } else if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && keyboard != nullptr) {
-        wl_keyboard_release(keyboard);
-        keyboard = nullptr;
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && s.keyboard == nullptr) {
+        s.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(s.keyboard, &kKeyboardListener, &s);
+    } else if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) == 0 && s.keyboard != nullptr) {
+        wl_keyboard_release(s.keyboard);
+        s.keyboard = nullptr;
     }
 }
 
@@ -120,6 +119,6 @@ const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
 
 namespace wayland {
 
-void WatchSeat(wl_seat* seat) { wl_seat_add_listener(seat, &kSeatListener, nullptr); }
+void WatchSeat(Seat& seat) { wl_seat_add_listener(seat.seat, &kSeatListener, &seat); }
 
 }  // namespace wayland

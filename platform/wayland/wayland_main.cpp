@@ -52,10 +52,9 @@ int RunDrawingProcess(const char* assignment) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const unixshared::LaunchPlan plan =
-        unixshared::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
+    unixshared::LaunchPlan plan;
     int answer = 0;
-    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
         return answer;
     }
     switch (plan.mode) {

@@ -1,5 +1,6 @@
-// A pointer for the Wayland tests: a virtual pointer device on the compositor's seat, driven
-// by lines on standard input, each answered "ok" once the compositor has it:
+// A pointer for the Wayland tests: a virtual pointer device on the compositor's seat (or the
+// seat named as the argument), driven by lines on standard input, each answered "ok" once the
+// compositor has it:
 //   to X Y W H     the pointer to (X, Y) of a layout W x H pixels large
 //   by DX DY       the pointer moved by (DX, DY)
 //   click          the left button pressed and released
@@ -14,13 +15,29 @@
 
 namespace {
 
+const char* wantedSeat = nullptr;
 wl_seat* seat = nullptr;
 zwlr_virtual_pointer_manager_v1* manager = nullptr;
 
+void SeatCapabilities(void*, wl_seat*, std::uint32_t) {}
+
+void SeatName(void*, wl_seat* named, const char* name) {
+    if (wantedSeat != nullptr && std::strcmp(name, wantedSeat) == 0) {
+        seat = named;
+    }
+}
+
+const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
+
 void Global(void*, wl_registry* registry, std::uint32_t name, const char* interface,
-            std::uint32_t) {
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat == nullptr) {
-        seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+            std::uint32_t version) {
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && version >= 2) {
+        auto* found =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 2));
+        wl_seat_add_listener(found, &kSeatListener, nullptr);
+        if (wantedSeat == nullptr && seat == nullptr) {
+            seat = found;
+        }
     } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
@@ -33,7 +50,8 @@ const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    wantedSeat = argc > 1 ? argv[1] : nullptr;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         std::fputs("wayland_pointer: no compositor\n", stderr);
@@ -41,6 +59,11 @@ int main() {
     }
     wl_registry_add_listener(wl_display_get_registry(display), &kRegistryListener, nullptr);
     wl_display_roundtrip(display);
+    wl_display_roundtrip(display);  // the seats' names
+    if (wantedSeat != nullptr && seat == nullptr) {
+        std::fprintf(stderr, "wayland_pointer: no seat %s\n", wantedSeat);
+        return 1;
+    }
     if (manager == nullptr) {
         std::fputs("wayland_pointer: the compositor has no virtual pointers\n", stderr);
         return 1;

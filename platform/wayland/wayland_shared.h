@@ -38,6 +38,14 @@ struct Output {
     bool described = false;  // the first done event came
 };
 
+// A seat and the devices of it the saver listens to; the listeners' data.
+struct Seat {
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+};
+constexpr int kMaxSeats = 8;
+
 struct Client {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
@@ -46,7 +54,8 @@ struct Client {
     zwlr_layer_shell_v1* layerShell = nullptr;
     xdg_wm_base* wmBase = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;  // the outputs' places in the layout
-    wl_seat* seat = nullptr;
+    Seat seats[kMaxSeats];
+    int seatCount = 0;
     Output output;
     std::uint32_t wantedOutput = 0;
     bool outputChanged = false;  // gone, or a new mode or scale: the grid no longer fits
@@ -86,8 +95,9 @@ struct DisplaySource {
 unixshared::LoopSource LoopSourceFor(DisplaySource& display);
 void DispatchDisplay(unixshared::LoopSource& source);
 
-// Binds the seat's pointer and keyboard to the saver window's input handlers (wayland_input.cpp).
-void WatchSeat(wl_seat* seat);
+// Binds the seat's pointer and keyboard, as they come and go, to the saver window's input
+// handlers (wayland_input.cpp).
+void WatchSeat(Seat& seat);
 
 // The surface the saver draws on, for the input handlers to recognise.
 wl_surface* SaverSurface();

@@ -20,6 +20,7 @@
 #include "app/texts.h"
 #include "platform/frame.h"
 #include "platform/saver_host.h"
+#include "platform/unix/cell_record.h"
 #include "platform/unix/drawing_objects.h"
 #include "platform/unix/end_signals.h"
 #include "platform/unix/event_loop.h"
@@ -42,18 +43,11 @@ constexpr std::uint32_t kAllEdges =
 // and a region operation per rectangle.
 constexpr std::size_t kMaxDamageRects = 8;
 
-// The core draws the window in whole cells; kCellWidth and kCellHeight are the same 14.
-constexpr std::int32_t kCell = kCellWidth;
-static_assert(kCellWidth == kCellHeight, "square cells");
-
-// What a cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
-// bitmap), or unknown (drawn other than as a whole cell).
-struct CellPicture {
-    platform::Bitmap source{};
-    std::int16_t sx = 0;
-    std::int16_t sy = 0;
-    bool known = false;
-};
+// The core draws the window in whole cells.
+using unixshared::kCell;
+// What each cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
+// bitmap), or unknown.
+using CellRecord = unixshared::CellRecord<platform::Bitmap>;
 
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -87,8 +81,7 @@ struct SaverHost {
     // The latest picture cell by cell, column by column: blanking a cell that is black already
     // touches nothing, and a buffer that lacks cells gets them from the small sheet rather than
     // from the other buffer.
-    std::vector<CellPicture> cells;
-    std::int32_t cellRows = 0;
+    CellRecord cells;
     bool alive = false;
     int exitCode = 0;
 };
@@ -99,15 +92,17 @@ void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy =
 
 const wl_buffer_listener kBufferListener = {BufferReleased};
 
-void FrameDone(void*, wl_callback* callback, std::uint32_t) {
+void FrameDone(void* data, wl_callback* callback, std::uint32_t) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     wl_callback_destroy(callback);
     host.frameCallback = nullptr;
 }
 
 const wl_callback_listener kFrameListener = {FrameDone};
 
-void LayerConfigure(void*, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
-                    std::uint32_t height) {
+void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
+                    std::uint32_t width, std::uint32_t height) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     const auto w = static_cast<std::int32_t>(width);
     const auto h = static_cast<std::int32_t>(height);
@@ -123,14 +118,17 @@ void LayerClosed(void*, zwlr_layer_surface_v1*) { wayland::C().outputChanged = t
 
 const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
 
-void XdgConfigure(void*, xdg_surface* surface, std::uint32_t serial) {
+void XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     xdg_surface_ack_configure(surface, serial);
     host.configured = true;
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgConfigure};
 
-void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                       wl_array*) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     if (width <= 0 || height <= 0) {
         return;  // ours to choose: the output's size
     }
@@ -161,7 +159,7 @@ bool MakeSurface() {
         host.layer =
             zwlr_layer_shell_v1_get_layer_surface(c.layerShell, host.surface, c.output.output,
                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glyphrain");
-        zwlr_layer_surface_v1_add_listener(host.layer, &kLayerListener, nullptr);
+        zwlr_layer_surface_v1_add_listener(host.layer, &kLayerListener, &host);
         zwlr_layer_surface_v1_set_size(host.layer, 0, 0);
         zwlr_layer_surface_v1_set_anchor(host.layer, kAllEdges);
         zwlr_layer_surface_v1_set_exclusive_zone(host.layer, -1);  // over panels too
@@ -169,9 +167,9 @@ bool MakeSurface() {
             host.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     } else {
         host.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, host.surface);
-        xdg_surface_add_listener(host.xdgSurface, &kXdgSurfaceListener, nullptr);
+        xdg_surface_add_listener(host.xdgSurface, &kXdgSurfaceListener, &host);
         host.toplevel = xdg_surface_get_toplevel(host.xdgSurface);
-        xdg_toplevel_add_listener(host.toplevel, &kToplevelListener, nullptr);
+        xdg_toplevel_add_listener(host.toplevel, &kToplevelListener, &host);
         xdg_toplevel_set_title(host.toplevel, kSaverWindowName);
         xdg_toplevel_set_app_id(host.toplevel, "glyphrain");
         xdg_toplevel_set_fullscreen(host.toplevel, c.output.output);
@@ -230,10 +228,8 @@ bool MakeBuffers() {
     const std::size_t cells = static_cast<std::size_t>(host.width / kCell + 1) *
                               static_cast<std::size_t>(host.height / kCell + 1);
     host.damage.reserve(cells + 16);
-    host.cellRows = (host.height + kCell - 1) / kCell;
     // Both buffers start black.
-    host.cells.assign(static_cast<std::size_t>((host.width + kCell - 1) / kCell) * host.cellRows,
-                      CellPicture{platform::Bitmap{}, 0, 0, true});
+    host.cells.Resize(host.width, host.height, false);
     host.missed.reserve(cells + 16);
     return true;
 }
@@ -249,7 +245,7 @@ void ShowBlack() {
     wl_surface_attach(host.surface, first.buffer, 0, 0);
     wl_surface_damage_buffer(host.surface, 0, 0, host.width, host.height);
     host.frameCallback = wl_surface_frame(host.surface);
-    wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
+    wl_callback_add_listener(host.frameCallback, &kFrameListener, &host);
     wl_surface_commit(host.surface);
     first.busy = true;
     host.current = 0;  // and buffer 1 is black too: it lacks nothing
@@ -292,7 +288,7 @@ void ReleaseSurface() {
     host.frameCallback = nullptr;
     host.damage.clear();
     host.missed.clear();
-    host.cells.clear();
+    host.cells.Clear();
     host.drawing = -1;
     unixshared::Loop().Timers().StopAll();
 }
@@ -434,22 +430,12 @@ void Damage(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t hei
     host.damage.push_back(r);
 }
 
-// The record of the whole cell at (x, y) of the window, or null for anything else.
-CellPicture* WholeCell(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    if (width != kCell || height != kCell || x % kCell != 0 || y % kCell != 0) {
-        return nullptr;
-    }
-    const std::size_t index = static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell;
-    return index < host.cells.size() ? &host.cells[index] : nullptr;
-}
-
 // Marks the cells a block covers as unknown.
 void ForgetCells(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     for (std::int32_t c = x / kCell; c <= (x + width - 1) / kCell; ++c) {
-        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell && r < host.cellRows; ++r) {
-            const std::size_t index = static_cast<std::size_t>(c) * host.cellRows + r;
-            if (index < host.cells.size()) {
-                host.cells[index].known = false;
+        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell; ++r) {
+            if (CellRecord::Cell* cell = host.cells.At(c, r)) {
+                cell->known = false;
             }
         }
     }
@@ -462,7 +448,7 @@ void SyncRect(std::uint32_t* to, const std::uint32_t* from, const platform::Rect
         for (std::int32_t y = r.top; y < r.bottom; y += kCell) {
             const std::int32_t w = r.right - x < kCell ? r.right - x : kCell;
             const std::int32_t h = r.bottom - y < kCell ? r.bottom - y : kCell;
-            const CellPicture* cell = WholeCell(x, y, w, h);
+            const CellRecord::Cell* cell = host.cells.WholeCell(x, y, w, h);
             const Pixels sheet = cell != nullptr && cell->known && !platform::IsNone(cell->source)
                                      ? PixelsOfBitmap(cell->source)
                                      : Pixels{};
@@ -547,7 +533,7 @@ void Present() {
         wl_surface_damage_buffer(host.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     host.frameCallback = wl_surface_frame(host.surface);
-    wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
+    wl_callback_add_listener(host.frameCallback, &kFrameListener, &host);
     wl_surface_commit(host.surface);
     buffer.busy = true;
     // The other buffer now lacks this frame: it held the picture before it, or lacked more.
@@ -597,12 +583,9 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
 }
 
 void DestroySaverWindow(Window window) {
-    if (!host.alive) {
-        return;
+    if (unixshared::StopSaverWindow(host.alive, window)) {
+        ReleaseSurface();
     }
-    host.alive = false;
-    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
-    ReleaseSurface();
 }
 
 // The pointer's enter handler hides it over the surface (wayland_input.cpp).
@@ -629,7 +612,7 @@ void BlankCell(DrawContext context, Rect cell) {
         return;
     }
     const bool window = static_cast<std::uintptr_t>(context) == unixshared::kWindowContext;
-    CellPicture* picture = window ? WholeCell(x, y, width, height) : nullptr;
+    CellRecord::Cell* picture = window ? host.cells.WholeCell(x, y, width, height) : nullptr;
     // Most blanked cells are black already (an empty cell is redrawn as it counts down): only
     // a cell that changes is written and damaged, so the compositor redraws less.
     if (picture != nullptr && picture->known && platform::IsNone(picture->source)) {
@@ -641,7 +624,7 @@ void BlankCell(DrawContext context, Rect cell) {
     }
     if (window) {
         if (picture != nullptr) {
-            *picture = CellPicture{platform::Bitmap{}, 0, 0, true};
+            *picture = CellRecord::Cell{};  // black
         } else {
             ForgetCells(x, y, width, height);
         }
@@ -668,10 +651,10 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
     }
     if (static_cast<std::uintptr_t>(dest) == unixshared::kWindowContext) {
         const unixshared::MemoryContext* memory = unixshared::FindContext(source);
-        CellPicture* picture = WholeCell(tx, ty, fw, fh);
+        CellRecord::Cell* picture = host.cells.WholeCell(tx, ty, fw, fh);
         if (picture != nullptr && memory != nullptr) {
-            *picture = CellPicture{memory->selected, static_cast<std::int16_t>(fx),
-                                   static_cast<std::int16_t>(fy), true};
+            *picture = CellRecord::Cell{memory->selected, static_cast<std::int16_t>(fx),
+                                        static_cast<std::int16_t>(fy)};
         } else {
             ForgetCells(tx, ty, fw, fh);
         }

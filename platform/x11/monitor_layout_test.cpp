@@ -1,5 +1,5 @@
 // The monitors the saver covers, from what an X server reports: clipped to the screen, clones
-// drawn once, in reading order, at most sixteen.
+// and overlapping monitors drawn once, in reading order, every one of them.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -26,6 +26,15 @@ TEST(X11Monitors, ArrangesWhatTheServerReports) {
          {{0, 450, 1890, 450}, {0, 0, 1890, 450}},
          {{0, 0, 1890, 450}, {0, 450, 1890, 450}}},
         {"a clone of the first", {{0, 0, 1000, 900}, {0, 0, 1000, 900}}, {{0, 0, 1000, 900}}},
+        {"a clone at a lower resolution",
+         {{0, 0, 1000, 900}, {0, 0, 640, 480}},
+         {{0, 0, 1000, 900}}},
+        {"overlapping, and a third overlapping what they make",
+         {{0, 0, 600, 400}, {500, 0, 600, 400}, {1050, 300, 400, 400}, {1500, 0, 300, 300}},
+         {{0, 0, 1450, 700}, {1500, 0, 300, 300}}},
+        {"touching edges do not overlap",
+         {{0, 0, 945, 900}, {945, 0, 945, 900}},
+         {{0, 0, 945, 900}, {945, 0, 945, 900}}},
         {"beyond the right and bottom edges", {{1500, 700, 1000, 1000}}, {{1500, 700, 390, 200}}},
         {"left of and above the screen", {{-100, -50, 300, 200}}, {{0, 0, 200, 150}}},
         {"off the screen, empty or negative",
@@ -40,16 +49,15 @@ TEST(X11Monitors, ArrangesWhatTheServerReports) {
     }
 }
 
-TEST(X11Monitors, CoversAtMostSixteen) {
+TEST(X11Monitors, KeepsEveryMonitor) {
     std::vector<MonitorArea> found;
-    for (int i = 0; i < 40; ++i) {
-        found.push_back({(39 - i) * 40, 0, 40, 900});
+    for (int i = 0; i < 80; ++i) {
+        found.push_back({(79 - i) * 20, 0, 20, 900});
     }
     const std::vector<MonitorArea> arranged = x11::ArrangeMonitors(found, {0, 0, 1600, 900});
-    ASSERT_EQ(arranged.size(), static_cast<std::size_t>(x11::kMaxMonitors));
-    for (int i = 0; i < x11::kMaxMonitors; ++i) {
-        EXPECT_EQ(arranged[static_cast<std::size_t>(i)].x,
-                  i * 40);  // the first sixteen from the left
+    ASSERT_EQ(arranged.size(), found.size());
+    for (std::size_t i = 0; i < arranged.size(); ++i) {
+        EXPECT_EQ(arranged[i].x, static_cast<int>(i) * 20);  // from the left
     }
 }
 

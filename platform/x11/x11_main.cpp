@@ -43,10 +43,10 @@ void CatchEndSignalsAtLoad(int, char**, char**) { x11::CatchEndSignals(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const unixshared::LaunchPlan plan = unixshared::ParseOptions(
-        argc, const_cast<const char* const*>(argv), std::getenv("XSCREENSAVER_WINDOW"));
+    unixshared::LaunchPlan plan;
     int answer = 0;
-    if (unixshared::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::ReadCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), &plan,
+                                    &answer)) {
         return answer;
     }
     if (unixshared::OpensDialog(plan) || plan.mode == unixshared::LaunchMode::Terminal) {

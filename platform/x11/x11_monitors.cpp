@@ -11,6 +11,7 @@
 
 #include "platform/saver_host.h"
 #include "platform/unix/front_door.h"
+#include "platform/unix/linux_options.h"
 #include "platform/unix/supervisor.h"
 #include "platform/x11/x11_shared.h"
 
@@ -112,7 +113,8 @@ void StartDrawing(MonitorRun& run) {
 }
 
 // A window on the monitor and a hosted run of this program drawing in it. The window stays,
-// black, when the run cannot start: the monitor is covered either way.
+// black, when the run cannot start, and past the monitors that are drawn: the monitor is
+// covered either way.
 void StartRun(MonitorRun& run, int index) {
     Connection& c = X();
     XSetWindowAttributes attributes{};
@@ -128,7 +130,9 @@ void StartRun(MonitorRun& run, int index) {
     XSync(c.display, False);  // the window exists before the run looks for it
     run.index = index;
     run.child = unixshared::Child{};
-    StartDrawing(run);
+    if (index <= unixshared::kMaxMonitorIndex) {
+        StartDrawing(run);
+    }
 }
 
 // SIGTERM to each run, then waits for all of them; destroys their windows.
@@ -217,18 +221,33 @@ std::vector<MonitorArea> ArrangeMonitors(const std::vector<MonitorArea>& found,
         if (right <= left || bottom <= top) {
             continue;  // off the screen, or empty
         }
-        const MonitorArea area{static_cast<int>(left), static_cast<int>(top),
-                               static_cast<int>(right - left), static_cast<int>(bottom - top)};
-        if (std::find(list.begin(), list.end(), area) == list.end()) {
-            list.push_back(area);  // a cloned output shows the same picture: drawn once
+        list.push_back(MonitorArea{static_cast<int>(left), static_cast<int>(top),
+                                   static_cast<int>(right - left), static_cast<int>(bottom - top)});
+    }
+    // What overlaps is shown by one picture: the box around both, until nothing overlaps.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < list.size() && !merged; ++i) {
+            for (std::size_t j = i + 1; j < list.size() && !merged; ++j) {
+                MonitorArea& a = list[i];
+                const MonitorArea& b = list[j];
+                if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                    b.y < a.y + a.height) {
+                    const int right = std::max(a.x + a.width, b.x + b.width);
+                    const int bottom = std::max(a.y + a.height, b.y + b.height);
+                    a.x = std::min(a.x, b.x);
+                    a.y = std::min(a.y, b.y);
+                    a.width = right - a.x;
+                    a.height = bottom - a.y;
+                    list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                }
+            }
         }
     }
     std::sort(list.begin(), list.end(), [](const MonitorArea& a, const MonitorArea& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    if (list.size() > static_cast<std::size_t>(kMaxMonitors)) {
-        list.resize(kMaxMonitors);
-    }
     return list;
 }
 
@@ -292,11 +311,14 @@ void StartOtherMonitors(::Window own, Cursor invisible) {
     Connection& c = X();
     monitors.own = own;
     monitors.cursor = invisible;
-    // A new size of the screen comes as RandR's screen change; a monitor added, moved or removed
-    // as a configure event of the root window.
+    // A new size of the screen comes as RandR's screen change, a CRTC or output changed (a new
+    // mode, a clone switched on) as its notify events, a monitor added, moved or removed as a
+    // configure event of the root window.
     int errorBase = 0;
     if (XRRQueryExtension(c.display, &monitors.randrEventBase, &errorBase)) {
-        XRRSelectInput(c.display, c.root, RRScreenChangeNotifyMask);
+        XRRSelectInput(
+            c.display, c.root,
+            RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     }
     XWindowAttributes root{};
     XGetWindowAttributes(c.display, c.root, &root);
@@ -314,7 +336,8 @@ bool MonitorEvent(const XEvent& event) {
     const bool rootConfigured =
         event.type == ConfigureNotify && event.xconfigure.window == X().root;
     const bool screenChanged = monitors.randrEventBase >= 0 &&
-                               event.type == monitors.randrEventBase + RRScreenChangeNotify;
+                               (event.type == monitors.randrEventBase + RRScreenChangeNotify ||
+                                event.type == monitors.randrEventBase + RRNotify);
     if (!monitors.following || (!rootConfigured && !screenChanged)) {
         return false;  // a run hosted in the root window follows the root's size itself
     }
@@ -324,7 +347,8 @@ bool MonitorEvent(const XEvent& event) {
     XEvent later;
     while (XCheckTypedWindowEvent(display, X().root, ConfigureNotify, &later) ||
            (monitors.randrEventBase >= 0 &&
-            XCheckTypedEvent(display, monitors.randrEventBase + RRScreenChangeNotify, &later))) {
+            (XCheckTypedEvent(display, monitors.randrEventBase + RRScreenChangeNotify, &later) ||
+             XCheckTypedEvent(display, monitors.randrEventBase + RRNotify, &later)))) {
         XRRUpdateConfiguration(&later);
     }
     FollowMonitors();

@@ -1,7 +1,7 @@
 // Every monitor of the X screen a screen of its own: the standalone saver draws the first monitor
 // in its own window and starts one hosted run of itself per other monitor, in a window made for
-// it; it alone takes the input and ends them all. A hosted run told it is such a monitor sizes
-// its grid from its window.
+// it (monitors past unixshared::kMaxMonitorIndex get the window alone, black); it alone takes the
+// input and ends them all. A hosted run told it is such a monitor sizes its grid from its window.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -22,9 +22,9 @@ struct MonitorArea {
 bool operator==(const MonitorArea& a, const MonitorArea& b);
 
 // The monitors of the screen: RandR 1.5 monitors, else Xinerama's screens, else the whole
-// screen; clipped to the screen, without duplicates, in reading order (top to bottom, then left
-// to right), at most kMaxMonitors. Empty only without a display.
-constexpr int kMaxMonitors = 16;
+// screen; clipped to the screen, in reading order (top to bottom, then left to right), every
+// one of them. Monitors that overlap (clones at other resolutions, an area shown twice) are one
+// area, the box around them, drawn once. Empty only without a display.
 std::vector<MonitorArea> ListMonitors();
 
 // What ListMonitors makes of the areas a server reports for a screen of the given size.

@@ -15,12 +15,12 @@
 #include "app/saver_window.h"
 #include "app/texts.h"
 #include "platform/saver_host.h"
+#include "platform/unix/cell_record.h"
 #include "platform/unix/end_signals.h"
 #include "platform/unix/event_loop.h"
 #include "platform/unix/window_timers.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
-#include "rain/cell_grid.h"
 
 namespace {
 
@@ -28,13 +28,9 @@ namespace {
 constexpr std::int64_t kInputWaitMs = 1000;
 constexpr int kInputRetryMs = 20;
 
-// What a cell of the window shows: a block of a source drawable, or black (source 0).
-struct CellPicture {
-    Drawable source = 0;
-    short sx = 0;
-    short sy = 0;
-    bool blankPending = false;  // its black fill waits in the frame's one fill request
-};
+using unixshared::kCell;
+// What each cell of the window shows: a block of a source drawable, or black (source 0).
+using CellRecord = unixshared::CellRecord<Drawable>;
 
 struct SaverHost {
     ::Window hostWindow = 0;  // given by a host; 0 for our own window
@@ -43,11 +39,7 @@ struct SaverHost {
     bool alive = false;
     int width = 0;
     int height = 0;
-    // The window's cells, column by column; sized when the window is attached or resized, so
-    // that drawing a frame only stores into it.
-    std::vector<CellPicture> cells;
-    int cellColumns = 0;
-    int cellRows = 0;
+    CellRecord cells;                // sized when the window is attached or resized
     std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
     Cursor invisibleCursor = 0;
 };
@@ -63,21 +55,9 @@ void ResizeCells(int width, int height) {
     if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
         return;
     }
-    const int columns = (width + kCellWidth - 1) / kCellWidth;
-    const int rows = (height + kCellHeight - 1) / kCellHeight;
-    std::vector<CellPicture> cells(static_cast<std::size_t>(columns) *
-                                   static_cast<std::size_t>(rows));
-    for (int c = 0; c < columns && c < host.cellColumns; ++c) {
-        for (int r = 0; r < rows && r < host.cellRows; ++r) {
-            cells[static_cast<std::size_t>(c) * rows + r] =
-                host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
-        }
-    }
     x11::FlushBlanks();
-    host.cells.swap(cells);
-    host.blanks.reserve(host.cells.size());
-    host.cellColumns = columns;
-    host.cellRows = rows;
+    host.cells.Resize(width, height, true);
+    host.blanks.reserve(host.cells.Count());
     host.width = width;
     host.height = height;
 }
@@ -88,16 +68,16 @@ void ShowExposed(const XExposeEvent& event) {
     ::Display* display = x11::X().display;
     XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
                    static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
-    const int firstColumn = event.x / kCellWidth;
-    const int firstRow = event.y / kCellHeight;
-    const int lastColumn = (event.x + event.width - 1) / kCellWidth;
-    const int lastRow = (event.y + event.height - 1) / kCellHeight;
-    for (int c = firstColumn; c <= lastColumn && c < host.cellColumns; ++c) {
-        for (int r = firstRow; r <= lastRow && r < host.cellRows; ++r) {
-            const CellPicture& cell = host.cells[static_cast<std::size_t>(c) * host.cellRows + r];
+    const int firstColumn = event.x / kCell;
+    const int firstRow = event.y / kCell;
+    const int lastColumn = (event.x + event.width - 1) / kCell;
+    const int lastRow = (event.y + event.height - 1) / kCell;
+    for (int c = firstColumn; c <= lastColumn && c < host.cells.Columns(); ++c) {
+        for (int r = firstRow; r <= lastRow && r < host.cells.Rows(); ++r) {
+            const CellRecord::Cell& cell = *host.cells.At(c, r);
             if (cell.source != 0) {
-                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy,
-                          kCellWidth, kCellHeight, c * kCellWidth, r * kCellHeight);
+                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy, kCell,
+                          kCell, c * kCell, r * kCell);
             }
         }
     }
@@ -316,9 +296,8 @@ void ReleaseWindowResources() {
         XFreeCursor(x11::X().display, host.invisibleCursor);
     }
     host.invisibleCursor = 0;
-    host.cells.clear();
+    host.cells.Clear();
     host.blanks.clear();
-    host.cellColumns = host.cellRows = 0;
     host.width = host.height = 0;
 }
 
@@ -393,18 +372,9 @@ Drawable DrawableOf(platform::DrawContext context) {
     return bitmap != nullptr ? bitmap->pixmap : 0;
 }
 
-CellPicture* WholeCell(int x, int y, int width, int height) {
-    if (width != kCellWidth || height != kCellHeight || x < 0 || y < 0 || x % kCellWidth != 0 ||
-        y % kCellHeight != 0 || x / kCellWidth >= host.cellColumns ||
-        y / kCellHeight >= host.cellRows) {
-        return nullptr;
-    }
-    return &host.cells[static_cast<std::size_t>(x / kCellWidth) * host.cellRows + y / kCellHeight];
-}
-
 void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy) {
     // The core draws the window only in whole cells; anything else is not kept.
-    if (CellPicture* cell = WholeCell(x, y, width, height)) {
+    if (CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height)) {
         cell->source = source;
         cell->sx = static_cast<short>(sx);
         cell->sy = static_cast<short>(sy);
@@ -412,7 +382,7 @@ void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx
 }
 
 bool QueueBlank(int x, int y, int width, int height) {
-    CellPicture* cell = WholeCell(x, y, width, height);
+    CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
     if (cell == nullptr || host.blanks.size() == host.blanks.capacity()) {
         return false;
     }
@@ -426,7 +396,7 @@ bool QueueBlank(int x, int y, int width, int height) {
 }
 
 void BeforeDrawing(int x, int y, int width, int height) {
-    const CellPicture* cell = WholeCell(x, y, width, height);
+    const CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
     if (cell == nullptr || cell->blankPending) {
         FlushBlanks();  // a fill waiting under this drawing must come first
     }
@@ -439,8 +409,7 @@ void FlushBlanks() {
     XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
                     static_cast<int>(host.blanks.size()));
     for (const XRectangle& r : host.blanks) {
-        host.cells[static_cast<std::size_t>(r.x / kCellWidth) * host.cellRows + r.y / kCellHeight]
-            .blankPending = false;
+        host.cells.At(r.x / kCell, r.y / kCell)->blankPending = false;
     }
     host.blanks.clear();
 }
@@ -484,11 +453,9 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
 }
 
 void DestroySaverWindow(Window window) {
-    if (!host.alive) {
+    if (!unixshared::StopSaverWindow(host.alive, window)) {
         return;
     }
-    host.alive = false;
-    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
     ::Display* display = x11::X().display;
     if (host.own) {
         x11::EndOtherMonitors();
@@ -499,7 +466,6 @@ void DestroySaverWindow(Window window) {
         XSelectInput(display, host.window, NoEventMask);
     }
     ReleaseWindowResources();
-    unixshared::Loop().Timers().StopAll();
 }
 
 void HideCursor() {

@@ -326,5 +326,36 @@ class SameSizeMonitorsTest(unittest.TestCase):
         self.assertEqual(h.finish(saver), 0)
 
 
+class MonitorLayoutsTest(unittest.TestCase):
+    def start(self, screen, monitors):
+        display = h.Display(*screen)
+        self.addCleanup(display.close)
+        set_monitors(display, monitors)
+        saver = display.start()
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.assertIsNotNone(display.saver_window(), "no saver window")
+        return display, saver
+
+    def test_seventeen_monitors_all_rain(self):
+        monitors = [(i * 100, 0, 100, 300) for i in range(17)]
+        display, saver = self.start((1700, 300), monitors)
+        self.assertTrue(h.wait_until(lambda: len(children(saver.pid)) == 16, 10),
+                        "not one run per other monitor")
+
+        def dry():
+            shot = display.screenshot()
+            return [m for m in monitors if h.green_share(crop(shot, m)) < 0.01]
+        self.assertTrue(h.wait_until(lambda: not dry(), 15), "no rain on %s" % dry())
+        self.assertEqual(h.terminate(saver), 0)
+
+    def test_a_clone_at_another_resolution_is_drawn_once(self):
+        display, saver = self.start(SCREEN, [LEFT, (0, 0, 640, 480)])
+        time.sleep(1)
+        self.assertEqual(children(saver.pid), [], "the clone got a run of its own")
+        self.assertTrue(h.wait_until(
+            lambda: h.green_share(crop(display.screenshot(), LEFT)) > 0.02, 10), "no rain")
+        self.assertEqual(h.terminate(saver), 0)
+
+
 if __name__ == "__main__":
     unittest.main()
