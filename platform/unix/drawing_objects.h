@@ -37,6 +37,7 @@ struct BitmapObject {
     cairo_surface_t* surface = nullptr;
     int width = 0;
     int height = 0;
+    bool deferred = false;  // a text canvas whose surface is made when it is first drawn on
 };
 
 struct PaletteObject {

@@ -43,9 +43,26 @@ const char* TextForPango(const char* text, std::int32_t length, int* outLength) 
     return utf8;
 }
 
+// RGB24: the display's kind of pixel, so anti-aliased grey survives; starts black.
+cairo_surface_t* MakeCanvasSurface(std::int32_t width, std::int32_t height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+// The surface of the canvas selected into the context, made now for a deferred canvas.
 cairo_surface_t* SurfaceOf(platform::DrawContext context) {
-    const unixshared::BitmapObject* bitmap = unixshared::SelectedBitmap(context);
-    return bitmap != nullptr ? bitmap->surface : nullptr;
+    unixshared::BitmapObject* bitmap = unixshared::SelectedBitmap(context);
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    if (bitmap->surface == nullptr && bitmap->deferred && unixshared::OpenTextStack()) {
+        bitmap->surface = MakeCanvasSurface(bitmap->width, bitmap->height);
+    }
+    return bitmap->surface;
 }
 
 platform::PackedColour Packed(std::uint32_t argb) {
@@ -75,16 +92,22 @@ Bitmap CreateCompatibleCanvas(DrawContext, std::int32_t width, std::int32_t heig
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
         return Bitmap{};
     }
-    // RGB24: the display's kind of pixel, so anti-aliased grey survives; starts black.
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return Bitmap{};
+    if (!unixshared::TextStackOpen()) {
+        // Made when it is first drawn on: no text stack is loaded for a saver that shows none.
+        unixshared::BitmapObject deferred;
+        deferred.deferred = true;
+        deferred.width = width;
+        deferred.height = height;
+        return unixshared::AddBitmap(deferred);
     }
-    return unixshared::AddSurfaceBitmap(surface, width, height);
+    cairo_surface_t* surface = MakeCanvasSurface(width, height);
+    return surface != nullptr ? unixshared::AddSurfaceBitmap(surface, width, height) : Bitmap{};
 }
 
 Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {
+    if (!unixshared::OpenTextStack()) {
+        return Font{};
+    }
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, faceName != nullptr ? faceName : "");
     pango_font_description_set_weight(description,

@@ -417,6 +417,32 @@ class TerminalTest(unittest.TestCase):
         pane.tmux("send-keys", "-t", "main", "x")
         pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
 
+    def test_the_text_stack_is_loaded_only_once_a_message_is_drawn(self):
+        def libraries(pane):
+            """The libraries the pane's glyphrain-terminal has mapped, by file name."""
+            shell = int(pane.tmux("list-panes", "-t", "main", "-F", "#{pane_pid}").strip())
+            for entry in os.listdir("/proc"):
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                    if parent == shell and os.path.realpath("/proc/%s/exe" % entry) == \
+                            os.path.realpath(TERMINAL):
+                        with open("/proc/%s/maps" % entry) as f:
+                            return {os.path.basename(line.split()[-1]).split(".so")[0]
+                                    for line in f if ".so" in line}
+                except (OSError, ValueError, IndexError):
+                    continue
+            return None
+        text_stack = {"libX11", "libcairo", "libpango-1.0", "libpangocairo-1.0"}
+        plain = self.open('"$GLYPHRAIN_TERMINAL"', env={"TERM": "tmux-256color"})
+        self.rain(plain, KATAKANA | DIGITS)
+        self.assertEqual(libraries(plain) & text_stack, set())
+        shown = self.open('"$GLYPHRAIN_TERMINAL"', env={"TERM": "tmux-256color"})
+        shown.write_settings(['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:00000012',
+                              '"Messages"=hex(7):48,00,49,00,00,00,00,00'])
+        self.assertTrue(h.wait_until(lambda: "libpangocairo-1.0" in (libraries(shown) or ()), 40),
+                        "the message did not load the text stack")
+
     def test_tmux_lock_command_runs_it_and_a_key_gives_the_session_back(self):
         inner = "glyphrain-inner-%d-%d" % (os.getpid(), next(_sockets))
         script = ('tmux -L %s -f /dev/null new-session -d -s inner "printf \'inner session\\n\'; '
