@@ -13,9 +13,9 @@
 #include "app/startup.h"
 #include "config/settings.h"
 #include "message/text_canvas.h"
-#include "platform/linux/x11_shared.h"
-#include "platform/linux/x11_window.h"
 #include "platform/saver_host.h"
+#include "platform/x11/x11_shared.h"
+#include "platform/x11/x11_window.h"
 
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);

@@ -1,14 +1,19 @@
 # Installs glyphrain where the screen-saver hosts look for it, and packs the same files into a
 # Debian package (cpack, or the "package" target). With the prefix /usr, as the package has it:
-#   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from
-#   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog, which the hack starts
-#   /usr/libexec/xscreensaver/glyphrain-terminal       the saver in a terminal, started the same way
-#   /usr/libexec/xscreensaver/glyphrain-wayland        the Wayland saver, which the hack starts
+#   /usr/libexec/xscreensaver/glyphrain                the hack, where XScreenSaver runs hacks from:
+#                                                      the front door, which starts the others
+#   /usr/libexec/xscreensaver/glyphrain-x11            the saver on X11
+#   /usr/libexec/xscreensaver/glyphrain-settings       the settings dialog
+#   /usr/libexec/xscreensaver/glyphrain-terminal       the saver in a terminal
+#   /usr/libexec/xscreensaver/glyphrain-wayland        the saver on Wayland
+#   /usr/libexec/xscreensaver/glyphrain-idle           the idle starter (glyphrain -idle TIME)
 #   /usr/bin/glyphrain                                 a link to it, for "glyphrain -settings"
 #   /usr/share/xscreensaver/config/glyphrain.xml       its options in XScreenSaver's settings
 #   /usr/share/applications/screensavers/glyphrain.desktop   for MATE's screen saver and others
 #   /usr/share/applications/glyphrain-settings.desktop       the settings dialog in the menus
 #   /usr/share/man/man6/glyphrain.6.gz
+#   /etc/xdg/autostart/glyphrain-idle.desktop          the idle starter at log-in, off until the
+#                                                      user turns it on
 include(GNUInstallDirs)
 
 set(GLYPHRAIN_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
@@ -18,7 +23,8 @@ set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CAC
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
     "The desktop entries of screen savers that MATE's screen saver lists, below the prefix")
 
-install(TARGETS glyphrain glyphrain-settings glyphrain-wayland glyphrain-terminal
+install(TARGETS glyphrain glyphrain-x11 glyphrain-settings glyphrain-wayland glyphrain-terminal
+                glyphrain-idle
         RUNTIME DESTINATION ${GLYPHRAIN_HACK_DIR})
 install(FILES data/glyphrain.xml DESTINATION ${GLYPHRAIN_HACK_CONFIG_DIR})
 
@@ -49,6 +55,22 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${root}/${CMAKE_INSTALL_BINDIR}\")
   file(CREATE_LINK \"\${target}\" \"\${root}/${CMAKE_INSTALL_BINDIR}/glyphrain\" SYMBOLIC)
   message(STATUS \"Installing: \${root}/${CMAKE_INSTALL_BINDIR}/glyphrain -> \${target}\")
+")
+# The autostart entry goes to the system's configuration folder: /etc with the prefix /usr, as
+# GNUInstallDirs has it.
+install(CODE "
+  set(GLYPHRAIN_HACK_PATH \"\${CMAKE_INSTALL_PREFIX}/${GLYPHRAIN_HACK_DIR}/glyphrain\")
+  set(prefix \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  get_filename_component(leaf \"\${prefix}\" NAME)
+  get_filename_component(parent \"\${prefix}\" DIRECTORY)
+  if(leaf STREQUAL \"usr\")
+    set(etc \"\${parent}/etc\")
+  else()
+    set(etc \"\${prefix}/etc\")
+  endif()
+  configure_file(\"${GLYPHRAIN_DATA_DIR}/glyphrain-idle.desktop.in\"
+                 \"\${etc}/xdg/autostart/glyphrain-idle.desktop\" @ONLY)
+  message(STATUS \"Installing: \${etc}/xdg/autostart/glyphrain-idle.desktop\")
 ")
 
 # The Debian package: glyphrain_<version>_<arch>.deb, its dependencies computed from the binary.

@@ -80,12 +80,12 @@ if(GLYPHRAIN_FUZZ)
   glyphrain_fuzz_target(settings_fuzz)
   glyphrain_fuzz_target(glyph_sheet_fuzz)
   glyphrain_fuzz_target(message_text_fuzz)
-  glyphrain_fuzz_target(regfile_fuzz platform/linux/regfile_format.cpp
-                                    platform/linux/narrow_text.cpp)
+  glyphrain_fuzz_target(regfile_fuzz platform/unix/regfile_format.cpp
+                                    platform/unix/narrow_text.cpp)
 endif()
 
 # The Linux settings file and command line are display-free: their tests run here too.
-include(cmake/linux_common_tests.cmake)
+add_subdirectory(platform/unix)
 
 if(GLYPHRAIN_BENCH AND NOT GLYPHRAIN_SANITIZE)
   find_package(benchmark QUIET)

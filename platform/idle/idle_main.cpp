@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "platform/idle/idle_sources.h"
-#include "platform/linux/linux_options.h"
+#include "platform/unix/front_door.h"
+#include "platform/unix/linux_options.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ struct Starter {
 };
 
 Starter st;
-
-void Say(const char* what) { std::fprintf(stderr, "glyphrain: %s\n", what); }
 
 void StartSaver() {
     std::vector<char*> argv;
@@ -110,11 +109,11 @@ gboolean EndSignal(gpointer) {
 }
 
 // The lock's name: the session's display, as its socket or display name is spelt.
-std::string SessionKey(const linuxcli::LaunchPlan& plan) {
+std::string SessionKey(const unixshared::LaunchPlan& plan) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* x11 = std::getenv("DISPLAY");
     std::string key;
-    if (plan.server != linuxcli::DisplayServer::X11 && wayland != nullptr && *wayland != '\0') {
+    if (plan.server != unixshared::DisplayServer::X11 && wayland != nullptr && *wayland != '\0') {
         key = std::string("wayland-") + wayland;
     } else {
         key = "x11-" + (plan.displayName.empty() ? std::string(x11 != nullptr ? x11 : "")
@@ -130,7 +129,7 @@ std::string SessionKey(const linuxcli::LaunchPlan& plan) {
 
 // False when another starter holds the session's lock. Without a runtime folder there is
 // nothing safe to lock, and no test is made.
-bool TakeSessionLock(const linuxcli::LaunchPlan& plan) {
+bool TakeSessionLock(const unixshared::LaunchPlan& plan) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime == nullptr || *runtime != '/') {
         return true;
@@ -143,24 +142,22 @@ bool TakeSessionLock(const linuxcli::LaunchPlan& plan) {
     return flock(fd, LOCK_EX | LOCK_NB) == 0;  // held until the process ends
 }
 
+// The front door beside this executable, never one found on a search path.
 bool FindSaver(const char* name) {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) {
+    st.saver = unixshared::ExecutablePath();
+    if (st.saver.empty()) {
         return false;
     }
-    self[length] = '\0';
-    st.saver = self;
     st.saver.erase(st.saver.rfind('/') + 1);
     st.saver += name;
     return true;
 }
 
-bool OpenSource(const linuxcli::LaunchPlan& plan, std::uint32_t ms) {
+bool OpenSource(const unixshared::LaunchPlan& plan, std::uint32_t ms) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool waylandSession = wayland != nullptr && *wayland != '\0';
-    if (plan.server == linuxcli::DisplayServer::Wayland ||
-        (plan.server == linuxcli::DisplayServer::Chosen && waylandSession)) {
+    if (plan.server == unixshared::DisplayServer::Wayland ||
+        (plan.server == unixshared::DisplayServer::Chosen && waylandSession)) {
         // Xwayland's idle time knows nothing of input to Wayland windows: no X11 here.
         return idle::OpenWayland(ms) || idle::OpenGnome(ms);
     }
@@ -187,7 +184,7 @@ void UserActive() {
 }
 
 void SourceLost(const char* what) {
-    Say(what);
+    unixshared::Fail(what);
     if (st.child > 0) {
         kill(st.child, SIGTERM);
     }
@@ -197,18 +194,13 @@ void SourceLost(const char* what) {
 }  // namespace idle
 
 int main(int argc, char** argv) {
-    const linuxcli::LaunchPlan plan =
-        linuxcli::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
-    if (plan.mode == linuxcli::LaunchMode::Error || plan.mode == linuxcli::LaunchMode::Help) {
-        std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n",
-                     plan.mode == linuxcli::LaunchMode::Error
-                         ? plan.message.c_str()
-                         : "glyphrain-idle is started as glyphrain -idle TIME");
-        return 2;
+    unixshared::LaunchPlan plan;
+    int answer = 0;
+    if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
+        return answer;
     }
-    if (plan.mode != linuxcli::LaunchMode::Idle) {
-        Say("glyphrain-idle needs -idle TIME");
-        return 2;
+    if (plan.mode != unixshared::LaunchMode::Idle) {
+        return unixshared::Usage("glyphrain-idle is started as glyphrain -idle TIME");
     }
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 2 : argv[i] + 1;
@@ -219,21 +211,19 @@ int main(int argc, char** argv) {
         }
     }
     if (!FindSaver("glyphrain")) {
-        Say("cannot find its own executable");
-        return 1;
+        return 1;  // ExecutablePath has said why
     }
     if (!TakeSessionLock(plan)) {
-        Say("the idle starter runs already in this session");
+        unixshared::Fail("the idle starter runs already in this session");
         return 0;
     }
     st.loop = g_main_loop_new(nullptr, FALSE);
     g_unix_signal_add(SIGTERM, EndSignal, nullptr);
     g_unix_signal_add(SIGINT, EndSignal, nullptr);
     if (!OpenSource(plan, plan.idleSeconds * 1000)) {
-        Say("this session offers no way to learn how long it has been idle (no "
+        return unixshared::Fail("this session offers no way to learn how long it has been idle (no "
             "ext-idle-notify-v1 or org_kde_kwin_idle on Wayland, no org.gnome.Mutter.IdleMonitor "
             "on the session bus, no X display with MIT-SCREEN-SAVER)");
-        return 1;
     }
     g_main_loop_run(st.loop);
     return 0;

@@ -1,13 +1,16 @@
 // The drawing process's Wayland connection (the globals it binds, the output it covers, the
-// shared record of the pointer's first sighting) and the Wayland part of platform/system.h
-// (linux_system.cpp has the rest).
+// shared record of the pointer's first sighting), any connection in the event loop, and the Wayland
+// part of platform/system.h (linux_system.cpp has the rest).
+#include <poll.h>
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/system.h"
+#include "platform/unix/front_door.h"
 #include "platform/wayland/wayland_shared.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -26,7 +29,7 @@ struct PointerRecord {
 };
 constexpr std::uint64_t kPackFlip = 0x8000000080000000ull;
 
-wl::Client client;
+wayland::Client client;
 PointerRecord* pointerRecord = nullptr;
 PointerRecord localRecord;  // when no record is shared
 platform::Point reportedCursor{0, 0};
@@ -45,22 +48,24 @@ platform::Point Unpack(std::uint64_t packed) {
 
 // The geometry's x and y are the layout position only for some compositors (wlroots sends 0):
 // xdg-output's logical position stands over them where it is offered.
-void OutputGeometry(void*, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-                    std::int32_t, const char*, const char*, std::int32_t transform) {
-    wl::Output& o = client.output;
+void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
+                    std::int32_t, std::int32_t, const char*, const char*, std::int32_t transform) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
+    wayland::Output& o = c.output;
     if (o.described && transform != o.transform) {
-        client.outputChanged = true;
+        c.outputChanged = true;
     }
-    if (client.outputManager == nullptr) {
+    if (c.outputManager == nullptr) {
         o.x = x;
         o.y = y;
     }
     o.transform = transform;
 }
 
-void LogicalPosition(void*, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-    client.output.x = x;
-    client.output.y = y;
+void LogicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
+    c.output.x = x;
+    c.output.y = y;
 }
 
 void LogicalSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
@@ -70,25 +75,29 @@ void LogicalText(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kLogicalListener = {LogicalPosition, LogicalSize, LogicalDone,
                                                   LogicalText, LogicalText};
 
-void OutputMode(void*, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
-                std::int32_t) {
+void OutputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                std::int32_t height, std::int32_t) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) {
         return;
     }
-    wl::Output& o = client.output;
+    wayland::Output& o = c.output;
     if (o.described && (width != o.modeWidth || height != o.modeHeight)) {
-        client.outputChanged = true;
+        c.outputChanged = true;
     }
     o.modeWidth = width;
     o.modeHeight = height;
 }
 
-void OutputDone(void*, wl_output*) { client.output.described = true; }
+void OutputDone(void* data, wl_output*) {
+    static_cast<wayland::Client*>(data)->output.described = true;
+}
 
-void OutputScale(void*, wl_output*, std::int32_t factor) {
-    wl::Output& o = client.output;
+void OutputScale(void* data, wl_output*, std::int32_t factor) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
+    wayland::Output& o = c.output;
     if (o.described && factor != o.scale) {
-        client.outputChanged = true;
+        c.outputChanged = true;
     }
     o.scale = factor > 0 ? factor : 1;
 }
@@ -102,84 +111,146 @@ void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_po
 
 const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
 
-void Global(void*, wl_registry* registry, std::uint32_t name, const char* interface,
+void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
             std::uint32_t version) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
     auto bind = [&](const wl_interface* type, std::uint32_t highest) {
         return wl_registry_bind(registry, name, type, version < highest ? version : highest);
     };
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-        client.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        c.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-        client.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+        c.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
-        client.layerShell =
-            static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 3));
+        c.layerShell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 3));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-        client.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
-        xdg_wm_base_add_listener(client.wmBase, &kWmBaseListener, nullptr);
+        c.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 2));
+        xdg_wm_base_add_listener(c.wmBase, &kWmBaseListener, nullptr);
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
-        client.outputManager =
+        c.outputManager =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
-        client.relativePointers = static_cast<zwp_relative_pointer_manager_v1*>(
+        c.relativePointers = static_cast<zwp_relative_pointer_manager_v1*>(
             bind(&zwp_relative_pointer_manager_v1_interface, 1));
-    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && client.seat == nullptr) {
-        client.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-        wl::WatchSeat(client.seat);
-    } else if (std::strcmp(interface, wl_output_interface.name) == 0 &&
-               name == client.wantedOutput) {
-        client.output.globalName = name;
-        client.output.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        wl_output_add_listener(client.output.output, &kOutputListener, nullptr);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 &&
+               c.seatCount < wayland::kMaxSeats) {
+        // Every seat: input on any of them ends the saver.
+        wayland::Seat& seat = c.seats[c.seatCount++];
+        seat.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
+        wayland::WatchSeat(seat);
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && name == c.wantedOutput) {
+        c.output.globalName = name;
+        c.output.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+        wl_output_add_listener(c.output.output, &kOutputListener, &c);
     }
 }
 
-void GlobalRemove(void*, wl_registry*, std::uint32_t name) {
-    if (name == client.wantedOutput) {
-        client.outputChanged = true;
+void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
+    if (name == c.wantedOutput) {
+        c.outputChanged = true;
     }
 }
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
-bool Fail(const char* what) {
-    std::fprintf(stderr, "glyphrain: %s\n", what);
-    return false;
+}  // namespace
+
+namespace wayland {
+
+Client& C() { return client; }
+
+namespace {
+
+bool PrepareDisplay(unixshared::LoopSource& source) {
+    auto& d = *static_cast<DisplaySource*>(source.data);
+    if (wl_display_prepare_read(d.display) != 0) {
+        return false;  // events arrived meanwhile: dispatched first
+    }
+    d.prepared = true;
+    source.events = POLLIN;
+    if (wl_display_flush(d.display) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(d.display);
+            d.prepared = false;
+            d.lost();
+            return false;
+        }
+        source.events |= POLLOUT;  // the rest goes once the compositor takes it
+    }
+    return true;
+}
+
+void DisplayReady(unixshared::LoopSource& source, short revents) {
+    auto& d = *static_cast<DisplaySource*>(source.data);
+    if (!d.prepared) {
+        return;
+    }
+    d.prepared = false;
+    if ((revents & POLLIN) != 0) {
+        if (wl_display_read_events(d.display) < 0) {
+            d.lost();
+        }
+        return;
+    }
+    wl_display_cancel_read(d.display);
+    if ((revents & (POLLERR | POLLHUP)) != 0) {
+        d.lost();
+    }
 }
 
 }  // namespace
 
-namespace wl {
+void DispatchDisplay(unixshared::LoopSource& source) {
+    auto& d = *static_cast<DisplaySource*>(source.data);
+    if (wl_display_dispatch_pending(d.display) < 0) {
+        d.lost();
+    }
+}
 
-Client& C() { return client; }
+unixshared::LoopSource LoopSourceFor(DisplaySource& display) {
+    unixshared::LoopSource source;
+    source.fd = wl_display_get_fd(display.display);
+    source.data = &display;
+    source.dispatch = DispatchDisplay;
+    source.prepare = PrepareDisplay;
+    source.ready = DisplayReady;
+    return source;
+}
 
 bool ConnectForOutput(std::uint32_t outputGlobal) {
     client.display = wl_display_connect(nullptr);
     if (client.display == nullptr) {
-        return Fail("cannot connect to the Wayland compositor");
+        unixshared::Fail("cannot connect to the Wayland compositor");
+        return false;
     }
     client.wantedOutput = outputGlobal;
     client.registry = wl_display_get_registry(client.display);
-    wl_registry_add_listener(client.registry, &kRegistryListener, nullptr);
+    wl_registry_add_listener(client.registry, &kRegistryListener, &client);
     if (wl_display_roundtrip(client.display) < 0) {
-        return Fail("the Wayland compositor did not answer");
+        unixshared::Fail("the Wayland compositor did not answer");
+        return false;
     }
     if (client.compositor == nullptr || client.shm == nullptr ||
         (client.layerShell == nullptr && client.wmBase == nullptr)) {
-        return Fail("the Wayland compositor offers neither layer-shell nor xdg-shell surfaces");
+        unixshared::Fail(
+            "the Wayland compositor offers neither layer-shell nor xdg-shell surfaces");
+        return false;
     }
     if (client.outputManager != nullptr && client.output.output != nullptr) {
         zxdg_output_v1* logical =
             zxdg_output_manager_v1_get_xdg_output(client.outputManager, client.output.output);
-        zxdg_output_v1_add_listener(logical, &kLogicalListener, nullptr);
+        zxdg_output_v1_add_listener(logical, &kLogicalListener, &client);
     }
     // The output (and its place) describe themselves in the events that answer the requests.
     if (wl_display_roundtrip(client.display) < 0) {
-        return Fail("the Wayland compositor did not answer");
+        unixshared::Fail("the Wayland compositor did not answer");
+        return false;
     }
     while (client.output.output != nullptr && !client.output.described && !client.outputChanged) {
         if (wl_display_roundtrip(client.display) < 0) {
-            return Fail("the Wayland compositor did not answer");
+            unixshared::Fail("the Wayland compositor did not answer");
+            return false;
         }
     }
     return client.output.output != nullptr && !client.outputChanged;
@@ -220,12 +291,12 @@ platform::Point PointerMovedBy(wl_fixed_t dx, wl_fixed_t dy) {
 
 void SetReportedCursor(platform::Point at) { reportedCursor = at; }
 
-}  // namespace wl
+}  // namespace wayland
 
 namespace platform {
 
 // The output this process covers is its whole screen.
-Size PrimaryScreenSize() { return wl::OutputPixels(); }
+Size PrimaryScreenSize() { return wayland::OutputPixels(); }
 
 Point CursorPosition() { return reportedCursor; }
 

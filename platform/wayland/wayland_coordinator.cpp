@@ -7,12 +7,9 @@
 #include "platform/wayland/wayland_coordinator.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,82 +20,70 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/window_timers.h"
+#include "platform/unix/event_loop.h"
+#include "platform/unix/front_door.h"
+#include "platform/unix/supervisor.h"
 #include "platform/wayland/wayland_shared.h"
 
 namespace {
 
-constexpr int kMaxQuickRestarts = 5;  // within kRestartWindowMs, then the output is given up
-constexpr std::int64_t kRestartWindowMs = 10000;
-constexpr int kEndWaitMs = 3000;  // for the drawing processes to end before SIGKILL
-
 struct Drawer {
     std::uint32_t global = 0;
     int index = 0;        // its screen's number, which seeds its rain apart from the others
-    pid_t pid = 0;        // 0 while none runs
     bool present = true;  // the output is still announced
-    int quickRestarts = 0;
-    std::int64_t startedMs = 0;
+    unixshared::Child child;
+    std::string assignment;  // its environment assignment, made before it is started
 };
 
 struct Coordinator {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     std::vector<Drawer> drawers;
+    std::string program;
     char** argv = nullptr;
     int pointerFd = -1;
-    sigset_t oldMask{};
     bool ending = false;
+    bool gone = false;
     int exitCode = 0;
 };
 
 Coordinator co;
 
-using linux_common::NowMs;
-
-void Start(Drawer& drawer) {
-    const std::string assignment = std::to_string(drawer.global) + ":" +
-                                   std::to_string(co.pointerFd) + ":" +
-                                   std::to_string(drawer.index);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("glyphrain: fork");
+void EndAll(int code) {
+    if (!co.ending) {
         co.ending = true;
-        co.exitCode = 1;
-        return;
+        co.exitCode = code;
     }
-    if (pid == 0) {
-        // Ends with the coordinator, however the coordinator ends.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) {
-            _exit(0);
-        }
-        sigprocmask(SIG_SETMASK, &co.oldMask, nullptr);
-        fcntl(co.pointerFd, F_SETFD, 0);  // the one descriptor it inherits
-        setenv(wl::kDrawVariable, assignment.c_str(), 1);
-        execv("/proc/self/exe", co.argv);
-        std::perror("glyphrain: cannot start the drawing process");
-        _exit(wl::kExitFailed);
-    }
-    drawer.pid = pid;
-    drawer.startedMs = NowMs();
+    unixshared::Loop().Quit(co.exitCode);
 }
 
-void Global(void*, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
+void Start(Drawer& drawer) {
+    drawer.assignment = std::string(wayland::kDrawVariable) + "=" + std::to_string(drawer.global) +
+                        ":" + std::to_string(co.pointerFd) + ":" + std::to_string(drawer.index);
+    if (!unixshared::StartChild(drawer.child, co.program.c_str(), co.argv,
+                                drawer.assignment.c_str(), co.pointerFd)) {
+        EndAll(1);
+    }
+}
+
+void Global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
+    Coordinator& co = *static_cast<Coordinator*>(data);
     if (std::strcmp(interface, wl_output_interface.name) != 0 || co.ending) {
         return;
     }
-    co.drawers.push_back(Drawer{name, static_cast<int>(co.drawers.size())});
-    Start(co.drawers.back());
+    Drawer& drawer = co.drawers.emplace_back();
+    drawer.global = name;
+    drawer.index = static_cast<int>(co.drawers.size()) - 1;
+    Start(drawer);
 }
 
-void GlobalRemove(void*, wl_registry*, std::uint32_t name) {
+void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
+    Coordinator& co = *static_cast<Coordinator*>(data);
     for (Drawer& drawer : co.drawers) {
         if (drawer.global == name && drawer.present) {
             drawer.present = false;
-            if (drawer.pid > 0) {
-                kill(drawer.pid, SIGTERM);
+            if (drawer.child.pid > 0) {
+                kill(drawer.child.pid, SIGTERM);
             }
         }
     }
@@ -106,41 +91,23 @@ void GlobalRemove(void*, wl_registry*, std::uint32_t name) {
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
-void EndAll(int code) {
-    if (!co.ending) {
-        co.ending = true;
-        co.exitCode = code;
-    }
-    for (const Drawer& drawer : co.drawers) {
-        if (drawer.pid > 0) {
-            kill(drawer.pid, SIGTERM);
-        }
-    }
-}
-
 // A drawing process ended: end everything, start it again, or forget it.
 void Ended(Drawer& drawer, int status) {
-    drawer.pid = 0;
-    if (co.ending) {
-        return;
-    }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!drawer.present) {
+    drawer.child.pid = 0;
+    if (co.ending || !drawer.present) {
         return;  // its output went away
     }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 0) {
         EndAll(0);  // input on its output, or it was asked to end
-    } else if (code == wl::kExitOutputChanged) {
-        const std::int64_t now = NowMs();
-        drawer.quickRestarts =
-            now - drawer.startedMs < kRestartWindowMs ? drawer.quickRestarts + 1 : 0;
-        if (drawer.quickRestarts > kMaxQuickRestarts) {
+    } else if (code == wayland::kExitOutputChanged) {
+        if (!unixshared::MayRestart(drawer.child)) {
             std::fprintf(stderr, "glyphrain: an output keeps refusing its surface; leaving it\n");
             drawer.present = false;
             return;
         }
         Start(drawer);
-    } else if (code == wl::kExitCompositorGone) {
+    } else if (code == wayland::kExitCompositorGone) {
         // The coordinator's own connection says so too, and reports it.
     } else {
         if (!WIFEXITED(status)) {
@@ -151,53 +118,23 @@ void Ended(Drawer& drawer, int status) {
     }
 }
 
-void Reap() {
-    int status = 0;
-    pid_t pid;
-    while ((pid = waitpid(-1, &status, WNOHANG)) > 0) {
+void SignalCaught(void*, int signal) {
+    if (signal != SIGCHLD) {
+        EndAll(0);
+        return;
+    }
+    unixshared::ReapChildren([](pid_t pid, int status) {
         for (Drawer& drawer : co.drawers) {
-            if (drawer.pid == pid) {
+            if (drawer.child.pid == pid) {
                 Ended(drawer, status);
             }
         }
-    }
+    });
 }
 
-bool AnyRunning() {
-    for (const Drawer& drawer : co.drawers) {
-        if (drawer.pid > 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Waits for every drawing process to end, SIGKILL after kEndWaitMs.
-void WaitForAll() {
-    const std::int64_t deadline = NowMs() + kEndWaitMs;
-    while (AnyRunning()) {
-        int status = 0;
-        const pid_t pid = waitpid(-1, &status, WNOHANG);
-        if (pid > 0) {
-            for (Drawer& drawer : co.drawers) {
-                if (drawer.pid == pid) {
-                    drawer.pid = 0;
-                }
-            }
-            continue;
-        }
-        if (pid < 0) {
-            break;  // none left
-        }
-        if (NowMs() > deadline) {
-            for (const Drawer& drawer : co.drawers) {
-                if (drawer.pid > 0) {
-                    kill(drawer.pid, SIGKILL);
-                }
-            }
-        }
-        usleep(10000);
-    }
+void Lost() {
+    co.gone = true;
+    EndAll(1);
 }
 
 // Takes the lock that makes this the one saver on the compositor; false when another holds it.
@@ -224,17 +161,17 @@ bool TakeInstanceLock() {
 
 }  // namespace
 
-namespace wl {
+namespace wayland {
 
 int RunCoordinator(char** argv) {
+    // Each drawing process is started from this executable's real path, by which it is named.
+    co.program = unixshared::ExecutablePath();
+    if (co.program.empty()) {
+        return 1;
+    }
+    argv[0] = co.program.data();
     co.argv = argv;
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGCHLD);
-    sigprocmask(SIG_BLOCK, &signals, &co.oldMask);
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    const bool caught = unixshared::CatchChildEnds();
     if (!TakeInstanceLock()) {
         return 0;  // beside a running saver
     }
@@ -244,63 +181,29 @@ int RunCoordinator(char** argv) {
         return 1;
     }
     co.pointerFd = memfd_create("glyphrain-pointer", MFD_CLOEXEC);
-    if (signalFd < 0 || co.pointerFd < 0 || ftruncate(co.pointerFd, 64) != 0) {
+    if (!caught || co.pointerFd < 0 || ftruncate(co.pointerFd, 64) != 0) {
         std::perror("glyphrain");
         return 1;
     }
     co.drawers.reserve(16);
     co.registry = wl_display_get_registry(co.display);
-    wl_registry_add_listener(co.registry, &kRegistryListener, nullptr);
+    wl_registry_add_listener(co.registry, &kRegistryListener, &co);
 
-    pollfd fds[2] = {{wl_display_get_fd(co.display), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    bool gone = false;
-    while (!co.ending) {
-        while (wl_display_prepare_read(co.display) != 0) {
-            if (wl_display_dispatch_pending(co.display) < 0) {
-                break;
-            }
-        }
-        if (wl_display_flush(co.display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(co.display);
-            gone = true;
-            break;
-        }
-        fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, 2, -1) < 0) {
-            wl_display_cancel_read(co.display);
-            continue;
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            if (wl_display_read_events(co.display) < 0 ||
-                wl_display_dispatch_pending(co.display) < 0) {
-                gone = true;
-                break;
-            }
-        } else {
-            wl_display_cancel_read(co.display);
-            if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) {
-                gone = true;
-                break;
-            }
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
-            signalfd_siginfo info;
-            while (read(signalFd, &info, sizeof info) == sizeof info) {
-                if (info.ssi_signo == SIGCHLD) {
-                    Reap();
-                } else {
-                    EndAll(0);
-                }
-            }
-        }
-    }
-    if (gone) {
+    DisplaySource display{co.display, Lost};
+    unixshared::LoopSource source = LoopSourceFor(display);
+    unixshared::LoopHandlers handlers;
+    handlers.signal = SignalCaught;
+    unixshared::Loop().Run(handlers, &source, 1);
+    if (co.gone) {
         std::fputs("glyphrain: the Wayland compositor went away\n", stderr);
-        EndAll(1);
     }
-    WaitForAll();
+    std::vector<unixshared::Child*> children;
+    for (Drawer& drawer : co.drawers) {
+        children.push_back(&drawer.child);
+    }
+    unixshared::EndChildren(children.data(), children.size());
     wl_display_disconnect(co.display);
     return co.exitCode;
 }
 
-}  // namespace wl
+}  // namespace wayland

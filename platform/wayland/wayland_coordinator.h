@@ -2,11 +2,11 @@
 // process per output and owns the ending.
 #pragma once
 
-namespace wl {
+namespace wayland {
 
 // Runs the saver on every output until input on any of them, SIGTERM or SIGINT ends it (0),
 // or the compositor goes away or a drawing process fails (1). argv is the command line the
 // drawing processes are started with.
 int RunCoordinator(char** argv);
 
-}  // namespace wl
+}  // namespace wayland

@@ -10,7 +10,7 @@
 #include "app/entry.h"
 #include "app/startup.h"
 #include "config/overrides.h"
-#include "platform/linux/front_door.h"
+#include "platform/unix/front_door.h"
 #include "platform/wayland/wayland_coordinator.h"
 #include "platform/wayland/wayland_shared.h"
 #include "platform/wayland/wayland_window.h"
@@ -20,62 +20,58 @@ namespace {
 
 constexpr auto kModule = static_cast<platform::Module>(1);  // the executable carries its sheet
 
-int Usage(const char* message) {
-    std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n", message);
-    return 2;
-}
-
 // One output's saver: the core's hosted start-up (no single-instance test: the coordinator made
 // it), then saver mode until input, SIGTERM or a change of the output ends it.
 int RunDrawingProcess(const char* assignment) {
-    wl::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
+    wayland::CatchEndSignals();  // from the start: SIGTERM at any moment ends it with 0
     char* end = nullptr;
     const unsigned long global = std::strtoul(assignment, &end, 10);
     if (end == assignment || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD:INDEX\n", wl::kDrawVariable);
-        return wl::kExitFailed;
+        std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD:INDEX\n", wayland::kDrawVariable);
+        return wayland::kExitFailed;
     }
     const long fd = std::strtol(end + 1, &end, 10);
-    if (fd > 2 && fd < 1024 && wl::MapPointerRecord(static_cast<int>(fd))) {
+    if (fd > 2 && fd < 1024 && wayland::MapPointerRecord(static_cast<int>(fd))) {
         close(static_cast<int>(fd));
     }
     // Outputs started in the same millisecond would otherwise show the same rain.
     const long index = *end == ':' ? std::strtol(end + 1, nullptr, 10) : 0;
     SeparateRandomStreams(static_cast<std::int32_t>(index >= 0 && index < 1024 ? index : 0));
-    if (!wl::ConnectForOutput(static_cast<std::uint32_t>(global))) {
+    if (!wayland::ConnectForOutput(static_cast<std::uint32_t>(global))) {
         // An output gone before its surface was made is followed; anything else is a failure.
-        wl_display* display = wl::C().display;
-        const bool outputGone = display != nullptr && wl_display_get_error(display) == 0 &&
-                                (wl::C().outputChanged || wl::C().output.output == nullptr);
-        return outputGone ? wl::kExitOutputChanged : wl::kExitFailed;
+        wl_display* display = wayland::C().display;
+        const bool outputGone =
+            display != nullptr && wl_display_get_error(display) == 0 &&
+            (wayland::C().outputChanged || wayland::C().output.output == nullptr);
+        return outputGone ? wayland::kExitOutputChanged : wayland::kExitFailed;
     }
     HostedSaverMain(kModule, "/s", platform::SaverTarget{});
-    return wl::SaverExitCode();
+    return wayland::SaverExitCode();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const linuxcli::LaunchPlan plan =
-        linuxcli::ParseOptions(argc, const_cast<const char* const*>(argv), nullptr);
+    unixshared::LaunchPlan plan;
     int answer = 0;
-    if (linuxcli::AnswerWithoutRunning(plan, &answer)) {
+    if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
         return answer;
     }
     switch (plan.mode) {
-    case linuxcli::LaunchMode::Hosted:
-        return Usage("-root and -window-id name X11 windows; glyphrain-wayland has none");
-    case linuxcli::LaunchMode::Settings:
-        return Usage("the settings dialog is glyphrain -settings");
+    case unixshared::LaunchMode::Hosted:
+        return unixshared::Usage(
+            "-root and -window-id name X11 windows; glyphrain-wayland has none");
+    case unixshared::LaunchMode::Settings:
+        return unixshared::Usage("the settings dialog is glyphrain -settings");
     default:
         break;
     }
     if (ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter != 's') {
-        return Usage("glyphrain-wayland runs the saver only (/s)");
+        return unixshared::Usage("glyphrain-wayland runs the saver only (/s)");
     }
     settingOverrides = plan.overrides;
-    if (const char* assignment = std::getenv(wl::kDrawVariable)) {
+    if (const char* assignment = std::getenv(wayland::kDrawVariable)) {
         return RunDrawingProcess(assignment);
     }
-    return wl::RunCoordinator(argv);
+    return wayland::RunCoordinator(argv);
 }

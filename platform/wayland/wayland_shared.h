@@ -8,13 +8,15 @@
 #include <cstdint>
 
 #include "platform/handles.h"
+#include "platform/unix/event_loop.h"
 
 struct zwlr_layer_shell_v1;
 struct xdg_wm_base;
 struct zxdg_output_manager_v1;
 struct zwp_relative_pointer_manager_v1;
+struct zwp_relative_pointer_v1;
 
-namespace wl {
+namespace wayland {
 
 // Exit codes of a drawing process besides 0 (input ended the saver, or SIGTERM).
 constexpr int kExitFailed = 1;
@@ -38,6 +40,15 @@ struct Output {
     bool described = false;  // the first done event came
 };
 
+// A seat and the devices of it the saver listens to; the listeners' data.
+struct Seat {
+    wl_seat* seat = nullptr;
+    wl_pointer* pointer = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    zwp_relative_pointer_v1* relative = nullptr;  // the pointer's own movements, where offered
+};
+constexpr int kMaxSeats = 8;
+
 struct Client {
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
@@ -47,7 +58,8 @@ struct Client {
     xdg_wm_base* wmBase = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;  // the outputs' places in the layout
     zwp_relative_pointer_manager_v1* relativePointers = nullptr;  // the pointer's own movements
-    wl_seat* seat = nullptr;
+    Seat seats[kMaxSeats];
+    int seatCount = 0;
     Output output;
     std::uint32_t wantedOutput = 0;
     bool outputChanged = false;  // gone, or a new mode or scale: the grid no longer fits
@@ -78,10 +90,24 @@ platform::Point PointerMovedBy(wl_fixed_t dx, wl_fixed_t dy);
 // heard of it.
 void SetReportedCursor(platform::Point at);
 
-// Binds the seat's pointer and keyboard to the saver window's input handlers (wayland_input.cpp).
-void WatchSeat(wl_seat* seat);
+// A compositor connection in the event loop (event_loop.h): what came is dispatched before the
+// timers, requests are sent before the wait (waiting for POLLOUT while the compositor does not
+// take them: never blocked on it), and a read prepared before it is read or given up after it.
+struct DisplaySource {
+    wl_display* display = nullptr;
+    void (*lost)() = nullptr;  // the connection broke
+    bool prepared = false;
+};
+
+// The loop's source for a connection; dispatch may be wrapped by the caller.
+unixshared::LoopSource LoopSourceFor(DisplaySource& display);
+void DispatchDisplay(unixshared::LoopSource& source);
+
+// Binds the seat's pointer and keyboard, as they come and go, to the saver window's input
+// handlers (wayland_input.cpp).
+void WatchSeat(Seat& seat);
 
 // The surface the saver draws on, for the input handlers to recognise.
 wl_surface* SaverSurface();
 
-}  // namespace wl
+}  // namespace wayland

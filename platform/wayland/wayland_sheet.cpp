@@ -2,7 +2,7 @@
 // sheet once, in the buffers' pixel format (the sheet's bytes, palettes and contexts are common).
 #include <cairo.h>
 
-#include "platform/linux/drawing_objects.h"
+#include "platform/unix/drawing_objects.h"
 #include "render/glyph_sheet.h"
 
 namespace {
@@ -42,7 +42,7 @@ Bitmap CreateDeviceBitmap(DrawContext, const PackedBitmap& sheet) {
         }
     }
     cairo_surface_mark_dirty(surface);
-    return linuxdraw::AddSurfaceBitmap(surface, width, rows);
+    return unixshared::AddSurfaceBitmap(surface, width, rows);
 }
 
 }  // namespace platform

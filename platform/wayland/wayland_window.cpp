@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,9 +19,11 @@
 #include "app/saver_window.h"
 #include "app/texts.h"
 #include "platform/frame.h"
-#include "platform/linux/drawing_objects.h"
-#include "platform/linux/window_timers.h"
 #include "platform/saver_host.h"
+#include "platform/unix/cell_record.h"
+#include "platform/unix/drawing_objects.h"
+#include "platform/unix/end_signals.h"
+#include "platform/unix/event_loop.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -42,18 +43,11 @@ constexpr std::uint32_t kAllEdges =
 // and a region operation per rectangle.
 constexpr std::size_t kMaxDamageRects = 8;
 
-// The core draws the window in whole cells; kCellWidth and kCellHeight are the same 14.
-constexpr std::int32_t kCell = kCellWidth;
-static_assert(kCellWidth == kCellHeight, "square cells");
-
-// What a cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
-// bitmap), or unknown (drawn other than as a whole cell).
-struct CellPicture {
-    platform::Bitmap source{};
-    std::int16_t sx = 0;
-    std::int16_t sy = 0;
-    bool known = false;
-};
+// The core draws the window in whole cells.
+using unixshared::kCell;
+// What each cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
+// bitmap), or unknown.
+using CellRecord = unixshared::CellRecord<platform::Bitmap>;
 
 struct Buffer {
     wl_buffer* buffer = nullptr;
@@ -87,67 +81,67 @@ struct SaverHost {
     // The latest picture cell by cell, column by column: blanking a cell that is black already
     // touches nothing, and a buffer that lacks cells gets them from the small sheet rather than
     // from the other buffer.
-    std::vector<CellPicture> cells;
-    std::int32_t cellRows = 0;
+    CellRecord cells;
     bool alive = false;
-    linux_common::TimerTable timers;
-    int closeRequests = 0;
-    bool quit = false;
     int exitCode = 0;
 };
 
 SaverHost host;
-int signalFd = -1;
 
 void BufferReleased(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 
 const wl_buffer_listener kBufferListener = {BufferReleased};
 
-void FrameDone(void*, wl_callback* callback, std::uint32_t) {
+void FrameDone(void* data, wl_callback* callback, std::uint32_t) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     wl_callback_destroy(callback);
     host.frameCallback = nullptr;
 }
 
 const wl_callback_listener kFrameListener = {FrameDone};
 
-void LayerConfigure(void*, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width,
-                    std::uint32_t height) {
+void LayerConfigure(void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial,
+                    std::uint32_t width, std::uint32_t height) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     const auto w = static_cast<std::int32_t>(width);
     const auto h = static_cast<std::int32_t>(height);
     if (host.configured && (w != host.logicalWidth || h != host.logicalHeight)) {
-        wl::C().outputChanged = true;  // the grid was fixed for the old size
+        wayland::C().outputChanged = true;  // the grid was fixed for the old size
     }
     host.logicalWidth = w;
     host.logicalHeight = h;
     host.configured = true;
 }
 
-void LayerClosed(void*, zwlr_layer_surface_v1*) { wl::C().outputChanged = true; }
+void LayerClosed(void*, zwlr_layer_surface_v1*) { wayland::C().outputChanged = true; }
 
 const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
 
-void XdgConfigure(void*, xdg_surface* surface, std::uint32_t serial) {
+void XdgConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     xdg_surface_ack_configure(surface, serial);
     host.configured = true;
 }
 
 const xdg_surface_listener kXdgSurfaceListener = {XdgConfigure};
 
-void ToplevelConfigure(void*, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                       wl_array*) {
+    SaverHost& host = *static_cast<SaverHost*>(data);
     if (width <= 0 || height <= 0) {
         return;  // ours to choose: the output's size
     }
     if (host.buffers[0].buffer != nullptr &&
         (width != host.logicalWidth || height != host.logicalHeight)) {
-        wl::C().outputChanged = true;
+        wayland::C().outputChanged = true;
     }
     host.logicalWidth = width;
     host.logicalHeight = height;
 }
 
 // The compositor's close button or shortcut ends the saver as a key would.
-void ToplevelClose(void*, xdg_toplevel*) { ++host.closeRequests; }
+void ToplevelClose(void*, xdg_toplevel*) { unixshared::Loop().PostClose(); }
 
 void ToplevelBounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
 void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
@@ -156,7 +150,7 @@ const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClos
                                                  ToplevelCapabilities};
 
 bool MakeSurface() {
-    wl::Client& c = wl::C();
+    wayland::Client& c = wayland::C();
     host.surface = wl_compositor_create_surface(c.compositor);
     if (host.surface == nullptr) {
         return false;
@@ -165,7 +159,7 @@ bool MakeSurface() {
         host.layer =
             zwlr_layer_shell_v1_get_layer_surface(c.layerShell, host.surface, c.output.output,
                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "glyphrain");
-        zwlr_layer_surface_v1_add_listener(host.layer, &kLayerListener, nullptr);
+        zwlr_layer_surface_v1_add_listener(host.layer, &kLayerListener, &host);
         zwlr_layer_surface_v1_set_size(host.layer, 0, 0);
         zwlr_layer_surface_v1_set_anchor(host.layer, kAllEdges);
         zwlr_layer_surface_v1_set_exclusive_zone(host.layer, -1);  // over panels too
@@ -173,9 +167,9 @@ bool MakeSurface() {
             host.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     } else {
         host.xdgSurface = xdg_wm_base_get_xdg_surface(c.wmBase, host.surface);
-        xdg_surface_add_listener(host.xdgSurface, &kXdgSurfaceListener, nullptr);
+        xdg_surface_add_listener(host.xdgSurface, &kXdgSurfaceListener, &host);
         host.toplevel = xdg_surface_get_toplevel(host.xdgSurface);
-        xdg_toplevel_add_listener(host.toplevel, &kToplevelListener, nullptr);
+        xdg_toplevel_add_listener(host.toplevel, &kToplevelListener, &host);
         xdg_toplevel_set_title(host.toplevel, kSaverWindowName);
         xdg_toplevel_set_app_id(host.toplevel, "glyphrain");
         xdg_toplevel_set_fullscreen(host.toplevel, c.output.output);
@@ -190,7 +184,7 @@ bool MakeSurface() {
         }
     }
     if (host.logicalWidth <= 0 || host.logicalHeight <= 0) {
-        const platform::Size pixels = wl::OutputPixels();
+        const platform::Size pixels = wayland::OutputPixels();
         host.logicalWidth = pixels.width / host.scale;
         host.logicalHeight = pixels.height / host.scale;
     }
@@ -221,7 +215,7 @@ bool MakeBuffers() {
         return false;
     }
     host.memorySize = 2 * one;
-    host.pool = wl_shm_create_pool(wl::C().shm, fd, static_cast<std::int32_t>(2 * one));
+    host.pool = wl_shm_create_pool(wayland::C().shm, fd, static_cast<std::int32_t>(2 * one));
     close(fd);
     for (int i = 0; i < 2; ++i) {
         Buffer& b = host.buffers[i];
@@ -234,10 +228,8 @@ bool MakeBuffers() {
     const std::size_t cells = static_cast<std::size_t>(host.width / kCell + 1) *
                               static_cast<std::size_t>(host.height / kCell + 1);
     host.damage.reserve(cells + 16);
-    host.cellRows = (host.height + kCell - 1) / kCell;
     // Both buffers start black.
-    host.cells.assign(static_cast<std::size_t>((host.width + kCell - 1) / kCell) * host.cellRows,
-                      CellPicture{platform::Bitmap{}, 0, 0, true});
+    host.cells.Resize(host.width, host.height, false);
     host.missed.reserve(cells + 16);
     return true;
 }
@@ -245,7 +237,7 @@ bool MakeBuffers() {
 // Shows the first, black buffer: the surface is mapped from here on. It is opaque everywhere,
 // which spares the compositor what lies below it.
 void ShowBlack() {
-    wl_region* opaque = wl_compositor_create_region(wl::C().compositor);
+    wl_region* opaque = wl_compositor_create_region(wayland::C().compositor);
     wl_region_add(opaque, 0, 0, host.logicalWidth, host.logicalHeight);
     wl_surface_set_opaque_region(host.surface, opaque);
     wl_region_destroy(opaque);
@@ -253,7 +245,7 @@ void ShowBlack() {
     wl_surface_attach(host.surface, first.buffer, 0, 0);
     wl_surface_damage_buffer(host.surface, 0, 0, host.width, host.height);
     host.frameCallback = wl_surface_frame(host.surface);
-    wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
+    wl_callback_add_listener(host.frameCallback, &kFrameListener, &host);
     wl_surface_commit(host.surface);
     first.busy = true;
     host.current = 0;  // and buffer 1 is black too: it lacks nothing
@@ -296,9 +288,9 @@ void ReleaseSurface() {
     host.frameCallback = nullptr;
     host.damage.clear();
     host.missed.clear();
-    host.cells.clear();
+    host.cells.Clear();
     host.drawing = -1;
-    host.timers.StopAll();
+    unixshared::Loop().Timers().StopAll();
 }
 
 // The buffer to draw the next frame in: the one with the latest picture when the compositor
@@ -314,19 +306,6 @@ int FreeBuffer() {
 // A frame may be drawn: the compositor showed the last one and a buffer is free.
 bool ReadyToDraw() { return host.alive && host.frameCallback == nullptr && FreeBuffer() >= 0; }
 
-void FireTimers() {
-    // Expiries do not pile up.
-    host.timers.FireDue([] { return !host.quit && ReadyToDraw(); },
-                        [] { TickSaverWindow(kSaverHandle); });
-}
-
-int PollTimeout() {
-    if (!ReadyToDraw()) {
-        return -1;  // the compositor's next frame event or buffer release wakes us
-    }
-    return host.timers.PollTimeout();
-}
-
 void EndWith(int code) {
     host.exitCode = code;
     platform::DestroySaverWindow(kSaverHandle);
@@ -335,75 +314,49 @@ void EndWith(int code) {
 // Why the connection broke: the compositor went away (its own end says so), or it refused a
 // request of ours, which is a fault to report.
 int ConnectionLost() {
-    wl_display* display = wl::C().display;
+    wl_display* display = wayland::C().display;
     if (wl_display_get_error(display) != EPROTO) {
-        return wl::kExitCompositorGone;
+        return wayland::kExitCompositorGone;
     }
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
     std::fprintf(stderr, "glyphrain: the Wayland compositor refused a request (%s error %u)\n",
                  interface != nullptr ? interface->name : "unknown", code);
-    return wl::kExitFailed;
+    return wayland::kExitFailed;
 }
 
-void RunLoop() {
-    wl_display* display = wl::C().display;
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signalFd, POLLIN, 0}};
-    while (!host.quit) {
-        if (wl_display_dispatch_pending(display) < 0) {
-            EndWith(ConnectionLost());
-            break;
-        }
-        // Close requests are queued by the handlers and handled here, never inside them.
-        while (!host.quit && host.closeRequests > 0) {
-            --host.closeRequests;
-            SaverCloseRequested(kSaverHandle);
-        }
-        if (host.quit) {
-            break;
-        }
-        if (wl::C().outputChanged) {
-            EndWith(wl::kExitOutputChanged);
-            break;
-        }
-        FireTimers();
-        if (host.quit || wl_display_prepare_read(display) != 0) {
-            continue;  // events arrived meanwhile: dispatch them first
-        }
-        fds[0].events = POLLIN;
-        if (wl_display_flush(display) < 0) {
-            if (errno != EAGAIN) {
-                wl_display_cancel_read(display);
-                EndWith(ConnectionLost());
-                break;
-            }
-            fds[0].events |= POLLOUT;
-        }
-        fds[0].revents = fds[1].revents = 0;
-        if (poll(fds, signalFd >= 0 ? 2 : 1, PollTimeout()) < 0) {
-            wl_display_cancel_read(display);
-            continue;  // interrupted: look again
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            if (wl_display_read_events(display) < 0) {
-                EndWith(ConnectionLost());
-                break;
-            }
-        } else {
-            wl_display_cancel_read(display);
-        }
-        if ((fds[0].revents & (POLLERR | POLLHUP)) != 0 && (fds[0].revents & POLLIN) == 0) {
-            EndWith(ConnectionLost());
-            break;
-        }
-        if (signalFd >= 0 && (fds[1].revents & POLLIN) != 0) {
-            signalfd_siginfo info;
-            if (read(signalFd, &info, sizeof info) > 0) {
-                EndWith(0);
-            }
-        }
+void Lost() { EndWith(ConnectionLost()); }
+
+// What came is handled first; an output gone or changed ends the process, which is started
+// again for it.
+void Dispatch(unixshared::LoopSource& source) {
+    wayland::DispatchDisplay(source);
+    if (!unixshared::Loop().Quitting() && wayland::C().outputChanged) {
+        EndWith(wayland::kExitOutputChanged);
     }
+}
+
+void Tick(void*) { TickSaverWindow(kSaverHandle); }
+
+// A frame is drawn only once the compositor asked for the next one and a buffer is free; the
+// frame event or the buffer's release wakes the loop.
+bool MayTick(void*) { return ReadyToDraw(); }
+
+void CloseRequested(void*) { SaverCloseRequested(kSaverHandle); }
+
+void SignalCaught(void*, int) { EndWith(0); }
+
+void RunLoop() {
+    wayland::DisplaySource display{wayland::C().display, Lost};
+    unixshared::LoopSource source = wayland::LoopSourceFor(display);
+    source.dispatch = Dispatch;
+    unixshared::LoopHandlers handlers;
+    handlers.tick = Tick;
+    handlers.mayTick = MayTick;
+    handlers.closeRequested = CloseRequested;
+    handlers.signal = SignalCaught;
+    unixshared::Loop().Run(handlers, &source, 1);
 }
 
 // The pixels behind a context: the buffer being drawn for the window, or the image selected
@@ -416,7 +369,7 @@ struct Pixels {
 };
 
 Pixels PixelsOfBitmap(platform::Bitmap handle) {
-    const linuxdraw::BitmapObject* bitmap = linuxdraw::FindBitmap(handle);
+    const unixshared::BitmapObject* bitmap = unixshared::FindBitmap(handle);
     if (bitmap == nullptr || bitmap->surface == nullptr) {
         return Pixels{};
     }
@@ -427,13 +380,13 @@ Pixels PixelsOfBitmap(platform::Bitmap handle) {
 }
 
 Pixels PixelsOf(platform::DrawContext context) {
-    if (static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext) {
+    if (static_cast<std::uintptr_t>(context) == unixshared::kWindowContext) {
         if (!host.alive || host.drawing < 0) {
             return Pixels{};
         }
         return Pixels{host.buffers[host.drawing].pixels, host.width, host.width, host.height};
     }
-    const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(context);
+    const unixshared::MemoryContext* memory = unixshared::FindContext(context);
     return memory != nullptr ? PixelsOfBitmap(memory->selected) : Pixels{};
 }
 
@@ -477,22 +430,12 @@ void Damage(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t hei
     host.damage.push_back(r);
 }
 
-// The record of the whole cell at (x, y) of the window, or null for anything else.
-CellPicture* WholeCell(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    if (width != kCell || height != kCell || x % kCell != 0 || y % kCell != 0) {
-        return nullptr;
-    }
-    const std::size_t index = static_cast<std::size_t>(x / kCell) * host.cellRows + y / kCell;
-    return index < host.cells.size() ? &host.cells[index] : nullptr;
-}
-
 // Marks the cells a block covers as unknown.
 void ForgetCells(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     for (std::int32_t c = x / kCell; c <= (x + width - 1) / kCell; ++c) {
-        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell && r < host.cellRows; ++r) {
-            const std::size_t index = static_cast<std::size_t>(c) * host.cellRows + r;
-            if (index < host.cells.size()) {
-                host.cells[index].known = false;
+        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell; ++r) {
+            if (CellRecord::Cell* cell = host.cells.At(c, r)) {
+                cell->known = false;
             }
         }
     }
@@ -505,7 +448,7 @@ void SyncRect(std::uint32_t* to, const std::uint32_t* from, const platform::Rect
         for (std::int32_t y = r.top; y < r.bottom; y += kCell) {
             const std::int32_t w = r.right - x < kCell ? r.right - x : kCell;
             const std::int32_t h = r.bottom - y < kCell ? r.bottom - y : kCell;
-            const CellPicture* cell = WholeCell(x, y, w, h);
+            const CellRecord::Cell* cell = host.cells.WholeCell(x, y, w, h);
             const Pixels sheet = cell != nullptr && cell->known && !platform::IsNone(cell->source)
                                      ? PixelsOfBitmap(cell->source)
                                      : Pixels{};
@@ -590,7 +533,7 @@ void Present() {
         wl_surface_damage_buffer(host.surface, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     host.frameCallback = wl_surface_frame(host.surface);
-    wl_callback_add_listener(host.frameCallback, &kFrameListener, nullptr);
+    wl_callback_add_listener(host.frameCallback, &kFrameListener, &host);
     wl_surface_commit(host.surface);
     buffer.busy = true;
     // The other buffer now lacks this frame: it held the picture before it, or lacked more.
@@ -601,46 +544,33 @@ void Present() {
 
 }  // namespace
 
-namespace wl {
+namespace wayland {
 
-bool CatchEndSignals() {
-    if (signalFd >= 0) {
-        return true;
-    }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
-        return false;
-    }
-    signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    return signalFd >= 0;
-}
+bool CatchEndSignals() { return unixshared::CatchSignals() >= 0; }
 
 int SaverExitCode() { return host.exitCode; }
 
 wl_surface* SaverSurface() { return host.alive ? host.surface : nullptr; }
 
-}  // namespace wl
+}  // namespace wayland
 
 namespace platform {
 
 // The target is always the saver's own surface: the coordinator chose the output.
 std::int32_t RunSaverWindow(const SaverTarget&) {
-    if (host.alive || wl::C().display == nullptr) {
+    if (host.alive || wayland::C().display == nullptr) {
         return 0;
     }
-    host.quit = false;
-    host.closeRequests = 0;
+    unixshared::Loop().Reset();
     if (!MakeSurface() || !MakeBuffers()) {
         std::fprintf(stderr, "glyphrain: cannot make a surface on the output\n");
-        host.exitCode = wl::C().outputChanged ? wl::kExitOutputChanged : wl::kExitFailed;
+        host.exitCode =
+            wayland::C().outputChanged ? wayland::kExitOutputChanged : wayland::kExitFailed;
         ReleaseSurface();
         return 0;
     }
     host.alive = true;
-    wl::CatchEndSignals();
+    wayland::CatchEndSignals();
     StartSaverWindow(kSaverHandle);
     ShowBlack();
     ResizeSaverWindow(host.width, host.height);
@@ -648,28 +578,15 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
     if (host.alive) {
         DestroySaverWindow(kSaverHandle);
     }
-    wl_display_flush(wl::C().display);
+    wl_display_flush(wayland::C().display);
     return 0;
 }
 
-bool StartWindowTimer(Window, std::uint32_t id, std::uint32_t intervalMs) {
-    return host.timers.Start(id, intervalMs < 10 ? 10 : intervalMs);
-}
-
-void StopWindowTimer(Window, std::uint32_t id) { host.timers.Stop(id); }
-
-void PostCloseRequest(Window) { ++host.closeRequests; }
-
 void DestroySaverWindow(Window window) {
-    if (!host.alive) {
-        return;
+    if (unixshared::StopSaverWindow(host.alive, window)) {
+        ReleaseSurface();
     }
-    host.alive = false;
-    StopSaverWindow(window);  // the destruction handler runs inside this call, as on Windows
-    ReleaseSurface();
 }
-
-void PostQuit(std::int32_t) { host.quit = true; }
 
 // The pointer's enter handler hides it over the surface (wayland_input.cpp).
 void HideCursor() {}
@@ -678,7 +595,7 @@ DrawContext AcquireWindowContext(Window) {
     if (host.alive) {
         BeginDrawing();
     }
-    return static_cast<DrawContext>(linuxdraw::kWindowContext);
+    return static_cast<DrawContext>(unixshared::kWindowContext);
 }
 
 void ReleaseWindowContext(Window, DrawContext) { Present(); }
@@ -694,8 +611,8 @@ void BlankCell(DrawContext context, Rect cell) {
     if (!Clip(p, x, y, width, height, sx, sy)) {
         return;
     }
-    const bool window = static_cast<std::uintptr_t>(context) == linuxdraw::kWindowContext;
-    CellPicture* picture = window ? WholeCell(x, y, width, height) : nullptr;
+    const bool window = static_cast<std::uintptr_t>(context) == unixshared::kWindowContext;
+    CellRecord::Cell* picture = window ? host.cells.WholeCell(x, y, width, height) : nullptr;
     // Most blanked cells are black already (an empty cell is redrawn as it counts down): only
     // a cell that changes is written and damaged, so the compositor redraws less.
     if (picture != nullptr && picture->known && platform::IsNone(picture->source)) {
@@ -707,7 +624,7 @@ void BlankCell(DrawContext context, Rect cell) {
     }
     if (window) {
         if (picture != nullptr) {
-            *picture = CellPicture{platform::Bitmap{}, 0, 0, true};
+            *picture = CellRecord::Cell{};  // black
         } else {
             ForgetCells(x, y, width, height);
         }
@@ -732,12 +649,12 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
                     from.data + static_cast<std::size_t>(fy + row) * from.stride + fx,
                     static_cast<std::size_t>(fw) * 4);
     }
-    if (static_cast<std::uintptr_t>(dest) == linuxdraw::kWindowContext) {
-        const linuxdraw::MemoryContext* memory = linuxdraw::FindContext(source);
-        CellPicture* picture = WholeCell(tx, ty, fw, fh);
+    if (static_cast<std::uintptr_t>(dest) == unixshared::kWindowContext) {
+        const unixshared::MemoryContext* memory = unixshared::FindContext(source);
+        CellRecord::Cell* picture = host.cells.WholeCell(tx, ty, fw, fh);
         if (picture != nullptr && memory != nullptr) {
-            *picture = CellPicture{memory->selected, static_cast<std::int16_t>(fx),
-                                   static_cast<std::int16_t>(fy), true};
+            *picture = CellRecord::Cell{memory->selected, static_cast<std::int16_t>(fx),
+                                        static_cast<std::int16_t>(fy)};
         } else {
             ForgetCells(tx, ty, fw, fh);
         }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/regfile_format.h"
+#include "platform/unix/regfile_format.h"
 
 namespace {
 

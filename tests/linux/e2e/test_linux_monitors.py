@@ -3,6 +3,8 @@ monitor a screen of its own, one saver for input and ending."""
 
 import ctypes
 import os
+import signal
+import subprocess
 import time
 import unittest
 
@@ -214,6 +216,41 @@ class MonitorsTest(unittest.TestCase):
                 self.display.tool(["xdotool", "key", "a"])
                 self.assert_all_end(saver, runs)
 
+    def test_every_run_carries_the_saver_s_name(self):
+        saver = self.start_saver()
+        for pid in [saver.pid] + children(saver.pid):
+            with open("/proc/%d/comm" % pid) as f:
+                self.assertEqual(f.read().strip(), "glyphrain-x11")
+        found = subprocess.run(["pgrep", "-c", "-P", str(saver.pid), "glyphrain"],
+                               capture_output=True).stdout.strip()
+        self.assertEqual(found, b"1", "pgrep glyphrain misses a monitor's run")
+        self.assertEqual(h.terminate(saver), 0)
+
+    def test_a_killed_run_is_started_again_and_one_that_keeps_dying_ends_all(self):
+        saver = self.start_saver()
+        killed = []
+        for _ in range(5):  # started again up to five times in quick succession
+            [run] = children(saver.pid)
+            os.kill(run, signal.SIGKILL)
+            killed.append(run)
+            again = h.wait_until(lambda: [p for p in children(saver.pid) if p not in killed], 5)
+            self.assertTrue(again, "the run was not started again")
+            self.assertTrue(gone(run), "the killed run was not reaped")
+        # The run started again draws: its monitor does not stay on its last frame.
+        def changing():
+            before = crop(self.display.screenshot(), RIGHT)
+            time.sleep(0.3)
+            return crop(self.display.screenshot(), RIGHT) != before
+        self.assertTrue(h.wait_until(changing, 5), "the monitor froze")
+        # Once more within moments of its start: it keeps ending, and the saver gives up.
+        [run] = children(saver.pid)
+        os.kill(run, signal.SIGKILL)
+        _, err = saver.communicate(timeout=10)
+        self.assertEqual(saver.returncode, 1)
+        self.assertIn(b"keeps ending", err)
+        self.assertTrue(gone(run))
+        self.assertIsNone(self.display.saver_window(timeout=0.5), "a window was left")
+
     def test_the_runs_end_with_a_killed_saver(self):
         saver = self.start_saver()
         runs = children(saver.pid)
@@ -287,6 +324,37 @@ class SameSizeMonitorsTest(unittest.TestCase):
         self.assertLess(len(lit_left & lit_right), 0.8 * min(len(lit_left), len(lit_right)))
         display.tool(["xdotool", "key", "Escape"])
         self.assertEqual(h.finish(saver), 0)
+
+
+class MonitorLayoutsTest(unittest.TestCase):
+    def start(self, screen, monitors):
+        display = h.Display(*screen)
+        self.addCleanup(display.close)
+        set_monitors(display, monitors)
+        saver = display.start()
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.assertIsNotNone(display.saver_window(), "no saver window")
+        return display, saver
+
+    def test_seventeen_monitors_all_rain(self):
+        monitors = [(i * 100, 0, 100, 300) for i in range(17)]
+        display, saver = self.start((1700, 300), monitors)
+        self.assertTrue(h.wait_until(lambda: len(children(saver.pid)) == 16, 10),
+                        "not one run per other monitor")
+
+        def dry():
+            shot = display.screenshot()
+            return [m for m in monitors if h.green_share(crop(shot, m)) < 0.01]
+        self.assertTrue(h.wait_until(lambda: not dry(), 15), "no rain on %s" % dry())
+        self.assertEqual(h.terminate(saver), 0)
+
+    def test_a_clone_at_another_resolution_is_drawn_once(self):
+        display, saver = self.start(SCREEN, [LEFT, (0, 0, 640, 480)])
+        time.sleep(1)
+        self.assertEqual(children(saver.pid), [], "the clone got a run of its own")
+        self.assertTrue(h.wait_until(
+            lambda: h.green_share(crop(display.screenshot(), LEFT)) > 0.02, 10), "no rain")
+        self.assertEqual(h.terminate(saver), 0)
 
 
 if __name__ == "__main__":

@@ -21,8 +21,11 @@ import unittest
 import linux_harness as h
 
 HACK = "/usr/libexec/xscreensaver/glyphrain"
+# What the hack becomes on X11: the front door execs it, in the process the host started.
+X11_SAVER = "/usr/libexec/xscreensaver/glyphrain-x11"
 EXPECTED_FILES = [
     HACK,
+    X11_SAVER,
     "/usr/libexec/xscreensaver/glyphrain-settings",
     "/usr/libexec/xscreensaver/glyphrain-terminal",
     "/usr/libexec/xscreensaver/glyphrain-wayland",
@@ -215,7 +218,7 @@ class PackageTest(unittest.TestCase):
                        20, "the daemon to answer")
             subprocess.run(as_user + env + ["xscreensaver-command", "-activate"], check=True,
                            capture_output=True)
-            [hack] = wait_until(lambda: processes(HACK), 20, "the hack to start")
+            [hack] = wait_until(lambda: processes(X11_SAVER), 20, "the hack to start")
             window = environment_of(hack).get("XSCREENSAVER_WINDOW", "")
             self.assertTrue(window, "the daemon gave the hack no window")
             window = str(int(window, 0))
@@ -223,11 +226,11 @@ class PackageTest(unittest.TestCase):
             time.sleep(1.5)
             self.assertTrue(h.message_shows(display, window, 72, 54),
                             "the message never showed in the rain")
-            self.assertEqual(processes(HACK), [hack])
+            self.assertEqual(processes(X11_SAVER), [hack])
 
             subprocess.run(as_user + env + ["xscreensaver-command", "-deactivate"], check=True,
                            capture_output=True)
-            wait_until(lambda: not processes(HACK), 15, "the hack to end")
+            wait_until(lambda: not processes(X11_SAVER), 15, "the hack to end")
         finally:
             subprocess.run(as_user + env + ["xscreensaver-command", "-exit"],
                            capture_output=True)
@@ -236,7 +239,7 @@ class PackageTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 daemon.kill()
                 daemon.wait()
-        self.assertEqual(processes(HACK), [])
+        self.assertEqual(processes(X11_SAVER), [])
         self.assertEqual(processes("/usr/bin/xscreensaver"), [])
         self.assertEqual(processes("/usr/libexec/xscreensaver/xscreensaver-gfx"), [])
 

@@ -1,12 +1,15 @@
 """The real glyphrain-terminal in headless tmux: what its pane shows, what it writes, how it ends."""
 
+import fcntl
 import itertools
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -520,6 +523,32 @@ class TerminalTest(unittest.TestCase):
         pane.tmux("send-keys", "-t", "main", "x")
         pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
 
+    def test_the_text_stack_is_loaded_only_once_a_message_is_drawn(self):
+        def libraries(pane):
+            """The libraries the pane's glyphrain-terminal has mapped, by file name."""
+            shell = int(pane.tmux("list-panes", "-t", "main", "-F", "#{pane_pid}").strip())
+            for entry in os.listdir("/proc"):
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                    if parent == shell and os.path.realpath("/proc/%s/exe" % entry) == \
+                            os.path.realpath(TERMINAL):
+                        with open("/proc/%s/maps" % entry) as f:
+                            return {os.path.basename(line.split()[-1]).split(".so")[0]
+                                    for line in f if ".so" in line}
+                except (OSError, ValueError, IndexError):
+                    continue
+            return None
+        text_stack = {"libX11", "libcairo", "libpango-1.0", "libpangocairo-1.0"}
+        plain = self.open('"$GLYPHRAIN_TERMINAL"', env={"TERM": "tmux-256color"})
+        self.rain(plain, KATAKANA | DIGITS)
+        self.assertEqual(libraries(plain) & text_stack, set())
+        shown = self.open('"$GLYPHRAIN_TERMINAL"', env={"TERM": "tmux-256color"})
+        shown.write_settings(['"MessageSpeed"=dword:000001f4', '"FontSize"=dword:00000012',
+                              '"Messages"=hex(7):48,00,49,00,00,00,00,00'])
+        self.assertTrue(h.wait_until(lambda: "libpangocairo-1.0" in (libraries(shown) or ()), 40),
+                        "the message did not load the text stack")
+
     def test_tmux_lock_command_runs_it_and_a_key_gives_the_session_back(self):
         inner = "glyphrain-inner-%d-%d" % (os.getpid(), next(_sockets))
         script = ('tmux -L %s -f /dev/null new-session -d -s inner "printf \'inner session\\n\'; '
@@ -687,6 +716,44 @@ class GnuScreenTest(unittest.TestCase):
         self.assertFalse(glyph_cells(pane.cells(), KATAKANA), "rain left in the window")
         self.assertEqual(pane.flag("cursor_flag"), "1")
         self.assertFalse(session.savers(), "the blanker still runs")
+
+
+class StuckTerminalTest(unittest.TestCase):
+    """A terminal that stops reading: a pty nobody drains."""
+
+    def start(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        # 200 x 60 cells fill the pty's buffer within a few frames.
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
+        saved = termios.tcgetattr(slave)
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                   XDG_CONFIG_HOME=h.settings_home())
+        saver = subprocess.Popen([TERMINAL], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                 start_new_session=True)
+        self.addCleanup(lambda: saver.poll() is None and (saver.kill(), saver.wait()))
+        return master, slave, saver, saved
+
+    def test_the_end_signals_end_it_at_once_and_the_terminal_modes_come_back(self):
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(sig.name):
+                master, slave, saver, saved = self.start()
+                # Long enough for the rain to fill what the terminal buffers, and then some.
+                time.sleep(2)
+                self.assertIsNone(saver.poll())
+                started = time.time()
+                saver.send_signal(sig)
+                self.assertEqual(h.finish(saver, 3), 0, "the saver stayed blocked")
+                self.assertLess(time.time() - started, 1)
+                self.assertEqual(termios.tcgetattr(slave), saved, "the modes were not restored")
+                os.close(slave)
+
+    def test_a_key_ends_it_though_the_terminal_reads_nothing(self):
+        master, slave, saver, _ = self.start()
+        time.sleep(2)
+        os.write(master, b"a")
+        self.assertEqual(h.finish(saver, 3), 0)
+        os.close(slave)
 
 
 if __name__ == "__main__":

@@ -111,6 +111,16 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(h.finish(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 
+    def test_input_on_a_second_seat_ends_it(self):
+        self.sway.command(["swaymsg", "seat", "seat1", "fallback", "false"])
+        pointer = w.Pointer(self.sway, "seat1")
+        self.addCleanup(pointer.close)
+        pointer.command("to 100 100 %d %d" % FIRST)
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
+        pointer.command("by 20 20")
+        self.assertEqual(h.finish(saver, 5), 0, "input on the second seat did not end it")
+
     def test_a_button_ends_it(self):
         pointer, saver = self.pointer_over_the_seam()
         pointer.command("click")
@@ -129,6 +139,12 @@ class WaylandTest(unittest.TestCase):
         lit = [(a, b) for a, b in cells if a != black or b != black]
         same = sum(1 for a, b in lit if a == b)
         self.assertLess(same / len(lit), 0.3, "two outputs of one size show the same rain")
+        # The coordinator and each output's drawing process, named for their file.
+        names = []
+        for pid in w.front_end_processes():
+            with open("/proc/%d/comm" % pid) as f:
+                names.append(f.read().strip())
+        self.assertEqual(names, ["glyphrain-wayla"] * 3)  # the kernel keeps 15 characters
         self.assertEqual(h.terminate(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 

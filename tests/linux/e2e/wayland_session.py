@@ -145,10 +145,12 @@ class Sway:
 
 
 class Pointer(h.LineTool):
-    """A virtual pointer on the compositor's seat (the test tool wayland_pointer)."""
+    """A virtual pointer on the compositor's seat, or the seat named (the test tool
+    wayland_pointer)."""
 
-    def __init__(self, sway):
-        self.process = subprocess.Popen(sway.as_user() + [POINTER], stdin=subprocess.PIPE,
+    def __init__(self, sway, seat=None):
+        self.process = subprocess.Popen(sway.as_user() + [POINTER] + ([seat] if seat else []),
+                                        stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ok":
             raise RuntimeError("no virtual pointer")

@@ -1,0 +1,118 @@
+// Children started, watched, started again and ended.
+#include "platform/unix/supervisor.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/unix/end_signals.h"
+#include "platform/unix/window_timers.h"
+
+namespace unixshared {
+
+namespace {
+
+sigset_t ChildEnds() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGCHLD);
+    return signals;
+}
+
+}  // namespace
+
+bool CatchChildEnds() {
+    const sigset_t signals = ChildEnds();
+    return CatchSignals(&signals) >= 0;
+}
+
+bool StartChild(Child& child, const char* program, char* const argv[], const char* assignment,
+                int keepFd) {
+    // Between fork and exec the child only calls what is safe there.
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::fprintf(stderr, "glyphrain: cannot start %s: %s\n", program, std::strerror(errno));
+        return false;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(1);  // the parent ended already
+        }
+        const sigset_t signals = ChildEnds();
+        sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+        if (keepFd >= 0) {
+            fcntl(keepFd, F_SETFD, 0);
+        }
+        if (assignment != nullptr) {
+            putenv(const_cast<char*>(assignment));
+        }
+        execv(program, argv);
+        static const char failed[] = "glyphrain: cannot start a saver process\n";
+        [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, failed, sizeof failed - 1);
+        _exit(127);
+    }
+    child.pid = pid;
+    child.startedMs = NowMs();
+    return true;
+}
+
+bool MayRestart(Child& child) {
+    child.quickRestarts =
+        NowMs() - child.startedMs < kRestartWindowMs ? child.quickRestarts + 1 : 0;
+    return child.quickRestarts <= kMaxQuickRestarts;
+}
+
+pid_t ReapOne(int* status) {
+    pid_t pid;
+    do {
+        pid = waitpid(-1, status, WNOHANG);
+    } while (pid < 0 && errno == EINTR);
+    return pid;
+}
+
+void EndChildren(Child* const children[], std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (children[i]->pid > 0) {
+            kill(children[i]->pid, SIGTERM);
+        }
+    }
+    const std::int64_t deadline = NowMs() + kEndWaitMs;
+    bool killed = false;
+    for (;;) {
+        bool running = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            Child& child = *children[i];
+            if (child.pid > 0) {
+                const pid_t done = waitpid(child.pid, nullptr, WNOHANG);
+                if (done == child.pid || (done < 0 && errno != EINTR)) {
+                    child.pid = 0;
+                } else {
+                    running = true;
+                }
+            }
+        }
+        if (!running) {
+            return;
+        }
+        if (!killed && NowMs() >= deadline) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (children[i]->pid > 0) {
+                    kill(children[i]->pid, SIGKILL);
+                }
+            }
+            killed = true;
+        }
+        usleep(5000);
+    }
+}
+
+}  // namespace unixshared

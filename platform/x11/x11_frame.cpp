@@ -1,0 +1,47 @@
+// X11 backend of platform/frame.h: blanking and block copies of a frame of rain, straight onto
+// the window, with a note of what each cell shows for repainting it (x11_window.cpp).
+#include "platform/frame.h"
+#include "platform/x11/x11_shared.h"
+
+namespace platform {
+
+// Blanking always fills with black, the only background colour the core sets.
+void SetBackgroundBlack(DrawContext) {}
+
+void BlankCell(DrawContext context, Rect cell) {
+    ::Display* display = x11::X().display;
+    const Drawable target = x11::DrawableOf(context);
+    const int width = cell.right - cell.left;
+    const int height = cell.bottom - cell.top;
+    if (display == nullptr || target == 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    const bool window = static_cast<std::uintptr_t>(context) == x11::kWindowContext;
+    if (window) {
+        x11::NoteWindowCell(cell.left, cell.top, width, height, 0, 0, 0);
+        if (x11::QueueBlank(cell.left, cell.top, width, height)) {
+            return;  // sent with the frame's other fills in one request
+        }
+        x11::BeforeDrawing(cell.left, cell.top, width, height);
+    }
+    XFillRectangle(display, target, x11::BlackGC(), cell.left, cell.top,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height));
+}
+
+void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t width,
+               std::int32_t height, DrawContext source, std::int32_t sx, std::int32_t sy) {
+    ::Display* display = x11::X().display;
+    const Drawable to = x11::DrawableOf(dest);
+    const Drawable from = x11::DrawableOf(source);
+    if (display == nullptr || to == 0 || from == 0 || width <= 0 || height <= 0) {
+        return;  // a context without a bitmap has nothing to copy, as on Windows
+    }
+    if (static_cast<std::uintptr_t>(dest) == x11::kWindowContext) {
+        x11::BeforeDrawing(dx, dy, width, height);
+        x11::NoteWindowCell(dx, dy, width, height, from, sx, sy);
+    }
+    XCopyArea(display, from, to, x11::CopyGC(), sx, sy, static_cast<unsigned>(width),
+              static_cast<unsigned>(height), dx, dy);
+}
+
+}  // namespace platform

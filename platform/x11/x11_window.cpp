@@ -1,0 +1,497 @@
+// X11 backend of platform/saver_host.h: the saver's own full-screen window with the input grabs
+// that it needs, or a host's window; the event loop (a thin adapter over the core's window
+// handlers), timers, the close queue, the cursor, and the record of what each cell shows, which
+// repaints the window when it is exposed.
+#include "platform/x11/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/saver_window.h"
+#include "app/texts.h"
+#include "platform/saver_host.h"
+#include "platform/unix/cell_record.h"
+#include "platform/unix/end_signals.h"
+#include "platform/unix/event_loop.h"
+#include "platform/unix/window_timers.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_shared.h"
+
+namespace {
+
+// Another client may hold a grab for a moment after starting us: it is waited out this long.
+constexpr std::int64_t kInputWaitMs = 1000;
+constexpr int kInputRetryMs = 20;
+
+using unixshared::kCell;
+// What each cell of the window shows: a block of a source drawable, or black (source 0).
+using CellRecord = unixshared::CellRecord<Drawable>;
+
+struct SaverHost {
+    ::Window hostWindow = 0;  // given by a host; 0 for our own window
+    ::Window window = 0;
+    bool own = false;
+    bool alive = false;
+    int width = 0;
+    int height = 0;
+    CellRecord cells;                // sized when the window is attached or resized
+    std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
+    Cursor invisibleCursor = 0;
+};
+
+SaverHost host;
+int signalFd = -1;
+const char* inputRefusal = nullptr;
+
+using unixshared::NowMs;
+
+// Sizes the cell record for the window, keeping what the cells that stay showed.
+void ResizeCells(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
+        return;
+    }
+    x11::FlushBlanks();
+    host.cells.Resize(width, height, true);
+    host.blanks.reserve(host.cells.Count());
+    host.width = width;
+    host.height = height;
+}
+
+// Paints an exposed part of the window again: black, then every cell in it as it last was.
+void ShowExposed(const XExposeEvent& event) {
+    x11::FlushBlanks();
+    ::Display* display = x11::X().display;
+    XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
+                   static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
+    const int firstColumn = event.x / kCell;
+    const int firstRow = event.y / kCell;
+    const int lastColumn = (event.x + event.width - 1) / kCell;
+    const int lastRow = (event.y + event.height - 1) / kCell;
+    for (int c = firstColumn; c <= lastColumn && c < host.cells.Columns(); ++c) {
+        for (int r = firstRow; r <= lastRow && r < host.cells.Rows(); ++r) {
+            const CellRecord::Cell& cell = *host.cells.At(c, r);
+            if (cell.source != 0) {
+                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy, kCell,
+                          kCell, c * kCell, r * kCell);
+            }
+        }
+    }
+}
+
+void Resized(int width, int height) {
+    if (width == host.width && height == host.height) {
+        return;
+    }
+    ResizeCells(width, height);
+    ResizeSaverWindow(width, height);
+}
+
+platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
+
+// The claim on the screen is a selection with nothing to convert: a client that asks gets the
+// refusal at once instead of waiting for an answer.
+void RefuseSelection(const XSelectionRequestEvent& request) {
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = request.display;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.property = None;
+    reply.xselection.time = request.time;
+    XSendEvent(request.display, request.requestor, False, NoEventMask, &reply);
+}
+
+void Dispatch(const XEvent& event) {
+    if (x11::MonitorEvent(event)) {
+        return;
+    }
+    const platform::Window window = SaverHandle();
+    switch (event.type) {
+    case Expose:
+        ShowExposed(event.xexpose);
+        break;
+    case ConfigureNotify:
+        Resized(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == host.window) {
+            host.own = false;  // nothing left to destroy
+            platform::DestroySaverWindow(window);
+        }
+        break;
+    case KeyPress:
+        SaverKeyPressed(window);
+        break;
+    case ButtonPress:
+        // Left, middle and right; the wheel and extra buttons do not end the saver.
+        if (event.xbutton.button >= Button1 && event.xbutton.button <= Button3) {
+            SaverButtonPressed(window);
+        }
+        break;
+    case MotionNotify:
+        SaverCursorMoved(window);
+        break;
+    case SelectionRequest:
+        RefuseSelection(event.xselectionrequest);
+        break;
+    case FocusIn:
+    case FocusOut:
+        // Only the window's own focus changing is a change of activation: not the moves our
+        // grabs make, nor the pointer's window being told that focus left the pointer root.
+        if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyPointer &&
+            event.xfocus.detail != NotifyInferior) {
+            SaverActivationChanged(window, event.type == FocusIn ? 1u : 0u);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The display connection in the event loop: events that came are handled before the timers,
+// requests are sent before the wait.
+void DispatchEvents(unixshared::LoopSource&) {
+    ::Display* display = x11::X().display;
+    while (!unixshared::Loop().Quitting() && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Dispatch(event);
+    }
+}
+
+bool FlushRequests(unixshared::LoopSource&) {
+    ::Display* display = x11::X().display;
+    XFlush(display);
+    return XPending(display) == 0;
+}
+
+void ConnectionReady(unixshared::LoopSource&, short revents) {
+    if ((revents & (POLLERR | POLLHUP)) != 0) {
+        unixshared::Loop().Quit(0);  // the display went away
+    }
+}
+
+void Tick(void*) { TickSaverWindow(SaverHandle()); }
+
+void CloseRequested(void*) { SaverCloseRequested(SaverHandle()); }
+
+void SignalCaught(void*, int signal) {
+    if (signal == SIGCHLD) {
+        x11::ReapMonitorRuns();  // a monitor's run ended
+    } else {
+        platform::DestroySaverWindow(SaverHandle());
+    }
+}
+
+void RunLoop() {
+    unixshared::LoopSource display;
+    display.fd = ConnectionNumber(x11::X().display);
+    display.dispatch = DispatchEvents;
+    display.prepare = FlushRequests;
+    display.ready = ConnectionReady;
+    unixshared::LoopHandlers handlers;
+    handlers.tick = Tick;
+    handlers.closeRequested = CloseRequested;
+    handlers.signal = SignalCaught;
+    unixshared::Loop().Run(handlers, &display, 1);
+}
+
+bool CreateOwnWindow() {
+    x11::Connection& c = x11::X();
+    const x11::MonitorArea area = x11::OwnWindowArea();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;  // top-most, borderless, untouched by a manager
+    attributes.background_pixel = x11::PixelOf(0, 0, 0);
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | ButtonPressMask |
+                            PointerMotionMask | FocusChangeMask;
+    host.window =
+        XCreateWindow(c.display, c.root, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, c.depth, InputOutput, c.visual,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    if (host.window == 0) {
+        return false;
+    }
+    x11::NameSaverWindow(host.window);
+    host.own = true;
+    return true;
+}
+
+bool UseHostWindow() {
+    x11::Connection& c = x11::X();
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(c.display, host.hostWindow, &attributes) == 0) {
+        return false;
+    }
+    host.window = host.hostWindow;
+    host.own = false;
+    // Draw in the host window's own visual and depth, which need not be the screen's default.
+    x11::UseDrawingVisual(attributes.visual, attributes.depth, attributes.colormap);
+    // Only what the window needs; input belongs to the host. Our selection is ours alone.
+    XSelectInput(c.display, host.window, ExposureMask | StructureNotifyMask);
+    host.width = 0;
+    host.height = 0;
+    ResizeCells(attributes.width, attributes.height);
+    return true;
+}
+
+// Waits up to ms for an end signal, leaving it to be read; true when one came.
+bool EndSignalWithin(int ms) {
+    pollfd fd{signalFd, POLLIN, 0};
+    return poll(&fd, signalFd >= 0 ? 1 : 0, ms) > 0;
+}
+
+// Takes the keyboard and the pointer on the root, before our window exists: the window covers
+// the screen only once the input that ends it is ours. A grab another client holds is waited
+// out for a second; an end signal stops the wait. False, with both let go, when not both came.
+bool TakeInput() {
+    ::Display* display = x11::X().display;
+    const ::Window root = x11::X().root;
+    const std::int64_t giveUp = NowMs() + kInputWaitMs;
+    int keyboard = GrabNotViewable;
+    int pointer = GrabNotViewable;
+    bool ended = false;
+    while (true) {
+        if (keyboard != GrabSuccess) {
+            keyboard =
+                XGrabKeyboard(display, root, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        }
+        if (pointer != GrabSuccess) {
+            pointer = XGrabPointer(display, root, True, ButtonPressMask | PointerMotionMask,
+                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        }
+        if (keyboard == GrabSuccess && pointer == GrabSuccess) {
+            return true;
+        }
+        if (NowMs() >= giveUp) {
+            break;
+        }
+        ended = EndSignalWithin(kInputRetryMs);
+        if (ended) {
+            break;
+        }
+    }
+    XUngrabPointer(display, CurrentTime);
+    XUngrabKeyboard(display, CurrentTime);
+    XFlush(display);
+    // On the root neither grab can fail but for another client's grab (held, or freezing the
+    // device). A signal ends the run as it would have ended the saver: quietly.
+    if (!ended) {
+        inputRefusal = keyboard != GrabSuccess
+                           ? "cannot grab the keyboard: another client holds it, so no key could "
+                             "end the saver; the screen stays uncovered"
+                           : "cannot grab the pointer: another client holds it, so no movement or "
+                             "click could end the saver; the screen stays uncovered";
+    }
+    return false;
+}
+
+void ReleaseWindowResources() {
+    if (host.invisibleCursor != 0) {
+        XFreeCursor(x11::X().display, host.invisibleCursor);
+    }
+    host.invisibleCursor = 0;
+    host.cells.Clear();
+    host.blanks.clear();
+    host.width = host.height = 0;
+}
+
+}  // namespace
+
+namespace x11 {
+
+void NameSaverWindow(::Window window) {
+    // Class and title "Glyphrain Viewer": the single-instance test looks for exactly this pair.
+    ::Display* display = X().display;
+    XStoreName(display, window, kSaverWindowName);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(kSaverWindowName),
+                    sizeof kSaverWindowName - 1);
+    char className[sizeof kSaverWindowName];
+    for (std::size_t i = 0; i < sizeof className; ++i) {
+        className[i] = kSaverWindowName[i];
+    }
+    XClassHint hint{className, className};
+    XSetClassHint(display, window, &hint);
+}
+
+bool WindowExists(std::uint32_t window) {
+    Connection& c = X();
+    XWindowAttributes attributes{};
+    return c.display != nullptr && window != 0 &&
+           XGetWindowAttributes(c.display, window, &attributes) != 0;
+}
+
+bool AttachSaverWindow(std::uint32_t hostWindow) {
+    Connection& c = X();
+    if (c.display == nullptr || host.alive) {
+        return false;
+    }
+    host.hostWindow = hostWindow;
+    unixshared::Loop().Reset();
+    const bool made = hostWindow != 0 ? UseHostWindow() : CreateOwnWindow();
+    if (!made) {
+        return false;
+    }
+    if (host.own) {
+        host.width = host.height = 0;
+        const MonitorArea area = OwnWindowArea();
+        ResizeCells(area.width, area.height);
+    }
+    host.alive = true;
+    return true;
+}
+
+void DispatchPendingEvents() {
+    ::Display* display = X().display;
+    while (display != nullptr && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Dispatch(event);
+    }
+}
+
+bool CatchEndSignals() {
+    signalFd = unixshared::CatchSignals();
+    return signalFd >= 0;
+}
+
+const char* InputRefusal() { return inputRefusal; }
+
+Drawable DrawableOf(platform::DrawContext context) {
+    if (static_cast<std::uintptr_t>(context) == kWindowContext) {
+        return host.alive ? host.window : 0;
+    }
+    const BitmapObject* bitmap = SelectedBitmap(context);
+    return bitmap != nullptr ? bitmap->pixmap : 0;
+}
+
+void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy) {
+    // The core draws the window only in whole cells; anything else is not kept.
+    if (CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height)) {
+        cell->source = source;
+        cell->sx = static_cast<short>(sx);
+        cell->sy = static_cast<short>(sy);
+    }
+}
+
+bool QueueBlank(int x, int y, int width, int height) {
+    CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
+    if (cell == nullptr || host.blanks.size() == host.blanks.capacity()) {
+        return false;
+    }
+    if (!cell->blankPending) {
+        cell->blankPending = true;
+        host.blanks.push_back(XRectangle{static_cast<short>(x), static_cast<short>(y),
+                                         static_cast<unsigned short>(width),
+                                         static_cast<unsigned short>(height)});
+    }
+    return true;
+}
+
+void BeforeDrawing(int x, int y, int width, int height) {
+    const CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
+    if (cell == nullptr || cell->blankPending) {
+        FlushBlanks();  // a fill waiting under this drawing must come first
+    }
+}
+
+void FlushBlanks() {
+    if (host.blanks.empty()) {
+        return;
+    }
+    XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
+                    static_cast<int>(host.blanks.size()));
+    for (const XRectangle& r : host.blanks) {
+        host.cells.At(r.x / kCell, r.y / kCell)->blankPending = false;
+    }
+    host.blanks.clear();
+}
+
+}  // namespace x11
+
+namespace platform {
+
+std::int32_t RunSaverWindow(const SaverTarget& target) {
+    ::Display* display = x11::X().display;
+    if (display == nullptr) {
+        return 0;  // no display: nothing could ever end the loop
+    }
+    x11::CatchEndSignals();
+    // A host's window takes no grabs: its input belongs to the host.
+    const bool own = target.hostWindow == 0;
+    if (own && !TakeInput()) {
+        return 0;
+    }
+    if (!x11::AttachSaverWindow(target.hostWindow)) {
+        if (own) {
+            XUngrabPointer(display, CurrentTime);
+            XUngrabKeyboard(display, CurrentTime);
+        }
+        return 0;  // no window: nothing could ever end the loop
+    }
+    StartSaverWindow(SaverHandle());
+    if (host.own) {
+        XMapRaised(display, host.window);
+        XSetInputFocus(display, host.window, RevertToParent, CurrentTime);
+        x11::StartOtherMonitors(host.window, host.invisibleCursor);
+    }
+    // What showing the window maximized delivers on Windows: its size, once.
+    ResizeSaverWindow(host.width, host.height);
+    RunLoop();
+    if (host.alive) {
+        DestroySaverWindow(SaverHandle());  // the display went away under us
+    }
+    XSync(x11::X().display, False);
+    return unixshared::Loop().QuitCode();
+}
+
+void DestroySaverWindow(Window window) {
+    if (!unixshared::StopSaverWindow(host.alive, window)) {
+        return;
+    }
+    ::Display* display = x11::X().display;
+    if (host.own) {
+        x11::EndOtherMonitors();
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        XDestroyWindow(display, host.window);
+    } else {
+        XSelectInput(display, host.window, NoEventMask);
+    }
+    ReleaseWindowResources();
+}
+
+void HideCursor() {
+    // A host's window keeps the host's cursor; our own window gets an invisible one.
+    x11::Connection& c = x11::X();
+    if (!host.own || c.display == nullptr) {
+        return;
+    }
+    if (host.invisibleCursor == 0) {
+        static const char empty[32 * 32 / 8] = {};
+        const Pixmap mask = XCreateBitmapFromData(c.display, host.window, empty, 32, 32);
+        XColor black{};
+        host.invisibleCursor = XCreatePixmapCursor(c.display, mask, mask, &black, &black, 0, 0);
+        XFreePixmap(c.display, mask);
+    }
+    XDefineCursor(c.display, host.window, host.invisibleCursor);
+}
+
+DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::kWindowContext); }
+
+void ReleaseWindowContext(Window, DrawContext) {
+    // The frame's requests go out together.
+    x11::FlushBlanks();
+    if (x11::X().display != nullptr) {
+        XFlush(x11::X().display);
+    }
+}
+
+}  // namespace platform

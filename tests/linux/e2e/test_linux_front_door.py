@@ -1,0 +1,72 @@
+"""The front door, glyphrain, as hosts and users start it: the end signals from its first moment
+on, and what it and the settings dialog load."""
+
+import os
+import re
+import signal
+import subprocess
+import time
+import unittest
+
+import linux_harness as h
+
+FOLDER = os.path.dirname(os.path.realpath(h.GLYPHRAIN))
+
+
+class FrontDoorTest(unittest.TestCase):
+    def test_an_end_signal_in_its_first_milliseconds_ends_the_saver_with_0(self):
+        display = h.Display(640, 480)
+        self.addCleanup(display.close)
+        failures = []
+        # As XScreenSaver starts it, and standalone as a user does. From half a millisecond
+        # after the start returns: a signal sent sooner can come while the kernel is still
+        # making the process, before any instruction of it runs, and no program outlives that.
+        for args in (["-root"], []):
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                for delay_ms in (0.5, 1, 2, 4, 6, 8, 10):
+                    saver = display.start(args)
+                    time.sleep(delay_ms / 1000)
+                    saver.send_signal(sig)
+                    try:
+                        _, err = saver.communicate(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        saver.kill()
+                        _, err = saver.communicate()
+                    code = saver.returncode
+                    if (code, err) != (0, b""):
+                        failures.append((args, sig.name, delay_ms, code, err))
+        self.assertEqual(failures, [])
+
+    def test_the_front_door_maps_no_library_and_the_dialog_has_no_saver_code(self):
+        headers = subprocess.run(["readelf", "-lW", h.GLYPHRAIN], capture_output=True,
+                                 check=True).stdout.decode()
+        self.assertFalse("INTERP" in headers, "the front door needs the dynamic loader")
+        symbols = subprocess.run(["nm", "-C", "--defined-only",
+                                  os.path.join(FOLDER, "glyphrain-settings")],
+                                 capture_output=True, check=True).stdout.decode()
+        x11 = set(re.findall(r"\bx11::(\w+)", symbols))
+        # Of platform/x11 the dialog takes the desktop's answers only.
+        self.assertEqual(x11 - {"SaverShown", "SaverSelection", "DesktopFontResolution"}, set())
+
+    def test_each_program_is_named_for_its_file(self):
+        display = h.Display(640, 480)
+        self.addCleanup(display.close)
+        saver = display.start(["-root"])
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        self.assertTrue(h.wait_until(lambda: comm(saver.pid) == "glyphrain-x11", 5),
+                        "the saver runs as %r" % comm(saver.pid))
+        with open("/proc/%d/cmdline" % saver.pid, "rb") as f:
+            self.assertEqual(f.read().split(b"\0")[0], os.path.join(FOLDER, "glyphrain-x11").encode())
+        self.assertEqual(h.terminate(saver), 0)
+
+
+def comm(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return None
+
+
+if __name__ == "__main__":
+    unittest.main()
