@@ -43,10 +43,11 @@ command_of() {
   esac
 }
 
-# The system call each subject makes once per frame.
+# The system call each subject makes once per frame. glyphrain writes to the terminal through a
+# descriptor of its own (non-blocking), not standard output; nothing else is written.
 frame_call() {
   case "$1" in
-    glyphrain-*) echo 'write(1,' ;;
+    glyphrain-*) echo 'write(' ;;
     cmatrix) echo 'clock_nanosleep(' ;;
   esac
 }
@@ -68,7 +69,7 @@ measure() {
   timeout 3 strace -qq -p "$pane" -e trace=write,clock_nanosleep -e signal=none \
     -o "$work/trace" 2>/dev/null || true
   frames=$(grep -cF "$(frame_call "$1")" "$work/trace" || true)
-  written=$(awk '/^write\(1,/ { n += $NF } END { print n + 0 }' "$work/trace")
+  written=$(awk '/^write\(/ { n += $NF } END { print n + 0 }' "$work/trace")
   tmux -L "$socket" kill-server 2>/dev/null || true
   sleep 0.3
   echo "$((p1 - p0)) $((s1 - s0)) $written $frames"

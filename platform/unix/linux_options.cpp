@@ -209,7 +209,7 @@ bool IsWindowsSwitch(const char* arg) {
     return *rest == '\0' || AllDigits(rest);
 }
 
-LaunchPlan Fail(std::string message) {
+LaunchPlan ErrorPlan(std::string message) {
     LaunchPlan plan;
     plan.mode = LaunchMode::Error;
     plan.message = std::move(message);
@@ -278,14 +278,14 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             const char* value = nullptr;
             if (option->valueName != nullptr) {
                 if (i + 1 >= argc) {
-                    return Fail(std::string("option -") + option->name + " needs a value " +
-                                option->valueName);
+                    return ErrorPlan(std::string("option -") + option->name + " needs a value " +
+                                     option->valueName);
                 }
                 value = argv[++i];
             }
             std::string error;
             if (!option->apply(plan, value, &error)) {
-                return Fail(error);
+                return ErrorPlan(error);
             }
             plan.optionArguments.push_back(arg);
             if (value != nullptr) {
@@ -304,9 +304,9 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             continue;
         }
         if (arg[0] == '-') {
-            return Fail(std::string("unknown option '") + arg + "'");
+            return ErrorPlan(std::string("unknown option '") + arg + "'");
         }
-        return Fail(std::string("unexpected argument '") + arg + "'");
+        return ErrorPlan(std::string("unexpected argument '") + arg + "'");
     }
     if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
         return plan;
@@ -323,30 +323,31 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     }
     if (plan.terminal) {
         if (windowsSwitch || plan.mode == LaunchMode::Hosted) {
-            return Fail("-terminal cannot be combined with -root, -window-id or a Windows switch");
+            return ErrorPlan(
+                "-terminal cannot be combined with -root, -window-id or a Windows switch");
         }
         plan.mode = LaunchMode::Terminal;
         return plan;  // a host's window variable means nothing in a terminal
     }
     if (windowsSwitch) {
         if (plan.mode == LaunchMode::Hosted) {
-            return Fail("a Windows switch cannot be combined with -root or -window-id");
+            return ErrorPlan("a Windows switch cannot be combined with -root or -window-id");
         }
-        return plan.monitor != 0 ? Fail("-monitor needs -window-id") : plan;
+        return plan.monitor != 0 ? ErrorPlan("-monitor needs -window-id") : plan;
     }
     // A host names its window in the environment; -window-id names one explicitly.
     if (plan.windowId == 0 && hostWindowVariable != nullptr && *hostWindowVariable != '\0') {
         if (!ParseWindowId(hostWindowVariable, &plan.windowId)) {
-            return Fail(std::string("XSCREENSAVER_WINDOW holds no window id: '") +
-                        hostWindowVariable + "'");
+            return ErrorPlan(std::string("XSCREENSAVER_WINDOW holds no window id: '") +
+                             hostWindowVariable + "'");
         }
         plan.mode = LaunchMode::Hosted;
     }
     if (plan.monitor != 0 && plan.mode != LaunchMode::Hosted) {
-        return Fail("-monitor needs -window-id");
+        return ErrorPlan("-monitor needs -window-id");
     }
     if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
-        return Fail(
+        return ErrorPlan(
             "-wayland cannot be combined with -root, -window-id or XSCREENSAVER_WINDOW, "
             "which are X11's");
     }

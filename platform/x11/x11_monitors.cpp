@@ -357,9 +357,11 @@ bool MonitorEvent(const XEvent& event) {
 
 void ReapMonitorRuns() {
     unixshared::ReapChildren([](pid_t pid, int) {
-        for (MonitorRun& run : monitors.runs) {
-            if (run.child.pid == pid) {
-                RunEnded(run);
+        // No further once found: a run that keeps ending ends every run and empties the list.
+        for (std::size_t i = 0; i < monitors.runs.size(); ++i) {
+            if (monitors.runs[i].child.pid == pid) {
+                RunEnded(monitors.runs[i]);
+                return;
             }
         }
     });
