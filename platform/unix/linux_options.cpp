@@ -314,7 +314,7 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     if (plan.idleSeconds != 0) {
         if (windowsSwitch || plan.terminal || plan.mode == LaunchMode::Hosted ||
             plan.monitor != 0) {
-            return Fail(
+            return ErrorPlan(
                 "-idle cannot be combined with -root, -window-id, -monitor, -terminal or a "
                 "Windows switch");
         }

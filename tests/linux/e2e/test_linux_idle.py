@@ -59,7 +59,9 @@ class X11IdleTest(unittest.TestCase):
             self.assertEqual(children(starter.pid), [], "started while the pointer moved")
         self.assertTrue(w.wait_until(lambda: children(starter.pid), 10), "not started when idle")
         saver = children(starter.pid)[0]
-        self.assertEqual(os.readlink("/proc/%d/exe" % saver), os.path.realpath(h.GLYPHRAIN))
+        # The front door beside the starter, which has become the X11 saver beside it.
+        x11_saver = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)), "glyphrain-x11")
+        self.assertTrue(w.wait_until(lambda: os.readlink("/proc/%d/exe" % saver) == x11_saver, 5))
         # The saver's window is up when it takes keys; a key ends it, and only it.
         self.assertTrue(w.wait_until(lambda: subprocess.run(
             ["xdotool", "search", "--name", h.SAVER_TITLE], env=self.display.env,
