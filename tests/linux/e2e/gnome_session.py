@@ -8,7 +8,6 @@ import pwd
 import shutil
 import signal
 import subprocess
-import tempfile
 
 import linux_harness as h
 
@@ -41,22 +40,13 @@ class Mutter:
     reverse order by close()."""
 
     def __init__(self):
-        account = pwd.getpwnam("nobody")
-        self.account = account
-        self.work = tempfile.mkdtemp(prefix="glyphrain-mutter-")
-        os.chmod(self.work, 0o755)
-        self.runtime, self.home, self.config = (os.path.join(self.work, name)
-                                                for name in ("runtime", "home", "config"))
-        for folder in (self.runtime, self.home, self.config):
-            os.makedirs(folder)
-            os.chown(folder, account.pw_uid, account.pw_gid)
-        os.chmod(self.runtime, 0o700)
+        folders = h.NobodyFolders("glyphrain-mutter-")
+        self.account, self.work, self.user = folders.account, folders.work, folders.user
+        self.runtime, self.home, self.config = folders.runtime, folders.home, folders.config
         bus = os.path.join(self.runtime, "bus")
         self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_CONFIG_HOME": self.config, "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus,
                     "WAYLAND_DISPLAY": "wayland-glyphrain"}
-        self.user = ["setpriv", "--reuid=%d" % account.pw_uid, "--regid=%d" % account.pw_gid,
-                     "--clear-groups"]
         self.log = open(os.path.join(self.work, "session.log"), "w")
         self.servers = []
         self.tool = None

@@ -4,6 +4,7 @@ back, and the settings file written and read back."""
 
 import ctypes
 import os
+import pwd
 import re
 import shutil
 import signal
@@ -151,6 +152,25 @@ class Display:
 
     def probe(self, width, height):
         return Probe(self, width, height)
+
+
+class NobodyFolders:
+    """Folders of their own for a session run as the ordinary account nobody (the hosts that
+    refuse root): a work folder holding runtime (mode 0700), home and config, all the account's,
+    and the command prefix that runs a program as it. The caller removes work."""
+
+    def __init__(self, prefix):
+        self.account = pwd.getpwnam("nobody")
+        self.work = tempfile.mkdtemp(prefix=prefix)
+        os.chmod(self.work, 0o755)
+        self.runtime, self.home, self.config = (os.path.join(self.work, name)
+                                                for name in ("runtime", "home", "config"))
+        for folder in (self.runtime, self.home, self.config):
+            os.makedirs(folder)
+            os.chown(folder, self.account.pw_uid, self.account.pw_gid)
+        os.chmod(self.runtime, 0o700)
+        self.user = ["setpriv", "--reuid=%d" % self.account.pw_uid,
+                     "--regid=%d" % self.account.pw_gid, "--clear-groups"]
 
 
 class LineTool:

@@ -4,11 +4,9 @@ Wayland: outputs made and sized with swaymsg, read back with grim, keys typed wi
 import glob
 import json
 import os
-import pwd
 import shutil
 import signal
 import subprocess
-import tempfile
 
 import linux_harness as h
 
@@ -45,24 +43,15 @@ class Sway:
     unprivileged account nobody."""
 
     def __init__(self, xwayland=False, config=""):
-        account = pwd.getpwnam("nobody")
-        self.work = tempfile.mkdtemp(prefix="glyphrain-sway-")
-        os.chmod(self.work, 0o755)
-        self.runtime, self.home, self.config = (os.path.join(self.work, name)
-                                                for name in ("runtime", "home", "config"))
-        for folder in (self.runtime, self.home, self.config):
-            os.makedirs(folder)
-            os.chown(folder, account.pw_uid, account.pw_gid)
-        os.chmod(self.runtime, 0o700)
+        folders = h.NobodyFolders("glyphrain-sway-")
+        self.account, self.work, self.user = folders.account, folders.work, folders.user
+        self.runtime, self.home, self.config = folders.runtime, folders.home, folders.config
         conf = os.path.join(self.work, "sway.conf")
         with open(conf, "w") as f:
             f.write("xwayland %s\n%s" % ("enable" if xwayland else "disable", config))
         self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_CONFIG_HOME": self.config, "WLR_BACKENDS": "headless",
                     "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1"}
-        self.user = ["setpriv", "--reuid=%d" % account.pw_uid, "--regid=%d" % account.pw_gid,
-                     "--clear-groups"]
-        self.account = account
         self.log = open(os.path.join(self.work, "sway.log"), "w")
         self.server = subprocess.Popen(self.as_user() + ["sway", "-c", conf],
                                        stdout=self.log, stderr=subprocess.STDOUT)
