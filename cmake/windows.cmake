@@ -48,7 +48,8 @@ if(GLYPHRAIN_SHIP_ONLY)
   return()
 endif()
 
-if(NOT DEFINED GLYPHRAIN_RUNS_32_BIT)
+# Only the 32-bit build runs 32-bit programs: its Wine tests and the installer's.
+if(GLYPHRAIN_WINE_ARCH STREQUAL "win32" AND NOT DEFINED GLYPHRAIN_RUNS_32_BIT)
   execute_process(COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/runs-32-bit-code
                   RESULT_VARIABLE no_32_bit OUTPUT_VARIABLE why OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(no_32_bit)

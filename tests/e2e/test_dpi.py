@@ -22,8 +22,7 @@ MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
 
 
 def wine(args, size=SIZE):
-    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, "--size", size] + args
-    return subprocess.run(cmd, capture_output=True, timeout=120)
+    return subprocess.run(harness.wine_command(size) + args, capture_output=True, timeout=120)
 
 
 def setUpModule():

@@ -49,12 +49,7 @@ class Prefix:
         done = self.wine(["reg", "query", key])
         if done.returncode != 0:
             return None
-        values = {}
-        for line in done.stdout.decode("latin-1").splitlines():
-            parts = line.strip().split("    ")
-            if len(parts) >= 2 and parts[1].startswith("REG_"):
-                values[parts[0]] = (parts[1], parts[2] if len(parts) > 2 else "")
-        return values
+        return harness.reg_values(done.stdout.decode("latin-1"))
 
     def reg_value(self, key, name):
         values = self.reg_values(key) or {}

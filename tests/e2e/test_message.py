@@ -15,8 +15,7 @@ COLUMNS, ROWS = 72, 54
 
 def expected_mask(text, points):
     """The cells the rasterizer marks as ink for this text on this system."""
-    cmd = [harness.WINE_RUN, "--home", harness.WINE_HOME, MASK_TOOL, text, str(points),
-           str(COLUMNS), str(ROWS)]
+    cmd = harness.wine_command() + [MASK_TOOL, text, str(points), str(COLUMNS), str(ROWS)]
     out = subprocess.run(cmd, capture_output=True, timeout=60, check=True).stdout.decode()
     lines = out.split()
     return {(c, r) for r, line in enumerate(lines) for c, mark in enumerate(line) if mark == "#"}

@@ -2,11 +2,9 @@
 monitors on a session bus of its own, PipeWire beside it for the screen cast, and the tests'
 gnome_tool.py for input, pictures and the idle time."""
 
-import glob
 import os
 import pwd
 import shutil
-import signal
 import subprocess
 
 import linux_harness as h
@@ -126,28 +124,8 @@ class Mutter:
         return int(self.tool.ask("idle")[0])
 
 
-def processes_of(executable):
-    """The ids of the processes of the account nobody running this file: the session's own, not
-    those other suites run at the same time as root."""
-    nobody = pwd.getpwnam("nobody").pw_uid
-    pids = []
-    for entry in glob.glob("/proc/[0-9]*"):
-        try:
-            if os.stat(entry).st_uid == nobody and os.readlink(entry + "/exe") == executable:
-                pids.append(int(entry[6:]))
-        except OSError:
-            pass
-    return pids
-
-
 def end_leftovers(executables):
-    """Ends what a failed test left running of these files, once processes that are ending had
-    their time; returns how many were left."""
-    wait_until(lambda: not any(processes_of(e) for e in executables), 3)
-    pids = [pid for e in executables for pid in processes_of(e)]
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except OSError:
-            pass
-    return len(pids)
+    """Ends what a failed test left running of these files, of the account nobody only: the
+    session's own, not those other suites run at the same time as root; returns how many were
+    left."""
+    return h.end_leftovers(executables, pwd.getpwnam("nobody").pw_uid)

@@ -238,6 +238,34 @@ def wait_until(condition, timeout, step=0.1):
     return None
 
 
+def processes_running(executable, uid=None):
+    """The ids of the processes running this file, only those of the account uid if given."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                if ((uid is None or os.stat("/proc/" + entry).st_uid == uid) and
+                        os.readlink("/proc/%s/exe" % entry) == executable):
+                    pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
+def end_leftovers(executables, uid=None):
+    """Ends what a failed test left running of these files (of the account uid, if given), once
+    processes that are ending had their time; returns how many were left."""
+    running = lambda: [pid for e in executables for pid in processes_running(e, uid)]
+    wait_until(lambda: not running(), 3)
+    pids = running()
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return len(pids)
+
+
 def wait_for_exit(process, timeout=15):
     """The exit code, its output left to read; a process that does not end in time is killed
     and fails the test."""

@@ -5,7 +5,6 @@ import glob
 import json
 import os
 import shutil
-import signal
 import subprocess
 
 import linux_harness as h
@@ -147,25 +146,9 @@ class Pointer(h.LineTool):
 
 def front_end_processes():
     """The ids of the processes running this build's glyphrain-wayland."""
-    pids = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                if os.readlink("/proc/%s/exe" % entry) == WAYLAND_FRONT_END:
-                    pids.append(int(entry))
-            except OSError:
-                pass
-    return pids
+    return h.processes_running(WAYLAND_FRONT_END)
 
 
 def end_leftovers():
-    """Ends what a failed test left of the front end, once processes that are ending had their
-    time; returns how many were left."""
-    wait_until(lambda: not front_end_processes(), 3)
-    pids = front_end_processes()
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except OSError:
-            pass
-    return len(pids)
+    """Ends what a failed test left of the front end; returns how many were left."""
+    return h.end_leftovers([WAYLAND_FRONT_END])
