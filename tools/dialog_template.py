@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes dialog 101 of resources/glyphrain.rc as a C++ table for the GTK dialog, so that its
-caption, texts, ids, geometry and styles are kept in one place: the resource script.
+"""Reads dialog 101 from its template, resources/config_dialog.rc.in, for the builds that make
+the dialog of each language from it; run as a program, writes it as a C++ table for the GTK
+dialog, so that its caption, texts, ids, geometry and styles are kept in one place.
 
-usage: dialog_template.py glyphrain.rc resource.h out.inc"""
+usage: dialog_template.py config_dialog.rc.in resource.h out.inc"""
 
 import re
 import sys
@@ -92,6 +93,29 @@ def flags(styles):
     return " | ".join(names) if names else "0"
 
 
+LAYOUTS = ("compact", "roomy")
+
+
+def geometry(text):
+    """A number of the template in each layout: "a|b" is a in the compact one and b in the
+    roomy one; a plain number is the same in both."""
+    parts = text.split("|")
+    if len(parts) > len(LAYOUTS) or not all(re.fullmatch(r"-?\d+", p.strip()) for p in parts):
+        fail("expected a number or compact|roomy numbers: " + text)
+    values = [int(p) for p in parts]
+    return tuple(values + [values[-1]] * (len(LAYOUTS) - len(values)))
+
+
+class Control:
+    """One control: kind, text (the source text), id, {layout: (x, y, w, h)}, styles."""
+
+    def __init__(self, kind, text, ident, box, styles):
+        self.kind, self.text, self.id, self.styles = kind, text, ident, styles
+        self.keyword, self.statement = None, None
+        numbers = [geometry(n) for n in box]
+        self.box = {layout: tuple(n[i] for n in numbers) for i, layout in enumerate(LAYOUTS)}
+
+
 def control(statement, ids):
     keyword, _, rest = statement.partition(" ")
     args = split_arguments(rest.strip())
@@ -104,48 +128,71 @@ def control(statement, ids):
     if keyword in KINDS:
         text, ident, x, y, w, h = args[:6]
         styles = " | ".join(args[6:] + [IMPLIED.get(keyword, "")])
-        return KINDS[keyword], unquote(text), number(ident), (x, y, w, h), styles
-    if keyword == "COMBOBOX":
+        found = Control(KINDS[keyword], unquote(text), number(ident), (x, y, w, h), styles)
+    elif keyword == "COMBOBOX":
         ident, x, y, w, h = args[:5]
-        return "ComboBox", "", number(ident), (x, y, w, h), " | ".join(args[5:])
-    if keyword == "CONTROL":
+        found = Control("ComboBox", "", number(ident), (x, y, w, h), " | ".join(args[5:]))
+    elif keyword == "CONTROL":
         text, ident, window_class, styles, x, y, w, h = args[:8]
         if unquote(window_class) != "msctls_trackbar32":
             fail("unknown control class " + window_class)
-        return "Trackbar", unquote(text), number(ident), (x, y, w, h), styles
-    fail("unknown statement " + keyword)
+        found = Control("Trackbar", unquote(text), number(ident), (x, y, w, h), styles)
+    else:
+        fail("unknown statement " + keyword)
+    found.keyword, found.statement = keyword, statement
+    return found
 
 
-def main():
-    if len(sys.argv) != 4:
-        fail("usage: dialog_template.py glyphrain.rc resource.h out.inc")
-    with open(sys.argv[1], encoding="utf-8") as f:
+class Dialog:
+    """Dialog 101: caption, {layout: (width, height)}, font (points, face), style, controls."""
+
+
+def read_template(template_path, header_path):
+    with open(template_path, encoding="utf-8") as f:
         script = f.read()
-    with open(sys.argv[2], encoding="utf-8") as f:
+    with open(header_path, encoding="utf-8") as f:
         ids = read_ids(f.read())
-    m = re.search(r"^IDD_CONFIG\s+DIALOGEX\s+\d+,\s*\d+,\s*(\d+),\s*(\d+)\s*$(.*?)^BEGIN$(.*?)^END$",
-                  script, re.M | re.S)
+    m = re.search(r"^IDD_CONFIG\s+DIALOGEX\s+\d+,\s*\d+,\s*([\d|]+),\s*([\d|]+)\s*$(.*?)"
+                  r"^BEGIN$(.*?)^END$", script, re.M | re.S)
     if not m:
         fail("dialog IDD_CONFIG not found")
     width, height, header, body = m.groups()
     caption = re.search(r'^CAPTION\s+(".*")\s*$', header, re.M)
     font = re.search(r'^FONT\s+(\d+),\s*(".*")\s*$', header, re.M)
-    if not caption or not font:
-        fail("the dialog needs a caption and a font")
+    style = re.search(r"^STYLE\s+(.*?)\s*$", header, re.M)
+    if not caption or not font or not style:
+        fail("the dialog needs a style, a caption and a font")
+    dialog = Dialog()
+    dialog.caption = unquote(caption.group(1))
+    w, h = geometry(width), geometry(height)
+    dialog.size = {layout: (w[i], h[i]) for i, layout in enumerate(LAYOUTS)}
+    dialog.font = (int(font.group(1)), unquote(font.group(2)))
+    dialog.style = style.group(1)
+    dialog.controls = [control(s, ids) for s in statements(body)]
+    return dialog
 
-    lines = ["// Generated from resources/glyphrain.rc by tools/dialog_template.py; do not edit.",
+
+def main():
+    if len(sys.argv) != 4:
+        fail("usage: dialog_template.py config_dialog.rc.in resource.h out.inc")
+    dialog = read_template(sys.argv[1], sys.argv[2])
+    # TODO(gtk): both layouts; the texts are the catalogues' source texts.
+    width, height = dialog.size["compact"]
+    lines = ["// Generated from resources/config_dialog.rc.in by tools/dialog_template.py; "
+             "do not edit.",
              "constexpr DialogTemplate kDialog101 = {",
-             "    %s, %s, %s, %s, %s," % (c_string(unquote(caption.group(1))), width, height,
-                                         c_string(unquote(font.group(2))), font.group(1)),
+             "    %s, %s, %s, %s, %s," % (c_string(dialog.caption), width, height,
+                                         c_string(dialog.font[1]), dialog.font[0]),
              "};",
              "constexpr ControlTemplate kControls101[] = {"]
-    for statement in statements(body):
-        kind, text, ident, (x, y, w, h), styles = control(statement, ids)
+    for c in dialog.controls:
+        x, y, w, h = c.box["compact"]
         lines.append("    {ControlKind::%s, %s, %d, %s, %s, %s, %s, %s}," %
-                     (kind, c_string(text), ident, x, y, w, h, flags(styles)))
+                     (c.kind, c_string(c.text), c.id, x, y, w, h, flags(c.styles)))
     lines.append("};")
     with open(sys.argv[3], "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
 
-main()
+if __name__ == "__main__":
+    main()
