@@ -15,13 +15,39 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
   pkg-config libx11-dev libxrandr-dev libxinerama-dev libpango1.0-dev libcairo2-dev
-  libgtk-3-dev fontconfig xscreensaver dpkg-dev locales strace
+  libgtk-3-dev fontconfig xscreensaver dpkg-dev locales gettext debootstrap strace
   libncurses-dev ncurses-base tmux screen
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle
   mutter dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gstreamer-1.0 pipewire wireplumber
   gstreamer1.0-pipewire gstreamer1.0-plugins-base libxss-dev plasma-wayland-protocols
 )
 packages+=("$@")
+# The languages the tests run in, and one that has no catalogue.
+locales=(en_US de_DE fr_FR es_ES pt_BR ru_RU ja_JP zh_CN nl_NL)
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# Makes the locales above that the system lacks; Wine and gettext fall back to English without
+# a word in a locale that does not exist.
+generate_locales() {
+  local have wanted=() name
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  for name in "${locales[@]}"; do
+    printf '%s\n' "$have" | grep -qx "$(echo "$name.utf8" | tr 'A-Z' 'a-z')" || wanted+=("$name")
+  done
+  [ ${#wanted[@]} -eq 0 ] && return 0
+  echo "Generating locales: ${wanted[*]}"
+  for name in "${wanted[@]}"; do
+    if grep -q "^# *$name.UTF-8 UTF-8" /etc/locale.gen; then
+      "${sudo[@]}" sed -i "s/^# *\($name.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$name.UTF-8 UTF-8" /etc/locale.gen; then
+      echo "$name.UTF-8 UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  "${sudo[@]}" locale-gen >/dev/null
+}
+trap generate_locales EXIT
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,8 +57,6 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${sudo[@]}" dpkg --add-architecture i386
