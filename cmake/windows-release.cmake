@@ -29,12 +29,13 @@ glyphrain_ship_saver(glyphrain ${GLYPHRAIN_WINDOWS_ARCH} ${CMAKE_BINARY_DIR})
 
 # glyphrain_static_checks(<name> <scr> <arch>): the saver file's import table against the
 # committed list of what the oldest Windows of its architecture exports, its size, manifest and
-# resources.
+# resources (the Chinese dialog against the original template, compiled by windres).
 function(glyphrain_static_checks name scr arch)
   glyphrain_python_test(${name} DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
     MODULES test_imports test_saver_file
     ENVIRONMENT GLYPHRAIN_SCR=${scr} GLYPHRAIN_SCR_ARCH=${arch}
                 GLYPHRAIN_OBJDUMP=${arch}-w64-mingw32-objdump
+                GLYPHRAIN_WINDRES=${arch}-w64-mingw32-windres
     PROPERTIES LABELS static)
 endfunction()
 glyphrain_static_checks(release_saver ${GLYPHRAIN_SHIPPED_SCR} ${GLYPHRAIN_WINDOWS_ARCH})

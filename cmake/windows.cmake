@@ -25,9 +25,26 @@ endif()
 set(GLYPHRAIN_GENERATED ${CMAKE_BINARY_DIR}/generated)
 configure_file(resources/glyphrain.manifest.in ${GLYPHRAIN_GENERATED}/glyphrain.manifest @ONLY)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${GLYPHRAIN_GENERATED}")
+# Dialog 101 and string 1 in English and in each catalogue's language, each tagged with its
+# language, so that Windows picks the user's.
+find_program(MSGFMT msgfmt REQUIRED)
+file(GLOB GLYPHRAIN_CATALOGUES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/po/*.po)
+set(GLYPHRAIN_DIALOG_RC ${GLYPHRAIN_GENERATED}/config_dialog.rc)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_DIALOG_RC}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tools/dialog_resources.py
+          --msgfmt ${MSGFMT} ${CMAKE_CURRENT_SOURCE_DIR}/resources/config_dialog.rc.in
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h ${CMAKE_CURRENT_SOURCE_DIR}/po
+          ${GLYPHRAIN_DIALOG_RC}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/dialog_resources.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/tools/dialog_template.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/config_dialog.rc.in
+          ${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h ${GLYPHRAIN_CATALOGUES}
+  COMMENT "Writing dialog 101 and string 1 in every language"
+  VERBATIM)
 # windres reports no dependencies: name the files the resource script carries.
 set_source_files_properties(resources/glyphrain.rc PROPERTIES OBJECT_DEPENDS
-  "${GLYPHRAIN_GENERATED}/glyphrain.manifest;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphsheet.bmp;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.ico;${CMAKE_CURRENT_SOURCE_DIR}/resources/invisible.cur;${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h")
+  "${GLYPHRAIN_DIALOG_RC};${GLYPHRAIN_GENERATED}/glyphrain.manifest;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphsheet.bmp;${CMAKE_CURRENT_SOURCE_DIR}/resources/glyphrain.ico;${CMAKE_CURRENT_SOURCE_DIR}/resources/invisible.cur;${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h")
 
 add_library(glyphrain_win32 OBJECT
   platform/win32/win32_dialog.cpp

@@ -107,11 +107,14 @@ def geometry(text):
 
 
 class Control:
-    """One control: kind, text (the source text), id, {layout: (x, y, w, h)}, styles."""
+    """One control: kind, text (the source text), id, {layout: (x, y, w, h)}, styles; keyword,
+    statement and arguments as the template writes them, with the places of the text and of
+    the four numbers of its box among the arguments (text_at is None for a combo box)."""
 
     def __init__(self, kind, text, ident, box, styles):
         self.kind, self.text, self.id, self.styles = kind, text, ident, styles
-        self.keyword, self.statement = None, None
+        self.keyword, self.statement, self.arguments = None, None, None
+        self.text_at, self.box_at = None, None
         numbers = [geometry(n) for n in box]
         self.box = {layout: tuple(n[i] for n in numbers) for i, layout in enumerate(LAYOUTS)}
 
@@ -129,22 +132,43 @@ def control(statement, ids):
         text, ident, x, y, w, h = args[:6]
         styles = " | ".join(args[6:] + [IMPLIED.get(keyword, "")])
         found = Control(KINDS[keyword], unquote(text), number(ident), (x, y, w, h), styles)
+        found.text_at, found.box_at = 0, 2
     elif keyword == "COMBOBOX":
         ident, x, y, w, h = args[:5]
         found = Control("ComboBox", "", number(ident), (x, y, w, h), " | ".join(args[5:]))
+        found.box_at = 1
     elif keyword == "CONTROL":
         text, ident, window_class, styles, x, y, w, h = args[:8]
         if unquote(window_class) != "msctls_trackbar32":
             fail("unknown control class " + window_class)
         found = Control("Trackbar", unquote(text), number(ident), (x, y, w, h), styles)
+        found.text_at, found.box_at = 0, 4
     else:
         fail("unknown statement " + keyword)
-    found.keyword, found.statement = keyword, statement
+    found.keyword, found.statement, found.arguments = keyword, statement, args
     return found
 
 
 class Dialog:
-    """Dialog 101: caption, {layout: (width, height)}, font (points, face), style, controls."""
+    """Dialog 101: caption, {layout: (width, height)}, font (points, face), style, controls,
+    and the string table's entries as [(id name, text)]."""
+
+
+def read_strings(script):
+    """The entries of the template's string table: the texts the system shows beside the
+    dialog, such as the saver's name."""
+    m = re.search(r"^STRINGTABLE\s*$\s*^BEGIN$(.*?)^END$", script, re.M | re.S)
+    if not m:
+        return []
+    entries = []
+    for line in m.group(1).splitlines():
+        line = line.strip()
+        if line and not line.startswith("//"):
+            entry = re.fullmatch(r'(\w+)\s+(".*")', line)
+            if not entry:
+                fail("expected an id and a quoted text in the string table: " + line)
+            entries.append((entry.group(1), unquote(entry.group(2))))
+    return entries
 
 
 def read_template(template_path, header_path):
@@ -169,6 +193,7 @@ def read_template(template_path, header_path):
     dialog.font = (int(font.group(1)), unquote(font.group(2)))
     dialog.style = style.group(1)
     dialog.controls = [control(s, ids) for s in statements(body)]
+    dialog.strings = read_strings(script)
     return dialog
 
 
