@@ -133,15 +133,28 @@ add_executable(message_mask tests/e2e/message_mask.cpp)
 target_link_libraries(message_mask PRIVATE glyphrain_win32 glyphrain_core ${GLYPHRAIN_WIN32_LIBS})
 add_dependencies(glyphrain_win32_tests message_mask)
 
+# A program that reads the dialog's texts back and measures them, for the language tests.
+add_executable(dialog_texts tests/e2e/dialog_texts.cpp)
+target_link_options(dialog_texts PRIVATE -municode)
+target_link_libraries(dialog_texts PRIVATE user32 gdi32 comctl32)
+add_dependencies(glyphrain_win32_tests dialog_texts)
+
 if(NOT GLYPHRAIN_WINE_TESTS)
   return()
 endif()
 
 # Not entries of their own: Win32RegistryNewProcess, the second half of a round trip that its
-# test starts in a process of its own, and Win32RegistryDoubleByte, run below in its locale.
+# test starts in a process of its own, and Win32RegistryDoubleByte and the dialog's template
+# test, run below in their locales.
+set(GLYPHRAIN_TEMPLATE_TEST Win32Dialog.TemplateControlsKindsTextsStylesAndGeometry)
 gtest_discover_tests(glyphrain_win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
-                     TEST_FILTER "-Win32RegistryNewProcess.*:Win32RegistryDoubleByte.*"
+                     TEST_FILTER "-Win32RegistryNewProcess.*:Win32RegistryDoubleByte.*:${GLYPHRAIN_TEMPLATE_TEST}"
                      PROPERTIES RESOURCE_LOCK wine_display LABELS wine)
+# The original template's texts and layout are the Chinese (Simplified) dialog's.
+add_test(NAME ${GLYPHRAIN_TEMPLATE_TEST}
+         COMMAND glyphrain_win32_tests --gtest_filter=${GLYPHRAIN_TEMPLATE_TEST})
+set_tests_properties(${GLYPHRAIN_TEMPLATE_TEST} PROPERTIES
+  ENVIRONMENT "GLYPHRAIN_WINE_LOCALE=zh_CN.UTF-8" RESOURCE_LOCK wine_display LABELS wine)
 add_test(NAME Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter
          COMMAND glyphrain_win32_tests --gtest_filter=Win32RegistryDoubleByte.*)
 set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIES
@@ -149,10 +162,16 @@ set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIE
   RESOURCE_LOCK wine_display LABELS wine)
 
 # End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
-# in a prefix and display of its own).
-foreach(suite startup settings saver dialog message dpi)
+# in a prefix and display of its own; languages: in a prefix per locale).
+foreach(suite startup settings saver dialog message dpi languages)
+  # These find the dialog by its Chinese caption and reach its controls where the original
+  # (Chinese) layout has them: they run where Chinese (Simplified) is the language.
+  set(locale)
+  if(suite MATCHES "^(dialog|message|dpi)$")
+    set(locale GLYPHRAIN_WINE_LOCALE=zh_CN.UTF-8)
+  endif()
   glyphrain_python_test(e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e
     MODULES test_${suite}
-    ENVIRONMENT ${GLYPHRAIN_WINE_ENVIRONMENT}
+    ENVIRONMENT ${GLYPHRAIN_WINE_ENVIRONMENT} ${locale}
     PROPERTIES RESOURCE_LOCK wine_display TIMEOUT 600 LABELS wine)
 endforeach()

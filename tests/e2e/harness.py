@@ -16,6 +16,7 @@ BUILD = os.environ.get("GLYPHRAIN_BUILD", "")
 
 SETTINGS_KEY = "HKCU\\Software\\Brixo\\Glyphrain Screen Saver"
 SAVER_TITLE = "Glyphrain Viewer"
+# The dialog's caption where Chinese (Simplified) is the language (zh_CN.UTF-8).
 DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
 
 _TRACE = re.compile(r'^[0-9a-f]+:warn:debugstr:OutputDebugStringA "(.*)"$')
