@@ -39,6 +39,9 @@ function(glyphrain_static_checks name scr arch)
     PROPERTIES LABELS static)
 endfunction()
 glyphrain_static_checks(release_saver ${GLYPHRAIN_SHIPPED_SCR} ${GLYPHRAIN_WINDOWS_ARCH})
+# The writer of the language resources, on catalogues of the test's own.
+glyphrain_python_test(dialog_resources DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
+  MODULES test_dialog_resources PROPERTIES LABELS static)
 
 if(NOT GLYPHRAIN_WINDOWS_ARCH STREQUAL "i686")
   return()
