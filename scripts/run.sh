@@ -21,8 +21,9 @@ fi
 args=("$@")
 out=$root/build/run
 shots=$out/shots
-# The configuration dialog's window title on both platforms: its caption in the resource script.
-dialog_title="^$(sed -n 's/^CAPTION "\(.*\)"$/\1/p' resources/glyphrain.rc)\$"
+# The configuration dialog's window title on both platforms, in any language: its caption in the
+# template but the last word, which each language says in its own way.
+dialog_title="^$(sed -n 's/^CAPTION "\(.*\) [^ ]*"$/\1/p' resources/config_dialog.rc.in) "
 
 bash scripts/deps.sh
 
