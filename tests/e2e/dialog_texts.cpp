@@ -19,8 +19,8 @@
 namespace {
 
 std::string Utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(size > 0 ? size : 1, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
     out.resize(out.size() - 1);
@@ -86,15 +86,18 @@ int Measure(const wchar_t* scr, LANGID language) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
     HMODULE module = LoadLibraryExW(scr, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    HRSRC found = module != nullptr
-                      ? FindResourceExW(module, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(101), language)
-                      : nullptr;
+    HRSRC found = module != nullptr ? FindResourceExW(module, MAKEINTRESOURCEW(5),
+                                                      MAKEINTRESOURCEW(101), language)
+                                    : nullptr;
     if (found == nullptr) {
         std::fprintf(stderr, "no dialog 101 of language %04x\n", language);
         return 1;
     }
-    const auto* resource = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found)));
-    HWND dialog = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), resource, nullptr, Quiet, 0);
+    const auto* resource =
+        static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found)));
+    HWND dialog = resource != nullptr ? CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                                                   resource, nullptr, Quiet, 0)
+                                      : nullptr;
     if (dialog == nullptr) {
         std::fputs("the dialog was not made\n", stderr);
         return 1;
