@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/registry_rule.h"
 #include "platform/system.h"
+#include "platform/win32/win32_wide.h"
 
 namespace {
 
@@ -347,6 +348,31 @@ TEST(Win32RegistryDoubleByte, LoadCutsOnAWholeCharacter) {
     ASSERT_EQ(messageList.count, 1);
     EXPECT_EQ(std::string(messageList.texts[0]), kept.substr(0, 63 * 3));
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+TEST(Win32Registry, WideAndNarrowTextConvertWithoutLoss) {
+    ASSERT_NE(win32::Wide(), nullptr) << "the NT family's wide calls";
+    struct Case {
+        std::wstring wide;
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {L"", ""},
+        {L"A\u00E9\u0416\u65E5", "A\xC3\xA9\xD0\x96\xE6\x97\xA5"},
+        {L"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::wstring(1, L'\xD800'), "\xED\xA0\x80"},         // unpaired, kept as it is
+        {std::wstring(L"\xDC00\xD83D", 2), "\xED\xB0\x80\xED\xA0\xBD"},  // a pair the wrong way round
+        {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        const win32::NarrowText narrow(c.wide.data(), c.wide.size());
+        EXPECT_EQ(std::string(narrow.Bytes(), narrow.Length()), c.narrow);
+        const win32::WideText back(c.narrow.data(), c.narrow.size());
+        EXPECT_EQ(std::wstring(back.Units(), back.Length()), c.wide);
+    }
+    // Bytes that begin no character, which no wide text gives, become U+FFFD each.
+    const win32::WideText stray("\xE9t\xE4\xBD", 4);
+    EXPECT_EQ(std::wstring(stray.Units(), stray.Length()), L"\uFFFDt\uFFFD\uFFFD");
 }
 
 TEST(Win32Registry, NarrowCharactersAreUtf8OnTheNtFamily) {
