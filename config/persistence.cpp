@@ -95,8 +95,8 @@ void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
         if (length == 0 || messageList.count >= kMessageSlots) {
             return;
         }
-        // An overlong entry keeps its first 63 whole characters, and one cut off
-        // by the data's end keeps what is there, rather than losing the text.
+        // An overlong entry keeps its first 63 characters, and one cut off by the data's end
+        // keeps what is there, rather than losing the text.
         CopyText(messageList.texts[messageList.count], kMessageSlotSize, kMessageCharacters, entry,
                  length);
         ++messageList.count;

@@ -107,7 +107,14 @@ class MessagesTest(unittest.TestCase):
         the dialog until the process ends; returns its exit code."""
         process = harness.start(["/c"], trace=False)
         try:
-            window = harness.wait_for_window(harness.DIALOG_TITLE, timeout=30)
+            # Its caption in any language and code page begins so.
+            window = None
+            deadline = time.time() + 30
+            while window is None and time.time() < deadline:
+                found = harness.x_tool(["xdotool", "search", "--name", "^Another Glyphrain "],
+                                       check=False).stdout.split()
+                window = found[0].decode() if found else None
+                time.sleep(0.1)
             self.assertIsNotNone(window, "the configuration dialog did not appear")
             if keys_before_ok:
                 time.sleep(1)  # the window may show before it takes input
@@ -146,29 +153,7 @@ class MessagesTest(unittest.TestCase):
         texts = ["café", "Grüße"]
         self.assertEqual(reg("add", KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d",
                              "\\0".join(texts), "/f")[0], 0)
-        process = harness.start(["/c"], trace=False)
-        try:
-            window = None
-            deadline = time.time() + 30
-            while window is None and time.time() < deadline:
-                found = harness.x_tool(["xdotool", "search", "--name", "^Another Glyphrain "],
-                                       check=False).stdout.split()
-                window = found[0].decode() if found else None
-                time.sleep(0.1)
-            self.assertIsNotNone(window, "the configuration dialog did not appear")
-            for _ in range(3):
-                harness.x_tool(["xdotool", "windowfocus", "--sync", window, "key", "Return"],
-                               check=False)
-                try:
-                    process.communicate(timeout=5)
-                    break
-                except subprocess.TimeoutExpired:
-                    continue
-        finally:
-            if process.poll() is None:
-                process.kill()
-            process.communicate()
-        self.assertEqual(process.returncode, 0)
+        self.assertEqual(self.confirm_dialog(), 0)
         self.assertEqual(stored_bytes("Messages"), multi_sz(texts))
 
     def test_a_list_of_any_size_keeps_its_first_sixteen_texts(self):
