@@ -40,7 +40,8 @@ void ReadMessageText(platform::Window dialog) {
     }
     platform::ReadEditText(dialog, IDC_MESSAGE_COMBO, state.itemBuffer, kItemTextCapacity);
     CopyWholeCharacters(state.textBuffer, kEditTextCapacity, kEditTextCapacity - 1,
-                        state.itemBuffer, static_cast<std::uint32_t>(std::strlen(state.itemBuffer)));
+                        state.itemBuffer,
+                        static_cast<std::uint32_t>(std::strlen(state.itemBuffer)));
 }
 
 void CopySurfaceCentred(platform::Window dialog, platform::DrawContext frame) {

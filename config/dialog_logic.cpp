@@ -96,7 +96,8 @@ bool AppendMessage(const char* text) {
     }
     if (text[0] != '\0') {
         CopyWholeCharacters(messageList.texts[messageList.count], kMessageSlotSize,
-                            kMessageCharacters, text, static_cast<std::uint32_t>(std::strlen(text)));
+                            kMessageCharacters, text,
+                            static_cast<std::uint32_t>(std::strlen(text)));
         ++messageList.count;
     }
     return messageList.count < kMessageSlots;

@@ -19,7 +19,7 @@ namespace {
 std::uint32_t CharacterBytes(const char* text, std::uint32_t length) {
     const std::int32_t step = platform::NarrowCharLength(text, static_cast<std::int32_t>(length));
     // A backend answers at least one byte, and never more than there are.
-    return step < 1 ? 1u
+    return step < 1                                    ? 1u
            : static_cast<std::uint32_t>(step) > length ? length
                                                        : static_cast<std::uint32_t>(step);
 }

@@ -103,9 +103,8 @@ void MessageCanvas::RasterizeMessage(const char* message, std::int32_t pointSize
         -MulDiv(pointSize, platform::VerticalDotsPerInch(screen), kPointsPerInch);
     ClearGlyphMask();
     // Longer texts keep their first 63 characters here; the drawing below uses the whole text.
-    const std::uint32_t kept =
-        CopyWholeCharacters(text, sizeof text, kMessageCharacters, message,
-                            static_cast<std::uint32_t>(TextLength(message)));
+    const std::uint32_t kept = CopyWholeCharacters(text, sizeof text, kMessageCharacters, message,
+                                                   static_cast<std::uint32_t>(TextLength(message)));
     std::memset(text + kept, 0, sizeof text - kept);
 
     // A face name has at most 31 characters, whether or not the field holds its NUL.

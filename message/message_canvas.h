@@ -26,8 +26,8 @@ struct MessageCanvas {
     void ClearRevealMask();
 
     // Rebuilds glyphMask from text drawn at the point size with the configured font, across
-    // visibleColumns canvas columns; keeps the first 63 characters of text. revealMask is untouched.
-    // Needs the TextCanvas.
+    // visibleColumns canvas columns; keeps the first 63 characters of text. revealMask is
+    // untouched. Needs the TextCanvas.
     void RasterizeMessage(const char* message, std::int32_t pointSize);
 
     // One pixel per visible cell: light green where glyphMask is 1, black elsewhere, including

@@ -257,8 +257,12 @@ TEST_F(SettingsFileTest, MessagesOfAnyScriptAndOfAnySizeLoadCutOnWholeCharacters
     for (int i = 0; i < 70; ++i) {
         zhe += "\xD0\x96";
     }
-    std::vector<std::string> texts = {"\xC3\x84" + std::string(4000, 'x'), "你好", zhe,
-                                      "Привет, мир", "日本語のテキスト", "Ελληνικά"};
+    std::vector<std::string> texts = {"\xC3\x84" + std::string(4000, 'x'),
+                                      "你好",
+                                      zhe,
+                                      "Привет, мир",
+                                      "日本語のテキスト",
+                                      "Ελληνικά"};
     for (int i = texts.size(); i < 16; ++i) {
         texts.push_back("text " + std::to_string(i));
     }

@@ -182,8 +182,8 @@ bool ReadListItem(Window dialog, std::int32_t controlId, std::int32_t index, cha
         if (got < 0 || got > units) {
             return false;
         }
-        const std::size_t bytes = win32::NarrowFromWide(item.get(), static_cast<std::size_t>(got),
-                                                        nullptr);
+        const std::size_t bytes =
+            win32::NarrowFromWide(item.get(), static_cast<std::size_t>(got), nullptr);
         if (bytes >= static_cast<std::size_t>(capacity)) {
             return false;
         }

@@ -40,8 +40,8 @@ LONG QueryText(const win32::WideCalls& wide, HKEY key, const wchar_t* name, DWOR
             return status;
         }
         if (!registryrule::IsStringType(type)) {  // changed meanwhile: its bytes as they are
-            return registryrule::AnswerQuery(type, reinterpret_cast<const std::uint8_t*>(data.get()),
-                                             got, buffer, size);
+            return registryrule::AnswerQuery(
+                type, reinterpret_cast<const std::uint8_t*>(data.get()), got, buffer, size);
         }
         // An odd last byte holds no whole unit, and the narrow call drops it too.
         const win32::NarrowText text(data.get(), got / sizeof(wchar_t));

@@ -132,7 +132,8 @@ std::size_t NarrowFromWide(const wchar_t* wide, std::size_t units, char* out) {
     for (std::size_t i = 0; i < units; ++i) {
         std::uint32_t code = static_cast<std::uint16_t>(wide[i]);
         if (High(wide[i]) && i + 1 < units && Low(wide[i + 1])) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint16_t>(wide[i + 1]) - 0xDC00);
+            code = 0x10000 + ((code - 0xD800) << 10) +
+                   (static_cast<std::uint16_t>(wide[i + 1]) - 0xDC00);
             ++i;
         }
         bytes += Encode(code, out != nullptr ? out + bytes : scratch);

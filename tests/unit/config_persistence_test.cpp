@@ -161,7 +161,8 @@ TEST_F(PersistenceTest, FontNameTable) {
         {fake::TextBytes(std::string(65535, 'j')), std::string(31, 'j')},
         {fake::TextBytes(std::string(300000, 'k')), std::string(31, 'k')},  // any size is read
         // A double-byte character across the cut goes whole.
-        {fake::TextBytes(std::string(30, 'm') + "\x82\xA0\x82\xA0"), std::string(30, 'm') + "\x82\xA0"},
+        {fake::TextBytes(std::string(30, 'm') + "\x82\xA0\x82\xA0"),
+         std::string(30, 'm') + "\x82\xA0"},
         // 31 characters of UTF-8, whatever their bytes.
         {fake::TextBytes(cyrillic31), cyrillic31, fake::NarrowCodePage::Utf8},
         {fake::TextBytes(cyrillic31 + "\xD0\x96z"), cyrillic31, fake::NarrowCodePage::Utf8},
@@ -291,9 +292,8 @@ TEST_F(PersistenceTest, OverlongEntriesAreCutOnAWholeCharacter) {
 TEST_F(PersistenceTest, LargeTextValuesAreReadASecondTimeWhole) {
     Store("Messages", platform::kValueMultiString, Raw(std::string(5000, 'M') + '\0' + '\0'));
     LoadSettings();
-    EXPECT_EQ(
-        fake::CallsStartingWith("QueryValue(Messages"),
-        (std::vector<std::string>{"QueryValue(Messages,4096)", "QueryValue(Messages,5002)"}));
+    EXPECT_EQ(fake::CallsStartingWith("QueryValue(Messages"),
+              (std::vector<std::string>{"QueryValue(Messages,4096)", "QueryValue(Messages,5002)"}));
     EXPECT_EQ(Messages(), std::vector<std::string>{std::string(63, 'M')});
 }
 

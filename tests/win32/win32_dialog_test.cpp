@@ -419,7 +419,8 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
         SetEditText(dialog, "HELLO");
         Click(dialog, IDC_ADD);
         // Typed in a script the ANSI code page (1252) does not have.
-        SetWindowTextW(GetDlgItem(dialog, IDC_MESSAGE_COMBO), L"\u041F\u0440\u0438\u0432\u0435\u0442");
+        SetWindowTextW(GetDlgItem(dialog, IDC_MESSAGE_COMBO),
+                       L"\u041F\u0440\u0438\u0432\u0435\u0442");
         Click(dialog, IDC_ADD);
         SetEditText(dialog, "apple");
         Click(dialog, IDC_ADD);
@@ -484,9 +485,9 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
     wchar_t stored[64] = {};
     DWORD type = 0;
     DWORD size = sizeof stored;
-    ASSERT_EQ(RegQueryValueExW(key, L"Messages", nullptr, &type, reinterpret_cast<BYTE*>(stored),
-                               &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegQueryValueExW(key, L"Messages", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
     EXPECT_EQ(std::wstring(stored, size / sizeof(wchar_t)),

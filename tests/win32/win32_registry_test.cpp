@@ -266,11 +266,12 @@ TEST(Win32Registry, TextsOfAnyScriptAreReadAndWrittenAsUtf16WithUtf8Sizes) {
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
     // Cyrillic, Japanese, Greek, a character beyond the basic plane and an unpaired surrogate,
     // none of them in the ANSI code page.
-    const std::wstring stored(L"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440\0"
-                              L"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\0"
-                              L"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC\0"
-                              L"\U0001F600 \xD800!\0\0",
-                              37);
+    const std::wstring stored(
+        L"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440\0"
+        L"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\0"
+        L"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC\0"
+        L"\U0001F600 \xD800!\0\0",
+        37);
     StoreWide(L"Messages", REG_MULTI_SZ, stored);
     const std::string utf8 = std::string("Привет, мир\0日本語のテキスト\0Ελληνικά\0", 63) +
                              "\xF0\x9F\x98\x80 \xED\xA0\x80!" + std::string(2, '\0');
@@ -332,7 +333,7 @@ TEST(Win32Registry, AValueOfAnySizeGivesItsFirstSixteenTexts) {
 // narrow text is still UTF-8, whatever the code page, and a load cuts it on whole characters.
 TEST(Win32RegistryDoubleByte, LoadCutsOnAWholeCharacter) {
     ASSERT_EQ(GetACP(), 932u);
-    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 1);  // a lead byte of 932 is no UTF-8
+    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 1);      // a lead byte of 932 is no UTF-8
     EXPECT_EQ(platform::NarrowCharLength("\xE3\x81\x82", 3), 3);  // hiragana A
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
     // 70 hiragana A and half-width katakana A: 63 characters are kept.
@@ -360,8 +361,9 @@ TEST(Win32Registry, WideAndNarrowTextConvertWithoutLoss) {
         {L"", ""},
         {L"A\u00E9\u0416\u65E5", "A\xC3\xA9\xD0\x96\xE6\x97\xA5"},
         {L"\U0001F600", "\xF0\x9F\x98\x80"},
-        {std::wstring(1, L'\xD800'), "\xED\xA0\x80"},         // unpaired, kept as it is
-        {std::wstring(L"\xDC00\xD83D", 2), "\xED\xB0\x80\xED\xA0\xBD"},  // a pair the wrong way round
+        {std::wstring(1, L'\xD800'), "\xED\xA0\x80"},  // unpaired, kept as it is
+        {std::wstring(L"\xDC00\xD83D", 2),
+         "\xED\xB0\x80\xED\xA0\xBD"},  // a pair the wrong way round
         {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
@@ -387,12 +389,12 @@ TEST(Win32Registry, NarrowCharactersAreUtf8OnTheNtFamily) {
         {"\xD0\x96", 2, 2},
         {"\xE4\xBD\xA0", 3, 3},
         {"\xF0\x9F\x98\x80", 4, 4},
-        {"\xED\xA0\x80", 3, 3},        // an unpaired surrogate, as the registry may hold one
-        {"\xE4\xBD\xA0", 2, 1},        // cut off
-        {"\xC0\x80", 2, 1},            // overlong
-        {"\xE0\x80\x80", 3, 1},        // overlong
-        {"\xF4\x90\x80\x80", 4, 1},    // beyond U+10FFFF
-        {"\x82\xA0", 2, 1},            // a stray continuation byte
+        {"\xED\xA0\x80", 3, 3},      // an unpaired surrogate, as the registry may hold one
+        {"\xE4\xBD\xA0", 2, 1},      // cut off
+        {"\xC0\x80", 2, 1},          // overlong
+        {"\xE0\x80\x80", 3, 1},      // overlong
+        {"\xF4\x90\x80\x80", 4, 1},  // beyond U+10FFFF
+        {"\x82\xA0", 2, 1},          // a stray continuation byte
         {"\xE9t", 2, 1},
     };
     for (const Case& c : cases) {
