@@ -55,6 +55,7 @@ add_library(glyphrain_win32 OBJECT
   platform/win32/win32_sheet.cpp
   platform/win32/win32_system.cpp
   platform/win32/win32_text_canvas.cpp
+  platform/win32/win32_wide.cpp
   platform/win32/win32_window.cpp
 )
 target_link_libraries(glyphrain_win32 PUBLIC glyphrain_core)

@@ -15,8 +15,8 @@
 
 namespace {
 
-// A list item is read whole or not at all; a system may report up to two bytes per character
-// for a narrow read, so the buffer leaves room beyond the 255 an edit text can hold.
+// A list item is read whole or not at all; a character may take up to four bytes of narrow
+// text, so the buffer leaves room beyond the 255 an edit text can hold.
 constexpr std::int32_t kItemTextCapacity = 1024;
 
 struct ConfigModeState {
@@ -39,7 +39,8 @@ void ReadMessageText(platform::Window dialog) {
         return;
     }
     platform::ReadEditText(dialog, IDC_MESSAGE_COMBO, state.itemBuffer, kItemTextCapacity);
-    CopyWholeCharacters(state.textBuffer, kEditTextCapacity, state.itemBuffer,
+    CopyWholeCharacters(state.textBuffer, kEditTextCapacity, kEditTextCapacity - 1,
+                        state.itemBuffer,
                         static_cast<std::uint32_t>(std::strlen(state.itemBuffer)));
 }
 

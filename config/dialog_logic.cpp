@@ -72,7 +72,8 @@ void UseWholeGrid() {
 
 void TakeFontName(const char* face) {
     const std::size_t length = std::strlen(face);
-    if (length == 0 || length >= sizeof settings.FontName) {
+    if (length == 0 || length >= sizeof settings.FontName ||
+        CountCharacters(face, static_cast<std::uint32_t>(length)) > kFontNameCharacters) {
         return;
     }
     std::memcpy(settings.FontName, face, length + 1);
@@ -94,7 +95,8 @@ bool AppendMessage(const char* text) {
         return false;
     }
     if (text[0] != '\0') {
-        CopyWholeCharacters(messageList.texts[messageList.count], kMessageSlotSize, text,
+        CopyWholeCharacters(messageList.texts[messageList.count], kMessageSlotSize,
+                            kMessageCharacters, text,
                             static_cast<std::uint32_t>(std::strlen(text)));
         ++messageList.count;
     }

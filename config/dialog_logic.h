@@ -26,7 +26,7 @@ constexpr std::int32_t kEditChangeCode = 5;       // the user edited a combo box
 constexpr std::int32_t kOkId = 1;
 constexpr std::int32_t kCancelId = 2;
 
-// The text buffer for the message edit field: 255 characters and the NUL.
+// The text buffer for the message edit field: 255 bytes and the NUL.
 constexpr std::int32_t kEditTextCapacity = 256;
 
 // One trackbar of the dialog: its tick step (0: the control's default of one tick per position)
@@ -64,8 +64,8 @@ std::int32_t CentredOffset(std::int32_t clientExtent, std::int32_t pictureExtent
 // A preview covers the whole grid: the visible extent becomes the maxima.
 void UseWholeGrid();
 
-// Takes a face picked from the list as FontName when it fits the field with its NUL; a longer
-// or empty name leaves FontName as it is.
+// Takes a face picked from the list as FontName when it has at most 31 characters; a longer or
+// empty name leaves FontName as it is.
 void TakeFontName(const char* face);
 
 // OK: stores each trackbar position in its field when it lies within the field's range.
@@ -75,6 +75,6 @@ void StoreTrackbarPositions(const std::int32_t (&positions)[kTrackbarCount]);
 void BeginMessageList();
 
 // OK: appends one list text to the message list; the list format cannot carry an empty text, so
-// one is left out, and a text longer than a slot is shortened to its 63 bytes. Returns false
+// one is left out, and a longer text is shortened to its first 63 characters. Returns false
 // once the list holds 16 texts, when further texts are dropped.
 bool AppendMessage(const char* text);

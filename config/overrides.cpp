@@ -37,7 +37,7 @@ bool OverrideMessage(SettingOverrides& overrides, const char* text) {
     if (list.count >= kMessageSlots) {
         return false;
     }
-    CopyWholeCharacters(list.texts[list.count], kMessageSlotSize, text,
+    CopyWholeCharacters(list.texts[list.count], kMessageSlotSize, kMessageCharacters, text,
                         static_cast<std::uint32_t>(std::strlen(text)));
     ++list.count;
     overrides.messagesGiven = true;

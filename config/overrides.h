@@ -24,8 +24,8 @@ bool OverrideSetting(SettingOverrides& overrides, const NumericSetting& setting,
                      std::int32_t value);
 
 // Adds a message to overrides; the messages given replace the stored list. An empty text adds
-// nothing, a longer one than a slot holds is shortened to its 63 bytes without splitting a UTF-8
-// character. False when 16 messages are given already.
+// nothing, a longer one is shortened to its first 63 characters without splitting one. False when
+// 16 messages are given already.
 bool OverrideMessage(SettingOverrides& overrides, const char* text);
 
 // Puts settingOverrides over the loaded settings; called after LoadSettings in saver mode.

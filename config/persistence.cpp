@@ -3,17 +3,22 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "config/settings.h"
 #include "platform/registry.h"
 
 namespace {
 
+// A text value is offered this buffer first; a larger one is read again into a buffer of the
+// size the registry reports for it, so that a value of any size gives its texts.
 constexpr std::uint32_t kTextBufferSize = 4096;
-// A text value larger than the first offer is read again into this buffer; a larger one is not
-// read at all. Far above what sixteen messages need, so that a list stored by hand still loads.
-constexpr std::uint32_t kLargeTextSize = 64 * 1024;
-std::uint8_t largeText[kLargeTextSize];
+// A value that keeps growing between the size asked and the read is given up after this many
+// tries.
+constexpr int kTextReadTries = 4;
+// The save's "Messages" data: every slot's text with its NUL, and the final NUL.
+constexpr std::uint32_t kMessagesDataSize = kMessageSlots * kMessageSlotSize + 1;
 
 // The save writes the three flags in an order of its own, bold last.
 constexpr const NumericSetting* kSaveOrder[] = {
@@ -41,29 +46,45 @@ std::uint32_t TextLength(const std::uint8_t* data, std::uint32_t size) {
                : static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - data);
 }
 
-// Copies length bytes, cut on a whole character to what the field holds with its NUL.
-void CopyText(char* field, std::uint32_t capacity, const std::uint8_t* text, std::uint32_t length) {
-    CopyWholeCharacters(field, capacity, reinterpret_cast<const char*>(text), length);
+// Copies length bytes, cut on a whole character to what the field holds.
+void CopyText(char* field, std::uint32_t capacity, std::uint32_t characters,
+              const std::uint8_t* text, std::uint32_t length) {
+    CopyWholeCharacters(field, capacity, characters, reinterpret_cast<const char*>(text), length);
 }
 
-// Reads a text value, offering the 4096-byte buffer first and, when the value is larger, the
-// large buffer. On success *data and *size name the bytes read.
+// A text value's bytes: in the caller's buffer, or in one of their own size.
+struct TextData {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    std::unique_ptr<std::uint8_t[]> large;
+};
+
+// Reads a text value, offering the caller's buffer first and, when the value is larger, a
+// buffer of the size reported. False when it cannot be read (or no buffer of its size can be
+// had), with nothing taken from it.
 bool ReadText(platform::RegistryKey key, const char* name, std::uint8_t (&buffer)[kTextBufferSize],
-              const std::uint8_t** data, std::uint32_t* size) {
-    *size = kTextBufferSize;
-    std::int32_t status = platform::QueryValue(key, name, buffer, size);
-    *data = buffer;
-    if (status == platform::kRegistryMoreData && *size <= kLargeTextSize) {
-        *size = kLargeTextSize;
-        status = platform::QueryValue(key, name, largeText, size);
-        *data = largeText;
+              TextData* out) {
+    std::uint32_t size = kTextBufferSize;
+    std::int32_t status = platform::QueryValue(key, name, buffer, &size);
+    if (status == platform::kRegistrySuccess) {
+        out->bytes = buffer;
+        out->size = size < kTextBufferSize ? size : kTextBufferSize;
+        return true;
     }
-    if (status != platform::kRegistrySuccess) {
-        return false;
+    for (int tries = 0; status == platform::kRegistryMoreData && tries < kTextReadTries; ++tries) {
+        const std::uint32_t offered = size;
+        out->large.reset(new (std::nothrow) std::uint8_t[offered]);
+        if (out->large == nullptr) {
+            return false;
+        }
+        status = platform::QueryValue(key, name, out->large.get(), &size);
+        if (status == platform::kRegistrySuccess) {
+            out->bytes = out->large.get();
+            out->size = size < offered ? size : offered;
+            return true;
+        }
     }
-    const std::uint32_t offered = *data == buffer ? kTextBufferSize : kLargeTextSize;
-    *size = *size < offered ? *size : offered;
-    return true;
+    return false;
 }
 
 void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
@@ -74,9 +95,10 @@ void LoadMessages(const std::uint8_t* data, std::uint32_t size) {
         if (length == 0 || messageList.count >= kMessageSlots) {
             return;
         }
-        // An overlong entry keeps the whole characters of its first 63 bytes, and one cut off
-        // by the data's end keeps what is there, rather than losing the text.
-        CopyText(messageList.texts[messageList.count], kMessageSlotSize, entry, length);
+        // An overlong entry keeps its first 63 characters, and one cut off by the data's end
+        // keeps what is there, rather than losing the text.
+        CopyText(messageList.texts[messageList.count], kMessageSlotSize, kMessageCharacters, entry,
+                 length);
         ++messageList.count;
         at += length + 1;
     }
@@ -90,7 +112,7 @@ std::uint32_t BuildMessages(std::uint8_t* data) {
     std::uint32_t length = 0;
     for (std::int32_t i = 0; i < count; ++i) {
         const char* text = messageList.texts[i];
-        // At most 63 bytes, whether or not the slot holds its NUL.
+        // At most the slot's size less one, whether or not the slot holds its NUL.
         const std::uint32_t n =
             TextLength(reinterpret_cast<const std::uint8_t*>(text), kMessageSlotSize - 1);
         if (n == 0) {
@@ -132,21 +154,22 @@ void LoadSettings() {
     }
 
     std::uint8_t text[kTextBufferSize];
-    const std::uint8_t* data = nullptr;
-    std::uint32_t size = 0;
-    if (ReadText(key, kFontNameValue, text, &data, &size)) {
-        // A name longer than a face name can be is cut to 31 bytes, as font creation would cut
-        // it anyway.
-        CopyText(settings.FontName, kFontNameCapacity, data, TextLength(data, size));
+    TextData fontName;
+    if (ReadText(key, kFontNameValue, text, &fontName)) {
+        // A name longer than a face name can be is cut to 31 characters, as font creation would
+        // cut it anyway.
+        CopyText(settings.FontName, kFontNameCapacity, kFontNameCharacters, fontName.bytes,
+                 TextLength(fontName.bytes, fontName.size));
     }
-    if (ReadText(key, kMessagesValue, text, &data, &size)) {
-        LoadMessages(data, size);
+    TextData messages;
+    if (ReadText(key, kMessagesValue, text, &messages)) {
+        LoadMessages(messages.bytes, messages.size);
     }
     platform::CloseKey(key);
 }
 
 void SaveSettings() {
-    std::uint8_t messages[kTextBufferSize] = {};
+    std::uint8_t messages[kMessagesDataSize] = {};
     platform::RegistryKey key{};
     if (platform::OpenUserKey(kSettingsKey, platform::KeyAccess::Write, &key) !=
         platform::kRegistrySuccess) {

@@ -15,33 +15,36 @@ void ResetSettings() {
 
 namespace {
 
-// The length of the first length bytes of text cut to at most limit bytes on a whole character.
-std::uint32_t WholeCharacterCut(const char* text, std::uint32_t length, std::uint32_t limit) {
-    if (length <= limit) {
-        return length;
-    }
-    std::uint32_t at = 0;
-    for (;;) {
-        const std::int32_t step =
-            platform::NarrowCharLength(text + at, static_cast<std::int32_t>(length - at));
-        // A backend answers at least one byte, and never more than there are.
-        const std::uint32_t whole = step < 1 ? 1u
-                                    : static_cast<std::uint32_t>(step) > length - at
-                                        ? length - at
-                                        : static_cast<std::uint32_t>(step);
-        if (at + whole > limit) {
-            return at;
-        }
-        at += whole;
-    }
+// The length in bytes of the character at text, of the length bytes left (at least 1).
+std::uint32_t CharacterBytes(const char* text, std::uint32_t length) {
+    const std::int32_t step = platform::NarrowCharLength(text, static_cast<std::int32_t>(length));
+    // A backend answers at least one byte, and never more than there are.
+    return step < 1                                    ? 1u
+           : static_cast<std::uint32_t>(step) > length ? length
+                                                       : static_cast<std::uint32_t>(step);
 }
 
 }  // namespace
 
-std::uint32_t CopyWholeCharacters(char* field, std::uint32_t capacity, const char* text,
-                                  std::uint32_t length) {
-    const std::uint32_t kept = WholeCharacterCut(text, length, capacity - 1);
+std::uint32_t CopyWholeCharacters(char* field, std::uint32_t capacity, std::uint32_t characters,
+                                  const char* text, std::uint32_t length) {
+    std::uint32_t kept = 0;
+    for (std::uint32_t n = 0; n < characters && kept < length; ++n) {
+        const std::uint32_t whole = CharacterBytes(text + kept, length - kept);
+        if (kept + whole > capacity - 1) {
+            break;
+        }
+        kept += whole;
+    }
     std::memcpy(field, text, kept);
     field[kept] = '\0';
     return kept;
+}
+
+std::uint32_t CountCharacters(const char* text, std::uint32_t length) {
+    std::uint32_t n = 0;
+    for (std::uint32_t at = 0; at < length; ++n) {
+        at += CharacterBytes(text + at, length - at);
+    }
+    return n;
 }

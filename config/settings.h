@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
-// 31 characters and the NUL: the longest face name fonts take; a longer stored name is cut to it.
-constexpr std::int32_t kFontNameCapacity = 32;
+// Lengths count whole characters of the narrow text (a UTF-8 sequence, or a character of the
+// ANSI code page), each of up to 4 bytes; the fields leave room for the longest and the NUL.
+// 31 characters: the longest face name fonts take; a longer stored name is cut to it.
+constexpr std::int32_t kFontNameCharacters = 31;
+constexpr std::int32_t kFontNameCapacity = 128;
 constexpr std::int32_t kMessageSlots = 16;
-constexpr std::int32_t kMessageSlotSize = 64;  // 63 characters and the NUL
+constexpr std::int32_t kMessageCharacters = 63;
+constexpr std::int32_t kMessageSlotSize = 256;
+static_assert(kFontNameCapacity > kFontNameCharacters * 4);
+static_assert(kMessageSlotSize > kMessageCharacters * 4);
 
 // The settings' registry key below the current user's hive, and its value names besides the
 // numeric settings' own.
@@ -82,11 +88,14 @@ struct MessageList {
 extern Settings settings;
 extern MessageList messageList;
 
-// Copies the first length bytes of text into a field of capacity bytes with its NUL, cut where
-// they do not fit on a whole character of the narrow code page, so that a cut never leaves half
-// a character behind. Returns the number of bytes kept.
-std::uint32_t CopyWholeCharacters(char* field, std::uint32_t capacity, const char* text,
-                                  std::uint32_t length);
+// Copies the first length bytes of text into a field of capacity bytes with its NUL, cut after
+// at most characters whole characters of the narrow text, and sooner where they do not fit, so
+// that a cut never leaves half a character behind. Returns the number of bytes kept.
+std::uint32_t CopyWholeCharacters(char* field, std::uint32_t capacity, std::uint32_t characters,
+                                  const char* text, std::uint32_t length);
+
+// The number of whole characters of the narrow text in its first length bytes.
+std::uint32_t CountCharacters(const char* text, std::uint32_t length);
 
 // Both back to their start-up state (defaults, no messages), for tests.
 void ResetSettings();

@@ -102,14 +102,19 @@ void MessageCanvas::RasterizeMessage(const char* message, std::int32_t pointSize
     const std::int32_t height =
         -MulDiv(pointSize, platform::VerticalDotsPerInch(screen), kPointsPerInch);
     ClearGlyphMask();
-    // Longer texts keep their first 63 bytes here; the drawing below uses the whole text.
-    const std::size_t kept = std::min<std::size_t>(std::strlen(message), sizeof text - 1);
-    std::memcpy(text, message, kept);
+    // Longer texts keep their first 63 characters here; the drawing below uses the whole text.
+    const std::uint32_t kept = CopyWholeCharacters(text, sizeof text, kMessageCharacters, message,
+                                                   static_cast<std::uint32_t>(TextLength(message)));
     std::memset(text + kept, 0, sizeof text - kept);
 
+    // A face name has at most 31 characters, whether or not the field holds its NUL.
     char faceName[kFontNameCapacity];
-    std::memcpy(faceName, settings.FontName, sizeof faceName);
-    faceName[sizeof faceName - 1] = '\0';
+    const void* nul = std::memchr(settings.FontName, 0, sizeof settings.FontName - 1);
+    const auto nameLength = static_cast<std::uint32_t>(
+        nul != nullptr ? static_cast<const char*>(nul) - settings.FontName
+                       : static_cast<std::ptrdiff_t>(sizeof settings.FontName - 1));
+    CopyWholeCharacters(faceName, sizeof faceName, kFontNameCharacters, settings.FontName,
+                        nameLength);
     const platform::Font font = platform::CreateMessageFont(
         height, settings.FontBold != 0 ? kBoldWeight : kNormalWeight, faceName);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "config/settings.h"
 #include "platform/handles.h"
 
 // Both masks are column-major: cell (column c, row r) is byte c * 256 + r, so a 16-bit value
@@ -11,7 +12,7 @@
 constexpr std::int32_t kMaskColumns = 256;
 constexpr std::int32_t kMaskRows = 256;
 constexpr std::int32_t kMaskCells = kMaskColumns * kMaskRows;
-constexpr std::int32_t kMessageTextSize = 64;  // 63 bytes and the NUL
+constexpr std::int32_t kMessageTextSize = kMessageSlotSize;  // 63 characters and the NUL
 
 struct MessageCanvas {
     char text[kMessageTextSize];
@@ -25,8 +26,8 @@ struct MessageCanvas {
     void ClearRevealMask();
 
     // Rebuilds glyphMask from text drawn at the point size with the configured font, across
-    // visibleColumns canvas columns; keeps the first 63 bytes of text. revealMask is untouched.
-    // Needs the TextCanvas.
+    // visibleColumns canvas columns; keeps the first 63 characters of text. revealMask is
+    // untouched. Needs the TextCanvas.
     void RasterizeMessage(const char* message, std::int32_t pointSize);
 
     // One pixel per visible cell: light green where glyphMask is 1, black elsewhere, including

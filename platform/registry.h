@@ -29,11 +29,13 @@ constexpr std::uint32_t kValueMultiString = 7;   // REG_MULTI_SZ
 std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key);
 
 // Reads a value without asking for its type. *size is the buffer size on entry and the data
-// size on return. Data larger than the buffer gives kRegistryMoreData and leaves it untouched.
+// size on return. Data larger than the buffer gives kRegistryMoreData with the size it needs and
+// leaves it untouched; no buffer asks for the size only. Text values come as narrow text, their
+// sizes in its bytes, whatever form the system keeps them in.
 std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
                         std::uint32_t* size);
 
-// Writes a value of the given type. Returns the status.
+// Writes a value of the given type, text values from narrow text. Returns the status.
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
                       const std::uint8_t* data, std::uint32_t size);
 

@@ -151,13 +151,13 @@ TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
 
 // A text for one run is cut to its slot on a whole UTF-8 character, as the stored ones are.
 TEST(LinuxOptions, MessageIsCutOnAWholeCharacter) {
-    std::string zhe = "AB";  // and 31 Cyrillic Zhe: 64 bytes
-    for (int i = 0; i < 31; ++i) {
+    std::string zhe = "AB";  // and 70 Cyrillic Zhe: 72 characters
+    for (int i = 0; i < 70; ++i) {
         zhe += "\xD0\x96";
     }
     const unixshared::LaunchPlan plan = Parse({"-message", zhe.c_str(), "-message", "\xE9t\xE9"});
     ASSERT_EQ(plan.overrides.messages.count, 2) << plan.message;
-    EXPECT_EQ(std::string(plan.overrides.messages.texts[0]), zhe.substr(0, 62));
+    EXPECT_EQ(std::string(plan.overrides.messages.texts[0]), zhe.substr(0, 2 + 61 * 2));
     EXPECT_STREQ(plan.overrides.messages.texts[1], "\xE9t\xE9");  // a Latin-1 text as it came
 }
 

@@ -20,6 +20,7 @@
 #include "config/persistence.h"
 #include "config/settings.h"
 #include "platform/registry.h"
+#include "platform/unix/narrow_text.h"
 #include "platform/unix/regfile_format.h"
 #include "platform/unix/regfile_registry.h"
 
@@ -249,29 +250,41 @@ TEST_F(SettingsFileTest, Regedit4FileInTheAnsiCodePage) {
         << saved;
 }
 
-TEST_F(SettingsFileTest, MessagesOfAnyScriptAndOver4KiBLoadCutOnWholeCharacters) {
-    // UTF-16LE texts as the registry keeps them: "\u00C4" and 4000 x, "\u4F60\u597D", "AB" and 31
-    // Cyrillic Zhe (64 bytes in UTF-8).
-    auto unit = [](std::string& out, unsigned code) {
-        out += static_cast<char>(code & 0xFF);
-        out += static_cast<char>(code >> 8);
-    };
+TEST_F(SettingsFileTest, MessagesOfAnyScriptAndOfAnySizeLoadCutOnWholeCharacters) {
+    // UTF-16LE texts as the registry keeps them, the Windows saver's test texts among them,
+    // sixteen in all and then 150 KB of further texts: the same sixteen as on Windows.
+    std::string zhe = "AB";  // and 70 Cyrillic Zhe: 63 characters kept
+    for (int i = 0; i < 70; ++i) {
+        zhe += "\xD0\x96";
+    }
+    std::vector<std::string> texts = {"\xC3\x84" + std::string(4000, 'x'),
+                                      "你好",
+                                      zhe,
+                                      "Привет, мир",
+                                      "日本語のテキスト",
+                                      "Ελληνικά"};
+    for (int i = texts.size(); i < 16; ++i) {
+        texts.push_back("text " + std::to_string(i));
+    }
+    for (int i = 0; i < 1500; ++i) {
+        texts.push_back("further " + std::string(90, 'f'));
+    }
     std::string data;
-    unit(data, 0xC4);
-    for (int i = 0; i < 4000; ++i) {
-        unit(data, 'x');
+    auto unit = [&data](std::uint32_t code) {
+        data += static_cast<char>(code & 0xFF);
+        data += static_cast<char>(code >> 8);
+    };
+    for (const std::string& text : texts) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+        for (std::size_t i = 0; i < text.size();) {
+            std::uint32_t code = 0;
+            i += narrow::DecodeChar(p + i, text.size() - i, &code);
+            unit(code);  // all in the basic plane
+        }
+        unit(0);
     }
-    unit(data, 0);
-    unit(data, 0x4F60);
-    unit(data, 0x597D);
-    unit(data, 0);
-    unit(data, 'A');
-    unit(data, 'B');
-    for (int i = 0; i < 31; ++i) {
-        unit(data, 0x416);
-    }
-    unit(data, 0);
-    unit(data, 0);
+    unit(0);
+    ASSERT_GT(data.size(), 300000u);
     std::string hex;
     for (unsigned char b : data) {
         static const char digits[] = "0123456789abcdef";
@@ -285,14 +298,14 @@ TEST_F(SettingsFileTest, MessagesOfAnyScriptAndOver4KiBLoadCutOnWholeCharacters)
         "\"Messages\"=hex(7):" +
         hex + "\n");
     LoadSettings();
-    ASSERT_EQ(messageList.count, 3);
-    EXPECT_EQ(std::string(messageList.texts[0]), "\xC3\x84" + std::string(61, 'x'));
-    EXPECT_STREQ(messageList.texts[1], "\xE4\xBD\xA0\xE5\xA5\xBD");
-    std::string zhe = "AB";
-    for (int i = 0; i < 30; ++i) {
-        zhe += "\xD0\x96";
+    ASSERT_EQ(messageList.count, 16);
+    EXPECT_EQ(std::string(messageList.texts[0]), "\xC3\x84" + std::string(62, 'x'));
+    EXPECT_EQ(std::string(messageList.texts[2]), zhe.substr(0, 2 + 61 * 2));
+    for (int i = 1; i < 16; ++i) {
+        if (i != 2) {
+            EXPECT_EQ(std::string(messageList.texts[i]), texts[i]) << i;
+        }
     }
-    EXPECT_EQ(std::string(messageList.texts[2]), zhe);
 }
 
 TEST_F(SettingsFileTest, AFileItCannotReadIsKeptBesideTheNewOne) {

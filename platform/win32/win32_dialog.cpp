@@ -1,13 +1,20 @@
 // Windows backend of platform/config_dialog.h: the configuration dialog (template 101), its
-// procedure (a thin switch over config/config_mode.h) and its controls' input and output.
+// procedure (a thin switch over config/config_mode.h) and its controls' input and output. On the
+// NT family the texts of the lists and the edit field go through the wide messages, converted to
+// and from the core's UTF-8, so that a message in any script is kept as it is.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "app/startup.h"
 #include "config/config_mode.h"
 #include "platform/config_dialog.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_wide.h"
 #include "resources/resource.h"
 
 namespace {
@@ -16,6 +23,19 @@ HWND Dialog(platform::Window dialog) { return win32::ToWindow(dialog); }
 
 LRESULT SendItem(platform::Window dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendDlgItemMessageA(Dialog(dialog), id, message, wParam, lParam);
+}
+
+LRESULT SendItemWide(const win32::WideCalls& wide, platform::Window dialog, int id, UINT message,
+                     WPARAM wParam, LPARAM lParam) {
+    return wide.sendMessage(GetDlgItem(Dialog(dialog), id), message, wParam, lParam);
+}
+
+int CALLBACK AddFontFaceWide(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM combo) {
+    wchar_t face[LF_FACESIZE + 1] = {};
+    CopyMemory(face, font->lfFaceName, sizeof font->lfFaceName);  // bounded even without a NUL
+    win32::Wide()->sendMessage(reinterpret_cast<HWND>(combo), CB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(face));
+    return 1;
 }
 
 int CALLBACK AddFontFace(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM combo) {
@@ -68,9 +88,9 @@ namespace platform {
 void ShowConfigDialog(std::uint32_t hostWindow) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&classes);
-    // The wide entry keeps the template's Chinese texts whatever the ANSI code page is; the
-    // narrow messages below still exchange the list and edit texts in that code page. The 95/98
-    // family exports the wide entry only as a stub that fails, so there the narrow one runs.
+    // The wide entry keeps the template's texts whatever the ANSI code page is, as the wide
+    // messages below keep the list and edit texts. The 95/98 family exports the wide entry only
+    // as a stub that fails, so there the narrow one runs.
     const HINSTANCE module = win32::To<HINSTANCE>(instanceHandle);
     if ((GetVersion() & 0x80000000u) != 0) {
         DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_CONFIG), OwnerWindow(hostWindow),
@@ -118,6 +138,14 @@ std::uint32_t CheckBoxState(Window dialog, std::int32_t controlId) {
 }
 
 void AddListItem(Window dialog, std::int32_t controlId, const char* text) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        const win32::WideText units(text);
+        if (units.Made()) {
+            SendItemWide(*wide, dialog, controlId, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(units.Units()));
+        }
+        return;
+    }
     SendItem(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
@@ -139,6 +167,30 @@ std::int32_t ListItemCount(Window dialog, std::int32_t controlId) {
 
 bool ReadListItem(Window dialog, std::int32_t controlId, std::int32_t index, char* out,
                   std::int32_t capacity) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        const LRESULT units = SendItemWide(*wide, dialog, controlId, CB_GETLBTEXTLEN, index, 0);
+        if (capacity <= 0 || units < 0) {
+            return false;
+        }
+        std::unique_ptr<wchar_t[]> item(new (std::nothrow) wchar_t[units + 1]);
+        if (item == nullptr) {
+            return false;
+        }
+        item[0] = L'\0';
+        const LRESULT got = SendItemWide(*wide, dialog, controlId, CB_GETLBTEXT, index,
+                                         reinterpret_cast<LPARAM>(item.get()));
+        if (got < 0 || got > units) {
+            return false;
+        }
+        const std::size_t bytes =
+            win32::NarrowFromWide(item.get(), static_cast<std::size_t>(got), nullptr);
+        if (bytes >= static_cast<std::size_t>(capacity)) {
+            return false;
+        }
+        win32::NarrowFromWide(item.get(), static_cast<std::size_t>(got), out);
+        out[bytes] = '\0';
+        return true;
+    }
     const LRESULT length = SendItem(dialog, controlId, CB_GETLBTEXTLEN, index, 0);
     if (capacity <= 0 || length < 0 || length >= capacity) {
         return false;
@@ -152,15 +204,60 @@ bool ReadListItem(Window dialog, std::int32_t controlId, std::int32_t index, cha
 }
 
 std::int32_t FindListItemPrefix(Window dialog, std::int32_t controlId, const char* prefix) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        const win32::WideText units(prefix);
+        return units.Made() ? static_cast<std::int32_t>(
+                                  SendItemWide(*wide, dialog, controlId, CB_FINDSTRING, 0,
+                                               reinterpret_cast<LPARAM>(units.Units())))
+                            : CB_ERR;
+    }
     return static_cast<std::int32_t>(
         SendItem(dialog, controlId, CB_FINDSTRING, 0, reinterpret_cast<LPARAM>(prefix)));
 }
 
 void ReadEditText(Window dialog, std::int32_t controlId, char* out, std::int32_t capacity) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        if (capacity <= 0) {
+            return;
+        }
+        out[0] = '\0';
+        HWND field = GetDlgItem(Dialog(dialog), controlId);
+        const int units = wide->windowTextLength(field);
+        std::unique_ptr<wchar_t[]> typed(new (std::nothrow) wchar_t[units > 0 ? units + 1 : 1]);
+        if (units <= 0 || typed == nullptr) {
+            return;
+        }
+        const int got = wide->windowText(field, typed.get(), units + 1);
+        const win32::NarrowText text(typed.get(), static_cast<std::size_t>(got > 0 ? got : 0));
+        if (!text.Made()) {
+            return;
+        }
+        // Cut on a whole character, so that no half of one is left at the end.
+        std::size_t kept = 0;
+        while (kept < text.Length()) {
+            const std::size_t n = win32::NarrowCharBytes(text.Bytes() + kept, text.Length() - kept);
+            if (kept + n > static_cast<std::size_t>(capacity) - 1) {
+                break;
+            }
+            kept += n;
+        }
+        std::memcpy(out, text.Bytes(), kept);
+        out[kept] = '\0';
+        return;
+    }
     GetWindowTextA(GetDlgItem(Dialog(dialog), controlId), out, capacity);
 }
 
 void FillFontList(Window dialog, std::int32_t controlId) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        LOGFONTW wanted = {};
+        wanted.lfCharSet = ANSI_CHARSET;
+        HDC screen = GetDC(nullptr);
+        wide->enumFontFamilies(screen, &wanted, AddFontFaceWide,
+                               reinterpret_cast<LPARAM>(GetDlgItem(Dialog(dialog), controlId)), 0);
+        ReleaseDC(nullptr, screen);
+        return;
+    }
     LOGFONTA wanted = {};
     wanted.lfCharSet = ANSI_CHARSET;
     HDC screen = GetDC(nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/system.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_wide.h"
 
 namespace {
 
@@ -18,8 +19,13 @@ std::uint32_t TickCount() { return GetTickCount(); }
 
 void WriteDebugText(const char* text) { OutputDebugStringA(text); }
 
-// The ANSI code page's lead bytes: a lead byte and the byte after it make one character.
+// UTF-8 on the NT family, which exchanges text through the wide calls; elsewhere the ANSI code
+// page's lead bytes: a lead byte and the byte after it make one character.
 std::int32_t NarrowCharLength(const char* text, std::int32_t available) {
+    if (win32::Wide() != nullptr) {
+        return static_cast<std::int32_t>(
+            win32::NarrowCharBytes(text, static_cast<std::size_t>(available < 1 ? 1 : available)));
+    }
     return available >= 2 && text[1] != '\0' && IsDBCSLeadByte(static_cast<BYTE>(text[0])) ? 2 : 1;
 }
 

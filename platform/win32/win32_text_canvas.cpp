@@ -1,5 +1,6 @@
 // Windows backend of platform/text_canvas.h: the screen context, the canvas bitmap, the message
-// font, white fill, word-wrapped text and reading the drawn pixels back.
+// font, white fill, word-wrapped text and reading the drawn pixels back. On the NT family the
+// face name and the text go to the wide calls, so that a text in any script is drawn.
 #include <windows.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "message/text_canvas.h"
 #include "platform/text_canvas.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_wide.h"
 
 namespace platform {
 
@@ -23,6 +25,12 @@ Bitmap CreateCompatibleCanvas(DrawContext context, std::int32_t width, std::int3
 }
 
 Font CreateMessageFont(std::int32_t height, std::int32_t weight, const char* faceName) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        const win32::WideText face(faceName);
+        return win32::From<Font>(wide->createFont(
+            height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0, face.Made() ? face.Units() : L""));
+    }
     return win32::From<Font>(CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET,
                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                          ANTIALIASED_QUALITY, 0, faceName));
@@ -45,6 +53,15 @@ std::int32_t DrawWrappedText(DrawContext context, const char* text, std::int32_t
     RECT r;
     SetRect(&r, area.left, area.top, area.right, area.bottom);
     // DT_VCENTER has no effect on wrapped text: the lines start at the top.
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        const win32::WideText units(text, static_cast<std::size_t>(length < 0 ? 0 : length));
+        if (!units.Made()) {
+            return 0;
+        }
+        return wide->drawText(win32::ToContext(context), units.Units(),
+                              static_cast<int>(units.Length()), &r,
+                              DT_WORDBREAK | DT_CENTER | DT_VCENTER);
+    }
     return DrawTextA(win32::ToContext(context), text, length, &r,
                      DT_WORDBREAK | DT_CENTER | DT_VCENTER);
 }

@@ -141,15 +141,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     AdvanceMessageCycle(fake::kWindowContext);
 
-    // The text: the slot up to its NUL, at most 63 bytes, the rest zero.
-    char text[kMessageTextSize] = {};
+    // The text: a start of the slot up to its NUL, the rest zero; all of it when it has at most
+    // 63 bytes, and at least 63 bytes (63 whole characters) of a longer one.
     const void* nul = std::memchr(messageList.texts[0], 0, kMessageSlotSize - 1);
     const std::size_t length =
         nul == nullptr
             ? kMessageSlotSize - 1
             : static_cast<std::size_t>(static_cast<const char*>(nul) - messageList.texts[0]);
-    std::memcpy(text, messageList.texts[0], length);
-    Check(std::memcmp(messageCanvas.text, text, sizeof text) == 0);
+    const void* end = std::memchr(messageCanvas.text, 0, sizeof messageCanvas.text);
+    Check(end != nullptr);
+    const auto kept = static_cast<std::size_t>(static_cast<const char*>(end) - messageCanvas.text);
+    Check(kept <= length && (length <= 63 ? kept == length : kept >= 63));
+    Check(std::memcmp(messageCanvas.text, messageList.texts[0], kept) == 0);
+    for (std::size_t i = kept; i < sizeof messageCanvas.text; ++i) {
+        Check(messageCanvas.text[i] == '\0');
+    }
 
     std::vector<std::uint8_t> mask;
     ReferenceScan(columns, height, &mask);

@@ -5,7 +5,7 @@
 //
 // Input: one byte for the key, then for each of the nine values a control byte (presence and
 // failure status, type), two bytes of length (up to 8191; for the two texts also 16 times that:
-// past the first 4096-byte offer and past the 64 KiB bound, which only texts meet) and the
+// far past the first 4096-byte offer, which only texts meet) and the
 // data: the next bytes of the input, or one byte repeated. Numbers stay short: any length past
 // 4 fails their query alike, and long data costs every run that makes it.
 #include <sanitizer/asan_interface.h>
@@ -26,7 +26,7 @@
 namespace {
 
 constexpr char kKey[] = "Software\\Brixo\\Glyphrain Screen Saver";
-constexpr std::size_t kTextBound = 64 * 1024;  // the largest text value read
+constexpr std::size_t kTextBound = SIZE_MAX;  // a text value of any size is read
 
 struct NumberRule {
     const char* name;
@@ -109,7 +109,7 @@ Expected ReferenceLoad() {
         const std::uint8_t* begin = bytes->data();
         const std::size_t length = std::min<std::size_t>(
             static_cast<std::size_t>(TextEnd(begin, begin + bytes->size()) - begin),
-            kFontNameCapacity - 1);
+            kFontNameCharacters);
         std::memset(out.settings.FontName, 0, sizeof out.settings.FontName);
         std::copy_n(begin, length, out.settings.FontName);
     }
@@ -120,7 +120,7 @@ Expected ReferenceLoad() {
             if (text == at || out.messages.size() == kMessageSlots) {
                 break;
             }
-            // An overlong entry keeps 63 bytes (each a character in the fake's default code
+            // An overlong entry keeps 63 characters (each a byte in the fake's default code
             // page); one cut off by the end keeps what is there.
             out.messages.emplace_back(at, at + std::min<std::ptrdiff_t>(text - at, 63));
             at = text == end ? end : text + 1;

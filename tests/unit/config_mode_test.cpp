@@ -293,10 +293,10 @@ TEST_F(ConfigModeTest, AddAndOkCutTextsOnAWholeCharacter) {
             fake::ClickButton(IDC_ADD);
             fake::ClickButton(kOkId);
         }});
-        // The longest start of whole characters within 255 bytes and within 63 bytes.
+        // The longest start of whole characters within 255 bytes, and its first 63 characters.
         EXPECT_EQ(Items(IDC_MESSAGE_COMBO),
                   std::vector<std::string>{typed.substr(0, 1 + (254 / n) * n)});
-        EXPECT_EQ(StoredMessages(), std::vector<std::string>{typed.substr(0, 1 + (62 / n) * n)});
+        EXPECT_EQ(StoredMessages(), std::vector<std::string>{typed.substr(0, 1 + 62 * n)});
     }
 }
 

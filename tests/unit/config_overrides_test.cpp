@@ -54,7 +54,7 @@ TEST_F(OverridesTest, MessagesReplaceTheStoredListWithinItsSlots) {
     std::strcpy(messageList.texts[0], "STORED");
     fake::System().codePage = fake::NarrowCodePage::Utf8;
     SettingOverrides given;
-    const std::string longText = std::string(62, 'a') + "\xc3\xa9z";  // e-acute at bytes 62..63
+    const std::string longText = std::string(62, 'a') + "\xc3\xa9z";  // e-acute the 63rd character
     EXPECT_TRUE(OverrideMessage(given, ""));                          // adds nothing
     EXPECT_TRUE(OverrideMessage(given, "HI"));
     EXPECT_TRUE(OverrideMessage(given, longText.c_str()));
@@ -66,8 +66,8 @@ TEST_F(OverridesTest, MessagesReplaceTheStoredListWithinItsSlots) {
     ApplySettingOverrides();
     ASSERT_EQ(messageList.count, kMessageSlots);
     EXPECT_STREQ(messageList.texts[0], "HI");
-    // Cut to 63 bytes would split the two-byte letter; it goes whole.
-    EXPECT_EQ(std::string(messageList.texts[1]), std::string(62, 'a'));
+    // 63 characters: the two-byte letter is the last one kept.
+    EXPECT_EQ(std::string(messageList.texts[1]), std::string(62, 'a') + "\xc3\xa9");
     EXPECT_STREQ(messageList.texts[15], "more");
 }
 

@@ -143,7 +143,12 @@ TEST_F(PersistenceTest, FontNameTable) {
     struct Case {
         Bytes data;
         std::string expected;
+        fake::NarrowCodePage codePage = fake::NarrowCodePage::DoubleByte;
     };
+    std::string cyrillic31;  // 31 two-byte characters: 62 bytes, a whole face name
+    for (int i = 0; i < 31; ++i) {
+        cyrillic31 += "\xD0\x96";
+    }
     const Case cases[] = {
         {fake::TextBytes("Courier New"), "Courier New"},
         {Raw("Courier"), "Courier"},  // no NUL: the whole data
@@ -154,13 +159,17 @@ TEST_F(PersistenceTest, FontNameTable) {
         {Raw(std::string(4096, 'h')), std::string(31, 'h')},
         {fake::TextBytes(std::string(4096, 'i')), std::string(31, 'i')},  // read a second time
         {fake::TextBytes(std::string(65535, 'j')), std::string(31, 'j')},
-        {fake::TextBytes(std::string(65536, 'k')), "MS Sans Serif"},  // over 64 KiB: not read
+        {fake::TextBytes(std::string(300000, 'k')), std::string(31, 'k')},  // any size is read
         // A double-byte character across the cut goes whole.
-        {fake::TextBytes(std::string(30, 'm') + "\x82\xA0"), std::string(30, 'm')},
+        {fake::TextBytes(std::string(30, 'm') + "\x82\xA0\x82\xA0"),
+         std::string(30, 'm') + "\x82\xA0"},
+        // 31 characters of UTF-8, whatever their bytes.
+        {fake::TextBytes(cyrillic31), cyrillic31, fake::NarrowCodePage::Utf8},
+        {fake::TextBytes(cyrillic31 + "\xD0\x96z"), cyrillic31, fake::NarrowCodePage::Utf8},
     };
     for (const Case& c : cases) {
         fake::Reset();
-        fake::System().codePage = fake::NarrowCodePage::DoubleByte;
+        fake::System().codePage = c.codePage;
         ResetSettings();
         Store("FontName", platform::kValueString, c.data);
         LoadSettings();
@@ -223,7 +232,9 @@ TEST_F(PersistenceTest, MessagesWalkTable) {
         {"no bytes", Bytes{}, {}},
         {"over 4 KiB, read a second time", Raw(longList), longListFirst16},
         {"64 KiB", Raw("A" + std::string(65535, '\0')), {"A"}},
-        {"too large to read", Raw("A" + std::string(65536, '\0')), {}},
+        {"over 64 KiB", Raw("A" + std::string(65536, '\0')), {"A"}},
+        {"sixteen, then 150 KiB of further texts", Raw(twenty + std::string(150000, 'F') + '\0'),
+         sixteen},
     };
     for (const Case& c : cases) {
         fake::Reset();
@@ -244,21 +255,27 @@ TEST_F(PersistenceTest, OverlongEntriesAreCutOnAWholeCharacter) {
         std::string entry;
         std::string expected;
     };
-    // "A" and 21 three-byte characters: 64 bytes, the last one across byte 63.
+    // A slot keeps 63 characters, whatever their width: "A" and 70 three-byte characters keep
+    // "A" and 62 of them; 70 four-byte ones keep 63, 252 bytes.
     std::string cjk = "A";
-    for (int i = 0; i < 21; ++i) {
+    std::string emoji;
+    for (int i = 0; i < 70; ++i) {
         cjk += "\xE4\xBD\xA0";
+        emoji += "\xF0\x9F\x98\x80";
     }
     const Case cases[] = {
-        {"UTF-8", fake::NarrowCodePage::Utf8, cjk, cjk.substr(0, 61)},
-        {"UTF-8 ending on the slot", fake::NarrowCodePage::Utf8, cjk.substr(1) + "xyz",
-         cjk.substr(1)},
+        {"UTF-8", fake::NarrowCodePage::Utf8, cjk, cjk.substr(0, 1 + 62 * 3)},
+        {"UTF-8 of four bytes", fake::NarrowCodePage::Utf8, emoji, emoji.substr(0, 63 * 4)},
+        {"exactly 63 characters", fake::NarrowCodePage::Utf8, cjk.substr(1, 63 * 3),
+         cjk.substr(1, 63 * 3)},
+        {"a sequence cut off by the entry's end is a character a byte", fake::NarrowCodePage::Utf8,
+         std::string(62, 'a') + "\xE4\xBD", std::string(62, 'a') + "\xE4"},
         {"stray bytes are characters", fake::NarrowCodePage::Utf8, std::string(70, '\xE9'),
          std::string(63, '\xE9')},
-        {"lead byte at byte 62", fake::NarrowCodePage::DoubleByte,
-         std::string(62, 'a') + "\x82\xA0" + "b", std::string(62, 'a')},
-        {"pairs up to the slot", fake::NarrowCodePage::DoubleByte, "ab" + std::string(80, '\x82'),
-         "ab" + std::string(60, '\x82')},
+        {"double-byte character as the 63rd", fake::NarrowCodePage::DoubleByte,
+         std::string(62, 'a') + "\x82\xA0" + "b", std::string(62, 'a') + "\x82\xA0"},
+        {"pairs up to 63 characters", fake::NarrowCodePage::DoubleByte,
+         "ab" + std::string(130, '\x82'), "ab" + std::string(122, '\x82')},
         {"single-byte code page", fake::NarrowCodePage::SingleByte,
          std::string(62, 'a') + "\x82\xA0" + "b", std::string(62, 'a') + "\x82"},
     };
@@ -275,9 +292,8 @@ TEST_F(PersistenceTest, OverlongEntriesAreCutOnAWholeCharacter) {
 TEST_F(PersistenceTest, LargeTextValuesAreReadASecondTimeWhole) {
     Store("Messages", platform::kValueMultiString, Raw(std::string(5000, 'M') + '\0' + '\0'));
     LoadSettings();
-    EXPECT_EQ(
-        fake::CallsStartingWith("QueryValue(Messages"),
-        (std::vector<std::string>{"QueryValue(Messages,4096)", "QueryValue(Messages,65536)"}));
+    EXPECT_EQ(fake::CallsStartingWith("QueryValue(Messages"),
+              (std::vector<std::string>{"QueryValue(Messages,4096)", "QueryValue(Messages,5002)"}));
     EXPECT_EQ(Messages(), std::vector<std::string>{std::string(63, 'M')});
 }
 

@@ -147,14 +147,18 @@ TEST_F(MessageCanvasTest, HugeGridAndTallTextStayInsideTheMasks) {
     EXPECT_EQ(InkCells(), 0);
 }
 
-TEST_F(MessageCanvasTest, LongTextIsDrawnWholeButKeptToSixtyThreeBytes) {
-    const std::string longText(255, 'x');
+TEST_F(MessageCanvasTest, LongTextIsDrawnWholeButKeptToSixtyThreeCharacters) {
+    fake::System().codePage = fake::NarrowCodePage::Utf8;
+    std::string longText;
+    for (int i = 0; i < 85; ++i) {
+        longText += "\xE6\x97\xA5";  // 255 bytes of three-byte characters
+    }
     messageCanvas.RasterizeMessage(longText.c_str(), 12);
     EXPECT_EQ(fake::TextCanvas().textsDrawn.back(), longText);
-    EXPECT_EQ(std::string(messageCanvas.text), std::string(63, 'x'));
+    EXPECT_EQ(std::string(messageCanvas.text), longText.substr(0, 63 * 3));
     messageCanvas.RasterizeMessage("short", 12);
     EXPECT_EQ(std::string(messageCanvas.text, sizeof messageCanvas.text),
-              std::string("short") + std::string(59, '\0'));
+              std::string("short") + std::string(sizeof messageCanvas.text - 5, '\0'));
 }
 
 TEST_F(MessageCanvasTest, UnterminatedFontNameIsCutAtItsField) {

@@ -286,7 +286,7 @@ TEST_F(MessageCycleTest, CountBeyondTheSlotsAndUnterminatedSlotsStayInside) {
         AdvanceMessageCycle(fake::kWindowContext);
     }
     EXPECT_LT(messageCycle.messageIndex, kMessageSlots);
-    EXPECT_EQ(fake::TextCanvas().textsDrawn.back(), std::string(63, 'z'));
+    EXPECT_EQ(fake::TextCanvas().textsDrawn.back(), std::string(kMessageSlotSize - 1, 'z'));
 }
 
 }  // namespace

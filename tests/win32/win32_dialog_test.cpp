@@ -418,7 +418,9 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
     RunDialogWith([&](HWND dialog) {
         SetEditText(dialog, "HELLO");
         Click(dialog, IDC_ADD);
-        SetEditText(dialog, "caf\xe9");  // a narrow text of the system code page
+        // Typed in a script the ANSI code page (1252) does not have.
+        SetWindowTextW(GetDlgItem(dialog, IDC_MESSAGE_COMBO),
+                       L"\u041F\u0440\u0438\u0432\u0435\u0442");
         Click(dialog, IDC_ADD);
         SetEditText(dialog, "apple");
         Click(dialog, IDC_ADD);
@@ -426,8 +428,8 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
         ASSERT_EQ(Send(dialog, IDC_MESSAGE_COMBO, CB_GETCOUNT), 3);
         EXPECT_EQ(ItemText(dialog, IDC_MESSAGE_COMBO, 0), "apple");
         // Clear removes the selected item and selects item 0.
-        Send(dialog, IDC_MESSAGE_COMBO, CB_SETCURSEL, 2);
-        EXPECT_EQ(ItemText(dialog, IDC_MESSAGE_COMBO, 2), "HELLO");
+        Send(dialog, IDC_MESSAGE_COMBO, CB_SETCURSEL, 1);
+        EXPECT_EQ(ItemText(dialog, IDC_MESSAGE_COMBO, 1), "HELLO");
         Click(dialog, IDC_CLEAR);
         EXPECT_EQ(Send(dialog, IDC_MESSAGE_COMBO, CB_GETCOUNT), 2);
         EXPECT_EQ(Send(dialog, IDC_MESSAGE_COMBO, CB_GETCURSEL), 0);
@@ -466,20 +468,30 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
         EXPECT_STREQ(settings.FontName, "DejaVu Serif");
         ASSERT_EQ(messageList.count, 2);
         EXPECT_STREQ(messageList.texts[0], "apple");
-        EXPECT_STREQ(messageList.texts[1], "caf\xe9");
+        EXPECT_STREQ(messageList.texts[1], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
     };
     expectStored();
     ResetSettings();
     LoadSettings();
     {
         SCOPED_TRACE("loaded back from the registry");
-        // The accented text is saved as it stands but, by the load rule, not loaded back.
-        EXPECT_EQ(settings.GlyphrainSpeed, 10);
-        EXPECT_EQ(settings.FontBold, 0);
-        EXPECT_STREQ(settings.FontName, "DejaVu Serif");
-        ASSERT_GE(messageList.count, 1);
-        EXPECT_STREQ(messageList.texts[0], "apple");
+        expectStored();
     }
+    // The registry keeps it as UTF-16, as the system keeps every text value.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Brixo\\Glyphrain Screen Saver", 0,
+                            KEY_READ, &key),
+              ERROR_SUCCESS);
+    wchar_t stored[64] = {};
+    DWORD type = 0;
+    DWORD size = sizeof stored;
+    ASSERT_EQ(
+        RegQueryValueExW(key, L"Messages", nullptr, &type, reinterpret_cast<BYTE*>(stored), &size),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+    EXPECT_EQ(std::wstring(stored, size / sizeof(wchar_t)),
+              std::wstring(L"apple\0\u041F\u0440\u0438\u0432\u0435\u0442\0\0", 14));
 }
 
 TEST_F(Win32Dialog, OkKeepsSixteenMessagesAndLeavesEmptyOnesOut) {

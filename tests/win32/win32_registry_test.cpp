@@ -1,6 +1,7 @@
 // The real registry: the answers of its stand-ins (the fake and the Linux settings file, which
-// share platform/registry_rule.h) agree with it on the edge cases the load relies on, a load
-// creates the key, and what a save writes comes back in a new process.
+// share platform/registry_rule.h) agree with it on the edge cases the load relies on, text
+// values are kept in UTF-16 and exchanged with the core in UTF-8, a load creates the key, and
+// what a save writes comes back in a new process.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/registry_rule.h"
 #include "platform/system.h"
+#include "platform/win32/win32_wide.h"
 
 namespace {
 
@@ -62,8 +64,9 @@ TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
         {"szOpen", REG_SZ, Raw("abc")},  // written from "abcX": no NUL is added
         {"szEmpty", REG_SZ, Raw(std::string(1, '\0'))},
         {"szNone", REG_SZ, {}},
-        {"szHigh", REG_SZ, Raw(std::string("\xE9\xFF\x80\x81\0", 5))},
-        {"multi", REG_MULTI_SZ, Raw(std::string("one\0caf\xE9\0\0three\0\0", 18))},
+        // Narrow text is UTF-8 on this family: two, three and four bytes a character.
+        {"szHigh", REG_SZ, Raw(std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\0", 10))},
+        {"multi", REG_MULTI_SZ, Raw(std::string("one\0caf\xC3\xA9\0\0three\0\0", 19))},
         {"multiOpen", REG_MULTI_SZ, Raw(std::string("A\0BC", 4))},
         {"dwordAsText", REG_DWORD, Raw("Arial")},
         {"long", REG_SZ, Raw(std::string(5000, 'L') + '\0')},
@@ -232,63 +235,171 @@ TEST(Win32Registry, SaveThenLoadInANewProcess) {
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
 }
 
-void StoreMessages(const std::string& data) {
+// Writes a value through the wide call, as the system keeps it.
+void StoreWide(const wchar_t* name, DWORD type, const std::wstring& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsPath, 0, nullptr, 0, KEY_WRITE, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Brixo\\Glyphrain Screen Saver", 0,
+                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(
-        RegSetValueExA(key, "Messages", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
-                       static_cast<DWORD>(data.size())),
-        ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(data.size() * sizeof(wchar_t))),
+              ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
-TEST(Win32Registry, LoadTakesListsOver4KiBAndEntriesBeginningWithAnyByte) {
-    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
-    std::string data = std::string("\xC4rger\0", 6);
-    for (int i = 0; i < 20; ++i) {
-        data += std::to_string(10 + i) + std::string(300, 'x') + '\0';
+std::wstring StoredWide(const wchar_t* name) {
+    HKEY key = nullptr;
+    std::wstring data(200000, L'\0');
+    DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Brixo\\Glyphrain Screen Saver", 0, KEY_READ,
+                      &key) != ERROR_SUCCESS ||
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                         &size) != ERROR_SUCCESS) {
+        size = 0;
     }
-    data += '\0';
-    ASSERT_GT(data.size(), 6000u);
-    StoreMessages(data);
+    RegCloseKey(key);
+    data.resize(size / sizeof(wchar_t));
+    return data;
+}
+
+TEST(Win32Registry, TextsOfAnyScriptAreReadAndWrittenAsUtf16WithUtf8Sizes) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    // Cyrillic, Japanese, Greek, a character beyond the basic plane and an unpaired surrogate,
+    // none of them in the ANSI code page.
+    const std::wstring stored(
+        L"\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440\0"
+        L"\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8\0"
+        L"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC\0"
+        L"\U0001F600 \xD800!\0\0",
+        37);
+    StoreWide(L"Messages", REG_MULTI_SZ, stored);
+    const std::string utf8 = std::string("Привет, мир\0日本語のテキスト\0Ελληνικά\0", 63) +
+                             "\xF0\x9F\x98\x80 \xED\xA0\x80!" + std::string(2, '\0');
+    platform::RegistryKey key{};
+    ASSERT_EQ(platform::OpenUserKey(kSettingsPath, platform::KeyAccess::Read, &key), 0);
+    std::uint32_t size = 0;
+    EXPECT_EQ(platform::QueryValue(key, "Messages", nullptr, &size), 0);
+    EXPECT_EQ(size, utf8.size()) << "the size in UTF-8 bytes";
+    Bytes buffer(utf8.size() + 8, 0xAA);
+    size = static_cast<std::uint32_t>(utf8.size() - 1);
+    EXPECT_EQ(platform::QueryValue(key, "Messages", buffer.data(), &size),
+              platform::kRegistryMoreData);
+    EXPECT_EQ(size, utf8.size());
+    EXPECT_EQ(buffer[0], 0xAA) << "a buffer too small is left alone";
+    size = static_cast<std::uint32_t>(buffer.size());
+    ASSERT_EQ(platform::QueryValue(key, "Messages", buffer.data(), &size), 0);
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + size), utf8);
+    platform::CloseKey(key);
+
+    // Written back, the same UTF-16 units are stored, the surrogate included.
+    ASSERT_EQ(platform::OpenUserKey(kSettingsPath, platform::KeyAccess::Write, &key), 0);
+    EXPECT_EQ(platform::SetValue(key, "Messages", REG_MULTI_SZ,
+                                 reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                                 static_cast<std::uint32_t>(utf8.size())),
+              0);
+    const std::uint8_t number[4] = {1, 2, 3, 4};
+    EXPECT_EQ(platform::SetValue(key, "Density", REG_DWORD, number, 4), 0);
+    platform::CloseKey(key);
+    EXPECT_EQ(StoredWide(L"Messages"), stored);
+    EXPECT_EQ(StoredWide(L"Density"), std::wstring(L"\u0201\u0403", 2)) << "numbers stay raw";
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+TEST(Win32Registry, AValueOfAnySizeGivesItsFirstSixteenTexts) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    std::wstring data(L"\u00C4rger\0", 6);
+    for (int i = 0; i < 20; ++i) {
+        data += std::to_wstring(10 + i) + std::wstring(300, L'\u0436') + L'\0';
+    }
+    for (int i = 0; i < 1500; ++i) {
+        data += std::wstring(100, L'f') + L'\0';  // 150 KB more
+    }
+    data += L'\0';
+    StoreWide(L"Messages", REG_MULTI_SZ, data);
     ResetSettings();
     LoadSettings();
     ASSERT_EQ(messageList.count, 16);
-    EXPECT_STREQ(messageList.texts[0], "\xC4rger");
-    EXPECT_EQ(std::string(messageList.texts[1]), "10" + std::string(61, 'x'));
-    EXPECT_EQ(std::string(messageList.texts[15]), "24" + std::string(61, 'x'));
+    EXPECT_STREQ(messageList.texts[0], "\xC3\x84rger");
+    std::string zhe;
+    for (int i = 0; i < 61; ++i) {
+        zhe += "\xD0\xB6";
+    }
+    EXPECT_EQ(std::string(messageList.texts[1]), "10" + zhe);
+    EXPECT_EQ(std::string(messageList.texts[15]), "24" + zhe);
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
 }
 
-// Run in a process of its own whose ANSI code page is 932 (a Japanese locale): a lead byte and
-// its trail byte make one character.
+// Run in a process of its own whose ANSI code page is 932 (a Japanese locale): the NT family's
+// narrow text is still UTF-8, whatever the code page, and a load cuts it on whole characters.
 TEST(Win32RegistryDoubleByte, LoadCutsOnAWholeCharacter) {
     ASSERT_EQ(GetACP(), 932u);
-    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 2);  // hiragana A
-    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 1), 1);  // its trail byte cut off
-    EXPECT_EQ(platform::NarrowCharLength("\xB1", 1), 1);      // half-width katakana A
-    EXPECT_EQ(platform::NarrowCharLength("a\x82", 2), 1);
-    // Written and read in this code page: 62 bytes, then a character across byte 63.
-    std::string across = std::string(62, 'a') + "\x82\xA0" + "b";
-    std::string pairs;
-    for (int i = 0; i < 40; ++i) {
-        pairs += "\x82\xA0";
+    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 1);      // a lead byte of 932 is no UTF-8
+    EXPECT_EQ(platform::NarrowCharLength("\xE3\x81\x82", 3), 3);  // hiragana A
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    // 70 hiragana A and half-width katakana A: 63 characters are kept.
+    std::wstring entry;
+    std::string kept;
+    for (int i = 0; i < 35; ++i) {
+        entry += L"\u3042\uFF71";
+        kept += "\xE3\x81\x82\xEF\xBD\xB1";
     }
-    StoreMessages(across + '\0' + "\x82\xA0" + '\0' + "bc" + pairs + '\0' + '\0');
+    StoreWide(L"Messages", REG_MULTI_SZ, entry + std::wstring(2, L'\0'));
     ResetSettings();
     LoadSettings();
-    ASSERT_EQ(messageList.count, 3);
-    EXPECT_EQ(std::string(messageList.texts[0]), std::string(62, 'a'));
-    EXPECT_STREQ(messageList.texts[1], "\x82\xA0");
-    EXPECT_EQ(std::string(messageList.texts[2]), "bc" + pairs.substr(0, 60));
+    ASSERT_EQ(messageList.count, 1);
+    EXPECT_EQ(std::string(messageList.texts[0]), kept.substr(0, 63 * 3));
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
 }
 
-TEST(Win32Registry, EveryByteIsACharacterInCodePage1252) {
+TEST(Win32Registry, WideAndNarrowTextConvertWithoutLoss) {
+    ASSERT_NE(win32::Wide(), nullptr) << "the NT family's wide calls";
+    struct Case {
+        std::wstring wide;
+        std::string narrow;
+    };
+    const Case cases[] = {
+        {L"", ""},
+        {L"A\u00E9\u0416\u65E5", "A\xC3\xA9\xD0\x96\xE6\x97\xA5"},
+        {L"\U0001F600", "\xF0\x9F\x98\x80"},
+        {std::wstring(1, L'\xD800'), "\xED\xA0\x80"},  // unpaired, kept as it is
+        {std::wstring(L"\xDC00\xD83D", 2),
+         "\xED\xB0\x80\xED\xA0\xBD"},  // a pair the wrong way round
+        {std::wstring(L"a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const Case& c : cases) {
+        const win32::NarrowText narrow(c.wide.data(), c.wide.size());
+        EXPECT_EQ(std::string(narrow.Bytes(), narrow.Length()), c.narrow);
+        const win32::WideText back(c.narrow.data(), c.narrow.size());
+        EXPECT_EQ(std::wstring(back.Units(), back.Length()), c.wide);
+    }
+    // Bytes that begin no character, which no wide text gives, become U+FFFD each.
+    const win32::WideText stray("\xE9t\xE4\xBD", 4);
+    EXPECT_EQ(std::wstring(stray.Units(), stray.Length()), L"\uFFFDt\uFFFD\uFFFD");
+}
+
+TEST(Win32Registry, NarrowCharactersAreUtf8OnTheNtFamily) {
     ASSERT_EQ(GetACP(), 1252u);
-    EXPECT_EQ(platform::NarrowCharLength("\x82\xA0", 2), 1);
-    EXPECT_EQ(platform::NarrowCharLength("\xE4\xBD\xA0", 3), 1);
+    struct Case {
+        const char* text;
+        std::int32_t available;
+        std::int32_t length;
+    };
+    const Case cases[] = {
+        {"a", 1, 1},
+        {"\xD0\x96", 2, 2},
+        {"\xE4\xBD\xA0", 3, 3},
+        {"\xF0\x9F\x98\x80", 4, 4},
+        {"\xED\xA0\x80", 3, 3},      // an unpaired surrogate, as the registry may hold one
+        {"\xE4\xBD\xA0", 2, 1},      // cut off
+        {"\xC0\x80", 2, 1},          // overlong
+        {"\xE0\x80\x80", 3, 1},      // overlong
+        {"\xF4\x90\x80\x80", 4, 1},  // beyond U+10FFFF
+        {"\x82\xA0", 2, 1},          // a stray continuation byte
+        {"\xE9t", 2, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::NarrowCharLength(c.text, c.available), c.length) << c.text;
+    }
 }
 
 }  // namespace

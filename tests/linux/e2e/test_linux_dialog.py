@@ -315,9 +315,9 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(dialog.wait(), 0)
 
     def test_stored_messages_of_any_script_and_size_come_back_whole_from_ok(self):
-        # "A" and 21 CJK characters are 64 bytes of UTF-8: the slot keeps "A" and 20 of them.
+        # "A" and 63 CJK characters are 64 characters: the slot keeps "A" and 62 of them.
         # Texts beginning with a letter beyond ASCII load like any other, in the sorted list.
-        cjk = "A" + "\u4f60" * 21
+        cjk = "A" + "\u4f60" * 63
         long_list = ["%02d" % i + "x" * 300 for i in range(20)]  # over 4 KiB stored
         cases = {
             "non-Latin": ([cjk, "\u00c4rger", "\u4f60\u597d", "zeta"],

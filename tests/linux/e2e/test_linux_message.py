@@ -18,9 +18,9 @@ class MessageTest(unittest.TestCase):
         self.assert_materialises("HI", "HI", 30)
 
     def test_overlong_non_latin_message_is_cut_on_a_whole_character(self):
-        # 64 bytes of UTF-8: the slot keeps 62 of them, whole letters only, and the saver draws
-        # them as the letters they are.
-        stored = "AB" + "\u0416" * 31
+        # 64 letters, 126 bytes of UTF-8: the slot keeps the first 63 letters, whole, and the
+        # saver draws them as the letters they are.
+        stored = "AB" + "\u0416" * 62
         self.assert_materialises(stored, stored[:-1], 16)
 
     def assert_materialises(self, stored, shown, points):
