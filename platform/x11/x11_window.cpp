@@ -21,6 +21,7 @@
 #include "platform/unix/window_timers.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -283,10 +284,10 @@ bool TakeInput() {
     // device). A signal ends the run as it would have ended the saver: quietly.
     if (!ended) {
         inputRefusal = keyboard != GrabSuccess
-                           ? "cannot grab the keyboard: another client holds it, so no key could "
-                             "end the saver; the screen stays uncovered"
-                           : "cannot grab the pointer: another client holds it, so no movement or "
-                             "click could end the saver; the screen stays uncovered";
+                           ? N_("cannot grab the keyboard: another client holds it, so no key "
+                                "could end the saver; the screen stays uncovered")
+                           : N_("cannot grab the pointer: another client holds it, so no movement or "
+                                "click could end the saver; the screen stays uncovered");
     }
     return false;
 }
