@@ -3,6 +3,7 @@
 // to the handlers of config/config_mode.h, which make every decision.
 #include "platform/gtk/gtk_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -434,13 +435,23 @@ void ApplyStyle(GtkWidget* window) {
 }
 
 // Dialog base units of the dialog's font, measured as the system measures them: the average
-// width of the 52 Latin letters and the line height.
+// width of the 52 Latin letters and the line height. A language's texts may come from a
+// fallback font with taller lines (Chinese, Japanese), as the system's font for that language
+// has them: the line height is the tallest line of the texts shown.
 void MeasureBaseUnits(GtkWidget* window) {
     PangoLayout* layout = gtk_widget_create_pango_layout(
         window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
+    for (const ControlTemplate& control : kControls101) {
+        if (control.text[0] != '\0') {
+            pango_layout_set_text(layout, _(control.text), -1);
+            int lineHeight = 0;
+            pango_layout_get_pixel_size(layout, nullptr, &lineHeight);
+            height = std::max(height, lineHeight);
+        }
+    }
     g_object_unref(layout);
     if (width > 0 && height > 0) {
         state.baseX = (width / 26.0 + 1) / 2;
