@@ -83,7 +83,8 @@ class Dialog:
 class DialogTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display(1024, 768)
+        # The layout of the original dialog: Chinese (Simplified).
+        cls.display = h.Display(1024, 768, locale=h.DIALOG_LOCALE)
 
     @classmethod
     def tearDownClass(cls):
