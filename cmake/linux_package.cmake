@@ -106,9 +106,9 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # End to end on Xvfb: the dialog driven as a user, the options for one run, installing by hand,
-# and the package installed and run by Debian's XScreenSaver (as root; skipped with a message
-# otherwise, except in CI, where it must run).
-foreach(suite dialog run_options install package)
+# the package installed and run by Debian's XScreenSaver, and installed into a clean Debian 12
+# tree (the last two as root; skipped with a message otherwise).
+foreach(suite dialog run_options install package debian12)
   glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
     MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
     PROPERTIES TIMEOUT 900)

@@ -1,7 +1,7 @@
 // A GTK module for the tests (GTK_MODULES=/path/to/it): once the settings dialog is on the
-// screen, it writes every control's text with the box the template gives it and the room the
-// text needs in the dialog's own font, one JSON object a line on standard output, and ends the
-// program.
+// screen, it writes every control's text with the box the template gives it, the room the text
+// needs in the dialog's own font and how many of its characters no font has, one JSON object a
+// line on standard output, and ends the program.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -77,12 +77,14 @@ void Report(GtkWidget* control) {
         gtk_widget_get_preferred_height_for_width(control, boxWidth, nullptr, &needHeight);
         gtk_widget_set_size_request(control, boxWidth, boxHeight);
     }
+    // Characters no installed font has are drawn as empty boxes.
+    const int missing = pango_layout_get_unknown_glyphs_count(gtk_label_get_layout(GTK_LABEL(label)));
     std::printf(
         "{\"kind\": %s, \"text\": %s, \"mnemonic\": %s, \"box\": [%d, %d], \"need\": [%d, %d], "
-        "\"extent\": [%d, %d], \"scale\": %d}\n",
+        "\"extent\": [%d, %d], \"scale\": %d, \"missing\": %d}\n",
         Json(G_OBJECT_TYPE_NAME(control)).c_str(), Json(gtk_label_get_text(GTK_LABEL(label))).c_str(),
         Json(gtk_label_get_label(GTK_LABEL(label))).c_str(), boxWidth, boxHeight, needWidth,
-        needHeight, extentWidth, extentHeight, gtk_widget_get_scale_factor(control));
+        needHeight, extentWidth, extentHeight, gtk_widget_get_scale_factor(control), missing);
 }
 
 gboolean Inspect(gpointer) {

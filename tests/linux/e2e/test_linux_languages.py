@@ -109,6 +109,9 @@ class DialogLanguageTest(unittest.TestCase):
                 for c in dialog.controls:
                     wide = c["need"][0] - c["box"][0]
                     tall = c["need"][1] - c["box"][1]
+                    if c["missing"]:
+                        overflows.append("%s at %s: %r has %d characters no font has"
+                                         % (locale, scale, c["text"], c["missing"]))
                     if wide > 0 or tall > 0:
                         overflows.append("%s at %s: %r (%s) needs %s px, has %s (%d px too wide, "
                                          "%d px too tall)" % (locale, scale, c["text"], c["kind"],
