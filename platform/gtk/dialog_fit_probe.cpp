@@ -78,11 +78,13 @@ void Report(GtkWidget* control) {
         gtk_widget_set_size_request(control, boxWidth, boxHeight);
     }
     // Characters no installed font has are drawn as empty boxes.
-    const int missing = pango_layout_get_unknown_glyphs_count(gtk_label_get_layout(GTK_LABEL(label)));
+    const int missing =
+        pango_layout_get_unknown_glyphs_count(gtk_label_get_layout(GTK_LABEL(label)));
     std::printf(
         "{\"kind\": %s, \"text\": %s, \"mnemonic\": %s, \"box\": [%d, %d], \"need\": [%d, %d], "
         "\"extent\": [%d, %d], \"scale\": %d, \"missing\": %d}\n",
-        Json(G_OBJECT_TYPE_NAME(control)).c_str(), Json(gtk_label_get_text(GTK_LABEL(label))).c_str(),
+        Json(G_OBJECT_TYPE_NAME(control)).c_str(),
+        Json(gtk_label_get_text(GTK_LABEL(label))).c_str(),
         Json(gtk_label_get_label(GTK_LABEL(label))).c_str(), boxWidth, boxHeight, needWidth,
         needHeight, extentWidth, extentHeight, gtk_widget_get_scale_factor(control), missing);
 }

@@ -185,9 +185,8 @@ std::string Mnemonic(const char* text) {
 // The catalogue of the user's language names its layout; English and any language without a
 // catalogue take the roomy one.
 Layout ChosenLayout() {
-    return std::strcmp(unixshared::TranslateIn("dialog layout", "roomy"), "compact") == 0
-               ? kCompact
-               : kRoomy;
+    return std::strcmp(unixshared::TranslateIn("dialog layout", "roomy"), "compact") == 0 ? kCompact
+                                                                                          : kRoomy;
 }
 
 const Box& BoxOf(const ControlTemplate& control) { return control.box[state.layout]; }

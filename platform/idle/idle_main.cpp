@@ -52,8 +52,9 @@ void StartSaver() {
     const pid_t pid = fork();
     if (pid < 0) {
         const int error = errno;
-        std::fprintf(stderr, "glyphrain: %s\n", unixshared::Format(_("cannot start a saver process: %s"),
-                                                        std::strerror(error)).c_str());
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     unixshared::Format(_("cannot start a saver process: %s"), std::strerror(error))
+                         .c_str());
         return;
     }
     if (pid == 0) {

@@ -15,9 +15,9 @@
 #include "platform/frame.h"
 #include "platform/saver_host.h"
 #include "platform/terminal/terminal_tty.h"
-#include "platform/unix/translation.h"
 #include "platform/unix/cell_record.h"
 #include "platform/unix/event_loop.h"
+#include "platform/unix/translation.h"
 #include "rain/rain_column.h"
 #include "render/glyph_sheet.h"
 

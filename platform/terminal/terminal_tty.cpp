@@ -156,8 +156,7 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
             *failure = unixshared::Format(_("no terminfo database was found to describe %s"),
                                           type.c_str());
         } else {
-            *failure =
-                unixshared::Format(_("%s has no terminfo description"), type.c_str());
+            *failure = unixshared::Format(_("%s has no terminfo description"), type.c_str());
         }
         return false;
     }

@@ -18,7 +18,8 @@
 namespace unixshared {
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "glyphrain: %s\n%s\n", message, _("Try 'glyphrain --help' for the options."));
+    std::fprintf(stderr, "glyphrain: %s\n%s\n", message,
+                 _("Try 'glyphrain --help' for the options."));
     return 2;
 }
 

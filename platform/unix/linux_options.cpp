@@ -29,8 +29,8 @@ bool ApplyRoot(LaunchPlan& plan, const char*, std::string*) {
 
 bool ApplyWindowId(LaunchPlan& plan, const char* value, std::string* error) {
     if (!ParseWindowId(value, &plan.windowId)) {
-        *error = Format(_("-window-id needs a window id, decimal or 0x hexadecimal, not '%s'"),
-                        value);
+        *error =
+            Format(_("-window-id needs a window id, decimal or 0x hexadecimal, not '%s'"), value);
         return false;
     }
     plan.mode = LaunchMode::Hosted;
@@ -143,7 +143,7 @@ constexpr OptionSpec kOptions[] = {
     {"x11", nullptr, ApplyServer<DisplayServer::X11>, N_("run on X11 even in a Wayland session")},
     {"wayland", nullptr, ApplyServer<DisplayServer::Wayland>,
      N_("run natively on Wayland (the default when $WAYLAND_DISPLAY\n"
-     "names a compositor that answers)")},
+        "names a compositor that answers)")},
     {"speed", "N", ApplyNumber<kSpeedOption>,
      N_("for this run: the time between frames, N x 10 ms (1 to 10)")},
     {"density", "N", ApplyNumber<kDensityOption>, N_("for this run: the rain's density (5 to 50)")},
@@ -153,8 +153,10 @@ constexpr OptionSpec kOptions[] = {
      N_("for this run: the messages' font size (8 to 30)")},
     {"bold", nullptr, ApplyFlag<kFontBoldSetting, 1>, N_("for this run: messages in bold")},
     {"no-bold", nullptr, ApplyFlag<kFontBoldSetting, 0>, N_("for this run: messages not in bold")},
-    {"random", nullptr, ApplyFlag<kRandomizeSetting, 1>, N_("for this run: messages in random order")},
-    {"no-random", nullptr, ApplyFlag<kRandomizeSetting, 0>, N_("for this run: messages in list order")},
+    {"random", nullptr, ApplyFlag<kRandomizeSetting, 1>,
+     N_("for this run: messages in random order")},
+    {"no-random", nullptr, ApplyFlag<kRandomizeSetting, 0>,
+     N_("for this run: messages in list order")},
     {"message", "TEXT", ApplyMessage,
      N_("for this run: show TEXT instead of the stored messages (up to 16 times)")},
     {"settings", nullptr, ApplySettings, N_("open the settings dialog")},
@@ -162,7 +164,7 @@ constexpr OptionSpec kOptions[] = {
      N_("run the saver in this terminal (tmux, GNU screen, the console) until a key")},
     {"idle", "TIME", ApplyIdle,
      N_("start the saver whenever the session has been idle for TIME\n"
-     "minutes (or TIMEs seconds), until SIGTERM")},
+        "minutes (or TIMEs seconds), until SIGTERM")},
     {"help", nullptr, ApplyHelp, N_("show this help (also -h, --help)")},
 };
 
@@ -392,31 +394,31 @@ std::string HelpText() {
         text += left + help + "\n";
     }
     text += "\n";
-    text += _(
-        "Windows switches, with the same meaning as for glyphrain.scr:\n"
-        "  /s                   run the saver full screen (the default)\n"
-        "  /c[:N], -settings    the settings dialog\n"
-        "  /p N                 the miniature preview: does nothing\n"
-        "  /a                   change the saver password: nothing to change here\n"
-        "  Any other switch opens the settings, as on Windows.\n");
+    text +=
+        _("Windows switches, with the same meaning as for glyphrain.scr:\n"
+          "  /s                   run the saver full screen (the default)\n"
+          "  /c[:N], -settings    the settings dialog\n"
+          "  /p N                 the miniature preview: does nothing\n"
+          "  /a                   change the saver password: nothing to change here\n"
+          "  Any other switch opens the settings, as on Windows.\n");
     text += "\n";
-    text += _(
-        "Environment:\n"
-        "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
-        "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
-        "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
-        "                       (~/.config/glyphrain/settings.reg when unset)\n"
-        "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
-        "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
-        "                       the language of the texts, as gettext reads them\n");
+    text +=
+        _("Environment:\n"
+          "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
+          "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
+          "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
+          "                       (~/.config/glyphrain/settings.reg when unset)\n"
+          "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
+          "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+          "                       the language of the texts, as gettext reads them\n");
     text += "\n";
-    text += _(
-        "The options marked \"for this run\" change the saver's settings for one run only;\n"
-        "nothing is saved.\n");
+    text +=
+        _("The options marked \"for this run\" change the saver's settings for one run only;\n"
+          "nothing is saved.\n");
     text += "\n";
-    text += _(
-        "Exit status: 0, 1 when -idle finds no way to learn the session's idle time, or 2 for\n"
-        "a bad option.\n");
+    text +=
+        _("Exit status: 0, 1 when -idle finds no way to learn the session's idle time, or 2 for\n"
+          "a bad option.\n");
     return text;
 }
 

@@ -313,7 +313,8 @@ bool SaveTarget(const std::string& file, std::string* target) {
 void Save(const OpenKey& key) {
     const std::string file = regfile::SettingsFilePath();
     if (key.file == FileState::Refused) {
-        SayFailure(N_("cannot replace %s: %s"), file, key.refusal);  // what could not be read is never lost
+        SayFailure(N_("cannot replace %s: %s"), file,
+                   key.refusal);  // what could not be read is never lost
         return;
     }
     std::string target;

@@ -39,12 +39,14 @@ bool StartChild(Child& child, const char* program, char* const argv[], const cha
                 int keepFd) {
     // Between fork and exec the child only calls what is safe there.
     const pid_t parent = getpid();
-    const std::string failed = unixshared::Format("glyphrain: %s\n", _("cannot start a saver process"));
+    const std::string failed =
+        unixshared::Format("glyphrain: %s\n", _("cannot start a saver process"));
     const pid_t pid = fork();
     if (pid < 0) {
         const int error = errno;
-        std::fprintf(stderr, "glyphrain: %s\n",
-                     unixshared::Format(_("cannot start %s: %s"), program, std::strerror(error)).c_str());
+        std::fprintf(
+            stderr, "glyphrain: %s\n",
+            unixshared::Format(_("cannot start %s: %s"), program, std::strerror(error)).c_str());
         return false;
     }
     if (pid == 0) {

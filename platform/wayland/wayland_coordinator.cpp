@@ -113,11 +113,10 @@ void Ended(Drawer& drawer, int status) {
         // The coordinator's own connection says so too, and reports it.
     } else {
         if (!WIFEXITED(status)) {
-            std::fprintf(
-                stderr, "glyphrain: %s\n",
-                unixshared::Format(_("the drawing process for an output died (signal %d)"),
-                                   WIFSIGNALED(status) ? WTERMSIG(status) : 0)
-                    .c_str());
+            std::fprintf(stderr, "glyphrain: %s\n",
+                         unixshared::Format(_("the drawing process for an output died (signal %d)"),
+                                            WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                             .c_str());
         }
         EndAll(1);
     }

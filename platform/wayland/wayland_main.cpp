@@ -28,9 +28,9 @@ int RunDrawingProcess(const char* assignment) {
     char* end = nullptr;
     const unsigned long global = std::strtoul(assignment, &end, 10);
     if (end == assignment || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "glyphrain: %s\n",
-                     unixshared::Format(_("%s is not GLOBAL:FD:INDEX"), wayland::kDrawVariable)
-                         .c_str());
+        std::fprintf(
+            stderr, "glyphrain: %s\n",
+            unixshared::Format(_("%s is not GLOBAL:FD:INDEX"), wayland::kDrawVariable).c_str());
         return wayland::kExitFailed;
     }
     const long fd = std::strtol(end + 1, &end, 10);

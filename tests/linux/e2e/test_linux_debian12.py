@@ -1,9 +1,9 @@
 """The package on a new user's machine: a clean Debian 12 tree (debootstrap, variant minbase,
 from the Debian archive this machine uses), the built package installed into it with apt-get,
 which brings what it depends on and nothing it only recommends. In that tree every character
-of every catalogue's dialog texts is in an installed font (fc-list), and the installed dialog
-shows its caption and texts in each language with no character drawn as an empty box, on an
-Xvfb outside the tree; a picture of each is kept in build/linux/debian12/.
+of every catalogue (the dialog's texts and the others) is in an installed font (fc-list), and
+the installed dialog shows its caption and texts in each language with no character drawn as
+an empty box, on an Xvfb outside the tree; a picture of each is kept in build/linux/debian12/.
 
 Needs root (debootstrap, chroot) and the archive; where either is missing it says so in one
 line and is skipped. The base tree and the packages apt fetched are kept under
@@ -148,21 +148,23 @@ class Debian12Test(unittest.TestCase):
         out = chroot(self.tree, "dpkg-query", "-W", "-f", "${Status}", h.CJK_FONT_PACKAGE)
         self.assertEqual(out.stdout, "install ok installed", out.stdout + out.stderr)
 
-    def test_every_character_of_the_dialog_texts_is_in_an_installed_font(self):
+    def test_every_character_of_the_catalogues_is_in_an_installed_font(self):
+        # The dialog's texts, and every other text the programs show, in each language.
         missing = []
         for language in h.LOCALES:
-            translations = h.catalogue(language)
-            texts = [translations[TEMPLATE.caption]] + [translations[c.text]
-                                                        for c in TEXT_CONTROLS]
-            characters = sorted({c for text in texts for c in text if not c.isspace()})
-            # One fc-list per character, in one shell: the families that have it.
+            characters = sorted({c for text in h.catalogue(language).values() for c in text
+                                 if not c.isspace()})
+            # The fonts that have every character at once; else, one by one, those that lack one.
+            wanted = " ".join("%x" % ord(c) for c in characters)
+            out = chroot(self.tree, "fc-list", ":charset=" + wanted, "family")
+            self.assertEqual(out.returncode, 0, out.stderr)
+            if out.stdout.strip():
+                continue
             script = "".join("echo U+%04X $(fc-list ':charset=%x' family | wc -l);\n"
                              % (ord(c), ord(c)) for c in characters)
             out = chroot(self.tree, "sh", "-c", script)
-            self.assertEqual(out.returncode, 0, out.stderr)
-            for line in out.stdout.split("\n"):
-                if line.endswith(" 0"):
-                    missing.append("%s: %s" % (language, line.split()[0]))
+            missing += ["%s: %s" % (language, line.split()[0])
+                        for line in out.stdout.split("\n") if line.endswith(" 0")]
         self.assertEqual(missing, [], "no installed font has these characters")
 
     def test_the_installed_dialog_in_each_language(self):
