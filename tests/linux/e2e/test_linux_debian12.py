@@ -62,6 +62,8 @@ def chroot(tree, *args, env=None, timeout=600):
 class Debian12Test(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        if os.geteuid() != 0 and os.environ.get("CI"):
+            raise AssertionError("the clean Debian 12 tree needs root, and CI runs as root")
         if os.geteuid() != 0:
             raise unittest.SkipTest("Not run: a clean Debian 12 tree needs root (debootstrap "
                                     "and chroot), and this test runs as an ordinary user.")
