@@ -21,8 +21,9 @@ fi
 args=("$@")
 out=$root/build/run
 shots=$out/shots
-# The configuration dialog's window title on both platforms: its caption in the resource script.
-dialog_title="^$(sed -n 's/^CAPTION "\(.*\)"$/\1/p' resources/glyphrain.rc)\$"
+# The configuration dialog's window title on both platforms, in any language: every
+# translation of its caption begins with the dialog's name, the caption but its last word.
+dialog_title="^$(sed -n 's/^CAPTION "\(.*\) [^ ]*"$/\1/p' resources/config_dialog.rc.in)"
 
 bash scripts/deps.sh
 
