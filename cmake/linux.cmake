@@ -17,8 +17,16 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Where the programs are installed, and the catalogues from there.
+include(GNUInstallDirs)
+set(GLYPHRAIN_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
+    "Where XScreenSaver keeps its hacks, below the install prefix")
+file(RELATIVE_PATH GLYPHRAIN_LOCALE_FROM_PROGRAMS /prefix/${GLYPHRAIN_HACK_DIR}
+     /prefix/${CMAKE_INSTALL_LOCALEDIR})
+
 # Every program in one folder, as installed: the front door starts its siblings from its own.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+include(cmake/linux_catalogues.cmake)
 add_subdirectory(platform/unix)
 add_subdirectory(platform/x11)
 add_subdirectory(platform/gtk)
@@ -34,7 +42,8 @@ set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
   GLYPHRAIN_MASK=$<TARGET_FILE:message_mask>
   GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer>
   GLYPHRAIN_TERMINAL=$<TARGET_FILE:glyphrain-terminal> GLYPHRAIN_VERSION=${PROJECT_VERSION})
-foreach(suite front_door saver hosted modes message monitors wayland terminal gnome idle)
+foreach(suite front_door saver hosted modes message monitors wayland terminal gnome idle
+              languages)
   glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
     MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
     PROPERTIES TIMEOUT 300)

@@ -12,12 +12,9 @@
 #   /usr/share/applications/screensavers/glyphrain.desktop   for MATE's screen saver and others
 #   /usr/share/applications/glyphrain-settings.desktop       the settings dialog in the menus
 #   /usr/share/man/man6/glyphrain.6.gz
+#   /usr/share/locale/<lang>/LC_MESSAGES/glyphrain.mo  the texts in each language of po/
 #   /etc/xdg/autostart/glyphrain-idle.desktop          the idle starter at log-in, off until the
 #                                                      user turns it on
-include(GNUInstallDirs)
-
-set(GLYPHRAIN_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING
-    "Where XScreenSaver keeps its hacks, below the install prefix")
 set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
     "Where XScreenSaver's settings read the hacks' option descriptions, below the prefix")
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
@@ -40,9 +37,16 @@ add_custom_command(
 add_custom_target(glyphrain_man_page ALL DEPENDS ${GLYPHRAIN_MAN_PAGE})
 install(FILES ${GLYPHRAIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-# The desktop entries name the hack by its installed path, so they are written at install time,
-# when the prefix is final (cmake --install --prefix, or the package's /usr).
-set(GLYPHRAIN_DATA_DIR ${CMAKE_CURRENT_SOURCE_DIR}/data)
+# The catalogues, where gettext finds every program's.
+foreach(language ${GLYPHRAIN_LANGUAGES})
+  install(FILES ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES/glyphrain.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
+
+# The desktop entries (translated at build time) name the hack by its installed path, so they
+# are written at install time, when the prefix is final (cmake --install --prefix, or the
+# package's /usr).
+set(GLYPHRAIN_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 install(CODE "
   set(GLYPHRAIN_HACK_PATH \"\${CMAKE_INSTALL_PREFIX}/${GLYPHRAIN_HACK_DIR}/glyphrain\")
   set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
@@ -93,15 +97,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver | mate-screensaver, swayidle")
+# The dialog's Chinese and Japanese texts need a font with their characters, which a fresh
+# Debian has none of: the smallest that has them all, or the large one many desktops have.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
 # End to end on Xvfb: the dialog driven as a user, the options for one run, installing by hand,
-# and the package installed and run by Debian's XScreenSaver (as root; skipped with a message
-# otherwise, except in CI, where it must run).
-foreach(suite dialog run_options install package)
+# the package installed and run by Debian's XScreenSaver, and installed into a clean Debian 12
+# tree (the last two as root; skipped with a message otherwise).
+foreach(suite dialog run_options install package debian12)
   glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
     MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
     PROPERTIES TIMEOUT 900)

@@ -21,9 +21,9 @@ fi
 args=("$@")
 out=$root/build/run
 shots=$out/shots
-# The configuration dialog's window title on both platforms, in any language: its caption in the
-# template but the last word, which each language says in its own way.
-dialog_title="^$(sed -n 's/^CAPTION "\(.*\) [^ ]*"$/\1/p' resources/config_dialog.rc.in) "
+# The configuration dialog's window title on both platforms, in any language: every
+# translation of its caption begins with the dialog's name, the caption but its last word.
+dialog_title="^$(sed -n 's/^CAPTION "\(.*\) [^ ]*"$/\1/p' resources/config_dialog.rc.in)"
 
 bash scripts/deps.sh
 

@@ -67,6 +67,11 @@ for preset in "${presets[@]}"; do
       "under Wine, because $not_run; their files are checked."
   fi
   ctest --preset "$preset" -j "$jobs" || status=1
+  # A Linux suite that cannot run here (no root, no Debian archive) says why in one line.
+  if [ "$preset" = linux ]; then
+    sed -n "s/.*skipped '\(Not run: [^']*\)'.*/\1/p" build/linux/Testing/Temporary/LastTest.log |
+      sort -u
+  fi
 done
 # CTest gives each test a process of its own; one process running them all, in a new order
 # each time, shows any test that depends on what another left behind.

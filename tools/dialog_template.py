@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads dialog 101 from its template, resources/config_dialog.rc.in, for the builds that make
 the dialog of each language from it; run as a program, writes it as a C++ table for the GTK
-dialog, so that its caption, texts, ids, geometry and styles are kept in one place.
+dialog (both layouts, and the English source texts, which GTK looks up in the catalogues at
+run time), so that its caption, texts, ids, geometry and styles are kept in one place.
 
 usage: dialog_template.py config_dialog.rc.in resource.h out.inc"""
 
@@ -201,19 +202,24 @@ def main():
     if len(sys.argv) != 4:
         fail("usage: dialog_template.py config_dialog.rc.in resource.h out.inc")
     dialog = read_template(sys.argv[1], sys.argv[2])
-    # TODO(gtk): both layouts; the texts are the catalogues' source texts.
-    width, height = dialog.size["compact"]
+    # Each number is given for both layouts, {compact, roomy}; the texts are the catalogues'
+    # source texts, which the dialog looks up in the user's language.
+    def pair(values):
+        return "{%s}" % ", ".join(str(v) for v in values)
+
+    widths = [dialog.size[layout][0] for layout in LAYOUTS]
+    heights = [dialog.size[layout][1] for layout in LAYOUTS]
     lines = ["// Generated from resources/config_dialog.rc.in by tools/dialog_template.py; "
              "do not edit.",
              "constexpr DialogTemplate kDialog101 = {",
-             "    %s, %s, %s, %s, %s," % (c_string(dialog.caption), width, height,
+             "    %s, %s, %s, %s, %s," % (c_string(dialog.caption), pair(widths), pair(heights),
                                          c_string(dialog.font[1]), dialog.font[0]),
              "};",
              "constexpr ControlTemplate kControls101[] = {"]
     for c in dialog.controls:
-        x, y, w, h = c.box["compact"]
-        lines.append("    {ControlKind::%s, %s, %d, %s, %s, %s, %s, %s}," %
-                     (c.kind, c_string(c.text), c.id, x, y, w, h, flags(c.styles)))
+        boxes = ", ".join("{%d, %d, %d, %d}" % c.box[layout] for layout in LAYOUTS)
+        lines.append("    {ControlKind::%s, %s, %d, {%s}, %s}," %
+                     (c.kind, c_string(c.text), c.id, boxes, flags(c.styles)))
     lines.append("};")
     with open(sys.argv[3], "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

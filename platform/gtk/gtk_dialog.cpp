@@ -3,6 +3,7 @@
 // to the handlers of config/config_mode.h, which make every decision.
 #include "platform/gtk/gtk_dialog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/unix/narrow_text.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -35,26 +37,34 @@ enum : std::uint32_t {
     kMultiLine = 1u << 6,
 };
 
+// The template's two layouts: the compact one, the original dialog sized for short Chinese
+// texts, and the roomy one, with room for longer words.
+enum Layout { kCompact = 0, kRoomy = 1, kLayoutCount = 2 };
+
 struct DialogTemplate {
-    const char* caption;
-    int width;
-    int height;
+    const char* caption;  // the English source text; shown in the user's language
+    int width[kLayoutCount];
+    int height[kLayoutCount];
     const char* fontFace;
     int fontPoints;
 };
 
-struct ControlTemplate {
-    ControlKind kind;
-    const char* text;
-    std::int32_t id;
+struct Box {
     int x;
     int y;
     int width;
     int height;
+};
+
+struct ControlTemplate {
+    ControlKind kind;
+    const char* text;  // the English source text; shown in the user's language
+    std::int32_t id;
+    Box box[kLayoutCount];
     std::uint32_t flags;
 };
 
-// kDialog101 and kControls101, written from resources/glyphrain.rc at build time.
+// kDialog101 and kControls101, written from resources/config_dialog.rc.in at build time.
 #include "dialog_template.inc"
 
 constexpr int kControlCount = static_cast<int>(sizeof kControls101 / sizeof kControls101[0]);
@@ -103,6 +113,7 @@ struct DialogState {
     bool ended = false;
     bool failed = false;  // it could not be shown
     gtk::FrameContext frameContext = {};
+    Layout layout = kRoomy;
 };
 
 DialogState state;
@@ -170,6 +181,18 @@ std::string Mnemonic(const char* text) {
     }
     return out;
 }
+
+// The catalogue of the user's language names its layout; English and any language without a
+// catalogue take the roomy one.
+Layout ChosenLayout() {
+    return std::strcmp(unixshared::TranslateIn("dialog layout", "roomy"), "compact") == 0 ? kCompact
+                                                                                          : kRoomy;
+}
+
+const Box& BoxOf(const ControlTemplate& control) { return control.box[state.layout]; }
+
+// A text of the template in the user's language, access key in GTK's notation.
+std::string ShownText(const char* source) { return Mnemonic(_(source)); }
 
 int DialogX(int units) { return static_cast<int>(std::lround(units * state.baseX / 4)); }
 int DialogY(int units) { return static_cast<int>(std::lround(units * state.baseY / 8)); }
@@ -411,13 +434,23 @@ void ApplyStyle(GtkWidget* window) {
 }
 
 // Dialog base units of the dialog's font, measured as the system measures them: the average
-// width of the 52 Latin letters and the line height.
+// width of the 52 Latin letters and the line height. A language's texts may come from a
+// fallback font with taller lines (Chinese, Japanese), as the system's font for that language
+// has them: the line height is the tallest line of the texts shown.
 void MeasureBaseUnits(GtkWidget* window) {
     PangoLayout* layout = gtk_widget_create_pango_layout(
         window, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
+    for (const ControlTemplate& control : kControls101) {
+        if (control.text[0] != '\0') {
+            pango_layout_set_text(layout, _(control.text), -1);
+            int lineHeight = 0;
+            pango_layout_get_pixel_size(layout, nullptr, &lineHeight);
+            height = std::max(height, lineHeight);
+        }
+    }
     g_object_unref(layout);
     if (width > 0 && height > 0) {
         state.baseX = (width / 26.0 + 1) / 2;
@@ -471,7 +504,7 @@ GtkWidget* MakeLabel(Control& control) {
         g_signal_connect(frame, "draw", G_CALLBACK(FramePaints), nullptr);
         return frame;
     }
-    GtkWidget* label = gtk_label_new_with_mnemonic(Mnemonic(source.text).c_str());
+    GtkWidget* label = gtk_label_new_with_mnemonic(ShownText(source.text).c_str());
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_label_set_yalign(GTK_LABEL(label), 0);
     // A static text wraps at word breaks; what does not fit its box is cut off.
@@ -486,7 +519,7 @@ GtkWidget* MakeControl(Control& control) {
     switch (source.kind) {
     case ControlKind::GroupBox: {
         GtkWidget* frame = gtk_frame_new(nullptr);
-        control.label = gtk_label_new_with_mnemonic(Mnemonic(source.text).c_str());
+        control.label = gtk_label_new_with_mnemonic(ShownText(source.text).c_str());
         gtk_frame_set_label_widget(GTK_FRAME(frame), control.label);
         gtk_frame_set_label_align(GTK_FRAME(frame), 0.03f, 0.5f);
         return frame;
@@ -499,12 +532,12 @@ GtkWidget* MakeControl(Control& control) {
         return MakeCombo(control);
     case ControlKind::Button:
     case ControlKind::DefaultButton: {
-        GtkWidget* button = gtk_button_new_with_mnemonic(Mnemonic(source.text).c_str());
+        GtkWidget* button = gtk_button_new_with_mnemonic(ShownText(source.text).c_str());
         g_signal_connect(button, "clicked", G_CALLBACK(ButtonClicked), id);
         return button;
     }
     case ControlKind::CheckBox: {
-        GtkWidget* box = gtk_check_button_new_with_mnemonic(Mnemonic(source.text).c_str());
+        GtkWidget* box = gtk_check_button_new_with_mnemonic(ShownText(source.text).c_str());
         if ((source.flags & kMultiLine) != 0) {
             gtk_label_set_line_wrap(GTK_LABEL(gtk_bin_get_child(GTK_BIN(box))), TRUE);
         }
@@ -520,10 +553,11 @@ GtkWidget* MakeControl(Control& control) {
 GtkWidget* AccessKeyTarget(int index) {
     const ControlTemplate& label = *state.controls[index].source;
     if (label.kind == ControlKind::Label) {
+        const Box& l = BoxOf(label);
         for (const Control& other : state.controls) {
-            const ControlTemplate& o = *other.source;
-            if ((o.flags & kTabStop) != 0 && o.x >= label.x + label.width && o.y <= label.y &&
-                o.y + o.height > label.y) {
+            const Box& o = BoxOf(*other.source);
+            if ((other.source->flags & kTabStop) != 0 && o.x >= l.x + l.width && o.y <= l.y &&
+                o.y + o.height > l.y) {
                 return other.widget;
             }
         }
@@ -566,7 +600,8 @@ void BuildDialog() {
     state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* window = state.window;
     gtk_widget_set_name(window, kDialogName);
-    gtk_window_set_title(GTK_WINDOW(window), kDialog101.caption);
+    state.layout = ChosenLayout();
+    gtk_window_set_title(GTK_WINDOW(window), _(kDialog101.caption));
     gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
@@ -575,7 +610,8 @@ void BuildDialog() {
     MeasureBaseUnits(window);
 
     GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, DialogX(kDialog101.width), DialogY(kDialog101.height));
+    gtk_widget_set_size_request(fixed, DialogX(kDialog101.width[state.layout]),
+                                DialogY(kDialog101.height[state.layout]));
     gtk_container_add(GTK_CONTAINER(window), fixed);
     for (int i = 0; i < kControlCount; ++i) {
         Control& control = state.controls[i];
@@ -583,11 +619,12 @@ void BuildDialog() {
         control.list = ListModel((control.source->flags & kSorted) != 0);
         control.widget = MakeControl(control);
         const ControlTemplate& source = *control.source;
+        const Box& box = BoxOf(source);
         // A combo box's template height includes its dropped list; closed it is one line high.
-        const int height = source.kind == ControlKind::ComboBox ? -1 : DialogY(source.height);
-        gtk_widget_set_size_request(control.widget, DialogX(source.width), height);
+        const int height = source.kind == ControlKind::ComboBox ? -1 : DialogY(box.height);
+        gtk_widget_set_size_request(control.widget, DialogX(box.width), height);
         gtk_widget_set_sensitive(control.widget, (source.flags & kDisabled) == 0);
-        gtk_fixed_put(GTK_FIXED(fixed), control.widget, DialogX(source.x), DialogY(source.y));
+        gtk_fixed_put(GTK_FIXED(fixed), control.widget, DialogX(box.x), DialogY(box.y));
         if (source.kind == ControlKind::DefaultButton) {
             gtk_widget_set_can_default(control.widget, TRUE);
         }
@@ -708,7 +745,8 @@ void ShowConfigDialog(std::uint32_t hostWindow) {
         return;
     }
     if (!OpenGtk()) {
-        std::fputs("glyphrain: cannot open the X display for the settings dialog\n", stderr);
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     _("cannot open the X display for the settings dialog"));
         state.failed = true;
         return;
     }

@@ -1,6 +1,8 @@
 // glyphrain-settings, the settings dialog: started by the front door (glyphrain) for -settings
 // and the Windows switches that open the dialog, with the same arguments. The core's start-up and
 // dispatch as in the saver, with the GTK dialog behind the seam.
+#include <libintl.h>
+
 #include <cstdlib>
 
 #include "app/entry.h"
@@ -10,8 +12,11 @@
 #include "platform/unix/linux_options.h"
 #include "platform/unix/pango_text_canvas.h"
 #include "platform/unix/regfile_registry.h"
+#include "platform/unix/translation.h"
 
 int main(int argc, char** argv) {
+    unixshared::UseCatalogues();
+    bind_textdomain_codeset("glyphrain", "UTF-8");  // widgets take UTF-8 in any locale
     unixshared::LaunchPlan plan;
     int answer = 0;
     if (unixshared::ReadCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), &plan,

@@ -7,6 +7,7 @@
 #include <gio/gio.h>
 
 #include "platform/idle/idle_sources.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ std::uint64_t IdleTimeMs() {
     GVariant* reply = Call(kMonitorName, kMonitorPath, kMonitorName, "GetIdletime", nullptr,
                            G_VARIANT_TYPE("(t)"));
     if (reply == nullptr) {
-        idle::SourceLost("GNOME's idle monitor went away");
+        idle::SourceLost(N_("GNOME's idle monitor went away"));
     }
     guint64 ms = 0;
     g_variant_get(reply, "(t)", &ms);
@@ -97,7 +98,7 @@ void WatchFired(GDBusConnection*, const gchar*, const gchar*, const gchar*, cons
 }
 
 void BusClosed(GDBusConnection*, gboolean, GError*, gpointer) {
-    idle::SourceLost("the session bus went away");
+    idle::SourceLost(N_("the session bus went away"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/idle/idle_sources.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/linux_options.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -47,9 +48,13 @@ void StartSaver() {
     }
     argv.push_back(nullptr);
     const pid_t parent = getpid();
+    const char* cannotRun = _("cannot run %s: %s");  // looked up before the fork, not in the child
     const pid_t pid = fork();
     if (pid < 0) {
-        std::perror("glyphrain: fork");
+        const int error = errno;
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     unixshared::Format(_("cannot start a saver process: %s"), std::strerror(error))
+                         .c_str());
         return;
     }
     if (pid == 0) {
@@ -62,7 +67,10 @@ void StartSaver() {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         unsetenv("XSCREENSAVER_WINDOW");  // the run is standalone, never in a host's window
         execv(argv[0], argv.data());
-        std::fprintf(stderr, "glyphrain: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        const int error = errno;
+        std::fputs("glyphrain: ", stderr);
+        std::fprintf(stderr, cannotRun, argv[0], std::strerror(error));
+        std::fputc('\n', stderr);
         _exit(1);
     }
     st.child = pid;
@@ -184,7 +192,7 @@ void UserActive() {
 }
 
 void SourceLost(const char* what) {
-    unixshared::Fail(what);
+    unixshared::Fail(_(what));
     if (st.child > 0) {
         kill(st.child, SIGTERM);
     }
@@ -194,13 +202,14 @@ void SourceLost(const char* what) {
 }  // namespace idle
 
 int main(int argc, char** argv) {
+    unixshared::UseCatalogues();
     unixshared::LaunchPlan plan;
     int answer = 0;
     if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
         return answer;
     }
     if (plan.mode != unixshared::LaunchMode::Idle) {
-        return unixshared::Usage("glyphrain-idle is started as glyphrain -idle TIME");
+        return unixshared::Usage(_("glyphrain-idle is started as glyphrain -idle TIME"));
     }
     for (int i = 1; i < argc; ++i) {
         const char* name = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 2 : argv[i] + 1;
@@ -214,16 +223,17 @@ int main(int argc, char** argv) {
         return 1;  // ExecutablePath has said why
     }
     if (!TakeSessionLock(plan)) {
-        unixshared::Fail("the idle starter runs already in this session");
+        unixshared::Fail(_("the idle starter runs already in this session"));
         return 0;
     }
     st.loop = g_main_loop_new(nullptr, FALSE);
     g_unix_signal_add(SIGTERM, EndSignal, nullptr);
     g_unix_signal_add(SIGINT, EndSignal, nullptr);
     if (!OpenSource(plan, plan.idleSeconds * 1000)) {
-        return unixshared::Fail("this session offers no way to learn how long it has been idle (no "
-            "ext-idle-notify-v1 or org_kde_kwin_idle on Wayland, no org.gnome.Mutter.IdleMonitor "
-            "on the session bus, no X display with MIT-SCREEN-SAVER)");
+        return unixshared::Fail(
+            _("this session offers no way to learn how long it has been idle (no "
+              "ext-idle-notify-v1 or org_kde_kwin_idle on Wayland, no org.gnome.Mutter.IdleMonitor "
+              "on the session bus, no X display with MIT-SCREEN-SAVER)"));
     }
     g_main_loop_run(st.loop);
     return 0;

@@ -9,6 +9,7 @@
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 #include "platform/idle/idle_sources.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ const org_kde_kwin_idle_timeout_listener kKdeListener = {KdeIdle, KdeResumed};
 gboolean Readable(gint, GIOCondition condition, gpointer) {
     if ((condition & G_IO_IN) != 0 ? wl_display_dispatch(way.display) < 0
                                    : (condition & (G_IO_ERR | G_IO_HUP)) != 0) {
-        idle::SourceLost("the Wayland compositor went away");
+        idle::SourceLost(N_("the Wayland compositor went away"));
     }
     wl_display_flush(way.display);
     return G_SOURCE_CONTINUE;

@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include "platform/idle/idle_sources.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ XScreenSaverInfo* info = nullptr;
 std::uint32_t wantedMs = 0;
 guint timer = 0;
 
-int ConnectionLost(Display*) { idle::SourceLost("the X server went away"); }
+int ConnectionLost(Display*) { idle::SourceLost(N_("the X server went away")); }
 
 void AskIn(std::uint32_t ms);
 

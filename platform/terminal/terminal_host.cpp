@@ -17,6 +17,7 @@
 #include "platform/terminal/terminal_tty.h"
 #include "platform/unix/cell_record.h"
 #include "platform/unix/event_loop.h"
+#include "platform/unix/translation.h"
 #include "rain/rain_column.h"
 #include "render/glyph_sheet.h"
 
@@ -193,7 +194,7 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
     host = TerminalHost{};
     unixshared::Loop().Reset();
     if (!terminal::EnterSaverScreen()) {
-        std::fputs("glyphrain: the terminal does not take the saver's modes\n", stderr);
+        std::fprintf(stderr, "glyphrain: %s\n", _("the terminal does not take the saver's modes"));
         return 1;
     }
     host.alive = true;

@@ -9,6 +9,7 @@
 #include "platform/terminal/terminal_tty.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/linux_options.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr auto kModule = static_cast<platform::Module>(1);  // the executable ca
 int main(int argc, char** argv) {
     // Before anything else: an end signal from now on ends the run with 0.
     const bool caught = terminal::CatchTerminalSignals();
+    unixshared::UseCatalogues();
     unixshared::LaunchPlan plan;
     int answer = 0;
     if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
@@ -33,14 +35,13 @@ int main(int argc, char** argv) {
         }
         [[fallthrough]];
     default:
-        std::fputs(
-            "glyphrain: in a terminal only the saver runs; the settings dialog and the "
-            "screen-saver hosts' windows need a display\n",
-            stderr);
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     _("in a terminal only the saver runs; the settings dialog and the "
+                       "screen-saver hosts' windows need a display"));
         return 2;
     }
     if (!caught) {
-        return unixshared::Fail("cannot catch the end signals");
+        return unixshared::Fail(_("cannot catch the end signals"));
     }
     std::string failure;
     if (!terminal::OpenTerminal(&failure)) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/unix/pango_text_canvas.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ template <typename Function>
 Function Find(const char* name) {
     void* found = stack != nullptr ? dlsym(stack, name) : nullptr;
     if (found == nullptr) {
-        std::fprintf(stderr, "glyphrain: the text stack has no %s\n", name);
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     unixshared::Format(_("the text stack has no %s"), name).c_str());
         std::abort();
     }
     return reinterpret_cast<Function>(found);
@@ -40,8 +42,11 @@ bool OpenTextStack() {
         tried = true;
         stack = dlopen(kTextStack, RTLD_NOW | RTLD_LOCAL);
         if (stack == nullptr) {
-            std::fprintf(stderr, "glyphrain: cannot load %s, so no message is shown: %s\n",
-                         kTextStack, dlerror());
+            const char* error = dlerror();
+            std::fprintf(stderr, "glyphrain: %s\n",
+                         Format(_("cannot load %s, so no message is shown: %s"), kTextStack,
+                                error != nullptr ? error : "")
+                             .c_str());
         }
     }
     return stack != nullptr;

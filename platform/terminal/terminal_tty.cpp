@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/unix/end_signals.h"
+#include "platform/unix/translation.h"
 #include "platform/unix/window_timers.h"
 
 // Last: terminfo's long capability names are macros that would rename ordinary words.
@@ -147,13 +148,15 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
         const std::string type =
             std::string("the terminal type '") + (named != nullptr ? named : "") + "'";
         if (term == nullptr && (named == nullptr || *named == 0)) {
-            *failure = "TERM does not name the terminal type";
+            *failure = _("TERM does not name the terminal type");
         } else if (error == 1) {  // curses' answer for a terminal that prints on paper
-            *failure = type + " is a hardcopy terminal: the rain needs a screen";
+            *failure = unixshared::Format(_("%s is a hardcopy terminal: the rain needs a screen"),
+                                          type.c_str());
         } else if (error == -1) {
-            *failure = "no terminfo database was found to describe " + type;
+            *failure = unixshared::Format(_("no terminfo database was found to describe %s"),
+                                          type.c_str());
         } else {
-            *failure = type + " has no terminfo description";
+            *failure = unixshared::Format(_("%s has no terminfo description"), type.c_str());
         }
         return false;
     }
@@ -237,7 +240,7 @@ bool CatchTerminalSignals() {
 
 bool OpenTerminal(std::string* failure) {
     if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-        *failure = "standard input and output are not a terminal";
+        *failure = _("standard input and output are not a terminal");
         return false;
     }
     if (!ReadCapabilities(nullptr, STDOUT_FILENO, &tty.caps, failure)) {
@@ -249,7 +252,7 @@ bool OpenTerminal(std::string* failure) {
         tty.outFd = out;
     }
     if (!tty.caps.ansiAddressing) {
-        *failure = "the terminal does not take ANSI cursor addresses";
+        *failure = _("the terminal does not take ANSI cursor addresses");
         return false;
     }
     setlocale(LC_CTYPE, "");

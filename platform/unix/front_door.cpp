@@ -13,11 +13,13 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/unix/translation.h"
 
 namespace unixshared {
 
 int Usage(const char* message) {
-    std::fprintf(stderr, "glyphrain: %s\nTry 'glyphrain --help' for the options.\n", message);
+    std::fprintf(stderr, "glyphrain: %s\n%s\n", message,
+                 _("Try 'glyphrain --help' for the options."));
     return 2;
 }
 
@@ -121,8 +123,9 @@ std::string ExecutablePath() {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
-        std::fprintf(stderr, "glyphrain: cannot find its own executable: %s\n",
-                     std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     Format(_("cannot find its own executable: %s"), std::strerror(error)).c_str());
         return std::string();
     }
     return std::string(self, static_cast<std::size_t>(length));
@@ -137,7 +140,9 @@ int RunSibling(const char* name, char** argv) {
     path += name;
     argv[0] = path.data();
     execv(path.c_str(), argv);
-    std::fprintf(stderr, "glyphrain: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    const int error = errno;
+    std::fprintf(stderr, "glyphrain: %s\n",
+                 Format(_("cannot run %s: %s"), path.c_str(), std::strerror(error)).c_str());
     return 1;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/unix/translation.h"
+
 namespace unixshared {
 
 namespace {
@@ -27,8 +29,8 @@ bool ApplyRoot(LaunchPlan& plan, const char*, std::string*) {
 
 bool ApplyWindowId(LaunchPlan& plan, const char* value, std::string* error) {
     if (!ParseWindowId(value, &plan.windowId)) {
-        *error = std::string("-window-id needs a window id, decimal or 0x hexadecimal, not '") +
-                 value + "'";
+        *error =
+            Format(_("-window-id needs a window id, decimal or 0x hexadecimal, not '%s'"), value);
         return false;
     }
     plan.mode = LaunchMode::Hosted;
@@ -42,8 +44,8 @@ bool ApplyMonitor(LaunchPlan& plan, const char* value, std::string* error) {
         number = number * 10 + (*p - '0');
     }
     if (*value == '\0' || *p != '\0' || number < 1 || number > kMaxMonitorIndex) {
-        *error = "-monitor needs a monitor number from 1 to " + std::to_string(kMaxMonitorIndex) +
-                 ", not '" + value + "'";
+        *error = Format(_("-monitor needs a monitor number from 1 to %d, not '%s'"),
+                        static_cast<int>(kMaxMonitorIndex), value);
         return false;
     }
     plan.monitor = number;
@@ -85,9 +87,9 @@ bool ApplyNumber(LaunchPlan& plan, const char* value, std::string* error) {
     }
     if (*value == '\0' || *p != '\0' || number > 0x7FFFFFFF ||
         !OverrideSetting(plan.overrides, *option.setting, static_cast<std::int32_t>(number))) {
-        *error = std::string("-") + option.name + " needs a whole number from " +
-                 std::to_string(option.setting->minimum) + " to " +
-                 std::to_string(option.setting->maximum) + ", not '" + value + "'";
+        *error = Format(_("-%s needs a whole number from %d to %d, not '%s'"), option.name,
+                        static_cast<int>(option.setting->minimum),
+                        static_cast<int>(option.setting->maximum), value);
         return false;
     }
     return true;
@@ -100,7 +102,7 @@ bool ApplyFlag(LaunchPlan& plan, const char*, std::string*) {
 
 bool ApplyMessage(LaunchPlan& plan, const char* value, std::string* error) {
     if (!OverrideMessage(plan.overrides, value)) {
-        *error = "-message is given more than 16 times";
+        *error = _("-message is given more than 16 times");
         return false;
     }
     return true;
@@ -118,10 +120,9 @@ bool ApplyTerminal(LaunchPlan& plan, const char*, std::string*) {
 
 bool ApplyIdle(LaunchPlan& plan, const char* value, std::string* error) {
     if (!ParseIdleTime(value, &plan.idleSeconds)) {
-        *error = std::string(
-                     "-idle needs minutes, or seconds followed by s (10, 30s), from 1s to "
-                     "a day, not '") +
-                 value + "'";
+        *error = Format(_("-idle needs minutes, or seconds followed by s (10, 30s), from 1s to "
+                          "a day, not '%s'"),
+                        value);
         return false;
     }
     return true;
@@ -134,35 +135,37 @@ bool ApplyHelp(LaunchPlan& plan, const char*, std::string*) {
 
 constexpr OptionSpec kOptions[] = {
     {"root", nullptr, ApplyRoot,
-     "draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it"},
-    {"window-id", "ID", ApplyWindowId, "draw into the window ID (decimal or 0x hexadecimal)"},
-    {"display", "NAME", ApplyDisplay, "the X display to use instead of $DISPLAY"},
+     N_("draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it")},
+    {"window-id", "ID", ApplyWindowId, N_("draw into the window ID (decimal or 0x hexadecimal)")},
+    {"display", "NAME", ApplyDisplay, N_("the X display to use instead of $DISPLAY")},
     {"monitor", "N", ApplyMonitor,
-     "with -window-id: the window is monitor N of several, its grid sized from the window"},
-    {"x11", nullptr, ApplyServer<DisplayServer::X11>, "run on X11 even in a Wayland session"},
+     N_("with -window-id: the window is monitor N of several, its grid sized from the window")},
+    {"x11", nullptr, ApplyServer<DisplayServer::X11>, N_("run on X11 even in a Wayland session")},
     {"wayland", nullptr, ApplyServer<DisplayServer::Wayland>,
-     "run natively on Wayland (the default when $WAYLAND_DISPLAY\n"
-     "                       names a compositor that answers)"},
+     N_("run natively on Wayland (the default when $WAYLAND_DISPLAY\n"
+        "names a compositor that answers)")},
     {"speed", "N", ApplyNumber<kSpeedOption>,
-     "for this run: the time between frames, N x 10 ms (1 to 10)"},
-    {"density", "N", ApplyNumber<kDensityOption>, "for this run: the rain's density (5 to 50)"},
+     N_("for this run: the time between frames, N x 10 ms (1 to 10)")},
+    {"density", "N", ApplyNumber<kDensityOption>, N_("for this run: the rain's density (5 to 50)")},
     {"message-speed", "N", ApplyNumber<kMessageSpeedOption>,
-     "for this run: how fast messages come and go (50 to 500)"},
+     N_("for this run: how fast messages come and go (50 to 500)")},
     {"font-size", "POINTS", ApplyNumber<kFontSizeOption>,
-     "for this run: the messages' font size (8 to 30)"},
-    {"bold", nullptr, ApplyFlag<kFontBoldSetting, 1>, "for this run: messages in bold"},
-    {"no-bold", nullptr, ApplyFlag<kFontBoldSetting, 0>, "for this run: messages not in bold"},
-    {"random", nullptr, ApplyFlag<kRandomizeSetting, 1>, "for this run: messages in random order"},
-    {"no-random", nullptr, ApplyFlag<kRandomizeSetting, 0>, "for this run: messages in list order"},
+     N_("for this run: the messages' font size (8 to 30)")},
+    {"bold", nullptr, ApplyFlag<kFontBoldSetting, 1>, N_("for this run: messages in bold")},
+    {"no-bold", nullptr, ApplyFlag<kFontBoldSetting, 0>, N_("for this run: messages not in bold")},
+    {"random", nullptr, ApplyFlag<kRandomizeSetting, 1>,
+     N_("for this run: messages in random order")},
+    {"no-random", nullptr, ApplyFlag<kRandomizeSetting, 0>,
+     N_("for this run: messages in list order")},
     {"message", "TEXT", ApplyMessage,
-     "for this run: show TEXT instead of the stored messages (up to 16 times)"},
-    {"settings", nullptr, ApplySettings, "open the settings dialog"},
+     N_("for this run: show TEXT instead of the stored messages (up to 16 times)")},
+    {"settings", nullptr, ApplySettings, N_("open the settings dialog")},
     {"terminal", nullptr, ApplyTerminal,
-     "run the saver in this terminal (tmux, GNU screen, the console) until a key"},
+     N_("run the saver in this terminal (tmux, GNU screen, the console) until a key")},
     {"idle", "TIME", ApplyIdle,
-     "start the saver whenever the session has been idle for TIME\n"
-     "                       minutes (or TIMEs seconds), until SIGTERM"},
-    {"help", nullptr, ApplyHelp, "show this help (also -h, --help)"},
+     N_("start the saver whenever the session has been idle for TIME\n"
+        "minutes (or TIMEs seconds), until SIGTERM")},
+    {"help", nullptr, ApplyHelp, N_("show this help (also -h, --help)")},
 };
 
 const OptionSpec* FindOption(const char* arg) {
@@ -278,8 +281,8 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             const char* value = nullptr;
             if (option->valueName != nullptr) {
                 if (i + 1 >= argc) {
-                    return ErrorPlan(std::string("option -") + option->name + " needs a value " +
-                                     option->valueName);
+                    return ErrorPlan(
+                        Format(_("option -%s needs a value %s"), option->name, option->valueName));
                 }
                 value = argv[++i];
             }
@@ -304,9 +307,9 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             continue;
         }
         if (arg[0] == '-') {
-            return ErrorPlan(std::string("unknown option '") + arg + "'");
+            return ErrorPlan(Format(_("unknown option '%s'"), arg));
         }
-        return ErrorPlan(std::string("unexpected argument '") + arg + "'");
+        return ErrorPlan(Format(_("unexpected argument '%s'"), arg));
     }
     if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
         return plan;
@@ -315,8 +318,8 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
         if (windowsSwitch || plan.terminal || plan.mode == LaunchMode::Hosted ||
             plan.monitor != 0) {
             return ErrorPlan(
-                "-idle cannot be combined with -root, -window-id, -monitor, -terminal or a "
-                "Windows switch");
+                _("-idle cannot be combined with -root, -window-id, -monitor, -terminal or a "
+                  "Windows switch"));
         }
         plan.mode = LaunchMode::Idle;
         return plan;  // the runs it starts are standalone: a host's window means nothing
@@ -324,38 +327,38 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
     if (plan.terminal) {
         if (windowsSwitch || plan.mode == LaunchMode::Hosted) {
             return ErrorPlan(
-                "-terminal cannot be combined with -root, -window-id or a Windows switch");
+                _("-terminal cannot be combined with -root, -window-id or a Windows switch"));
         }
         plan.mode = LaunchMode::Terminal;
         return plan;  // a host's window variable means nothing in a terminal
     }
     if (windowsSwitch) {
         if (plan.mode == LaunchMode::Hosted) {
-            return ErrorPlan("a Windows switch cannot be combined with -root or -window-id");
+            return ErrorPlan(_("a Windows switch cannot be combined with -root or -window-id"));
         }
-        return plan.monitor != 0 ? ErrorPlan("-monitor needs -window-id") : plan;
+        return plan.monitor != 0 ? ErrorPlan(_("-monitor needs -window-id")) : plan;
     }
     // A host names its window in the environment; -window-id names one explicitly.
     if (plan.windowId == 0 && hostWindowVariable != nullptr && *hostWindowVariable != '\0') {
         if (!ParseWindowId(hostWindowVariable, &plan.windowId)) {
-            return ErrorPlan(std::string("XSCREENSAVER_WINDOW holds no window id: '") +
-                             hostWindowVariable + "'");
+            return ErrorPlan(
+                Format(_("XSCREENSAVER_WINDOW holds no window id: '%s'"), hostWindowVariable));
         }
         plan.mode = LaunchMode::Hosted;
     }
     if (plan.monitor != 0 && plan.mode != LaunchMode::Hosted) {
-        return ErrorPlan("-monitor needs -window-id");
+        return ErrorPlan(_("-monitor needs -window-id"));
     }
     if (plan.mode == LaunchMode::Hosted && plan.server == DisplayServer::Wayland) {
         return ErrorPlan(
-            "-wayland cannot be combined with -root, -window-id or XSCREENSAVER_WINDOW, "
-            "which are X11's");
+            _("-wayland cannot be combined with -root, -window-id or XSCREENSAVER_WINDOW, "
+              "which are X11's"));
     }
     return plan;
 }
 
 std::string HelpText() {
-    std::string text =
+    std::string text = _(
         "Usage: glyphrain [OPTION]...\n"
         "Glyphrain screen saver: columns of green glyphs rain down the screen, and now and then\n"
         "one of your messages materialises out of the rain.\n"
@@ -366,42 +369,56 @@ std::string HelpText() {
         "above panels where the compositor offers layer-shell surfaces (sway, Hyprland, river).\n"
         "With -terminal, or with no display server but a terminal, it runs in that terminal\n"
         "until a key (glyphrain-terminal, beside glyphrain). With -idle it waits for the\n"
-        "session to be idle, runs the saver, and waits again (glyphrain-idle).\n"
-        "\n"
-        "Options:\n";
+        "session to be idle, runs the saver, and waits again (glyphrain-idle).\n");
+    text += "\n";
+    text += _("Options:\n");
+    constexpr std::size_t kHelpColumn = 23;
     for (const OptionSpec& option : kOptions) {
         std::string left = std::string("  -") + option.name;
         if (option.valueName != nullptr) {
             left += std::string(" ") + option.valueName;
         }
-        if (left.size() < 23) {
-            left.resize(23, ' ');
+        if (left.size() < kHelpColumn) {
+            left.resize(kHelpColumn, ' ');
         } else {
             left += ' ';
         }
-        text += left + option.help + "\n";
+        // A description of several lines continues in its column.
+        std::string help;
+        for (const char* c = _(option.help); *c != '\0'; ++c) {
+            help += *c;
+            if (*c == '\n') {
+                help.append(kHelpColumn, ' ');
+            }
+        }
+        text += left + help + "\n";
     }
+    text += "\n";
     text +=
-        "\n"
-        "Windows switches, with the same meaning as for glyphrain.scr:\n"
-        "  /s                   run the saver full screen (the default)\n"
-        "  /c[:N], -settings    the settings dialog\n"
-        "  /p N                 the miniature preview: does nothing\n"
-        "  /a                   change the saver password: nothing to change here\n"
-        "  Any other switch opens the settings, as on Windows.\n"
-        "\n"
-        "Environment:\n"
-        "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
-        "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
-        "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
-        "                       (~/.config/glyphrain/settings.reg when unset)\n"
-        "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
-        "\n"
-        "The options marked \"for this run\" change the saver's settings for one run only;\n"
-        "nothing is saved.\n"
-        "\n"
-        "Exit status: 0, 1 when -idle finds no way to learn the session's idle time, or 2 for\n"
-        "a bad option.\n";
+        _("Windows switches, with the same meaning as for glyphrain.scr:\n"
+          "  /s                   run the saver full screen (the default)\n"
+          "  /c[:N], -settings    the settings dialog\n"
+          "  /p N                 the miniature preview: does nothing\n"
+          "  /a                   change the saver password: nothing to change here\n"
+          "  Any other switch opens the settings, as on Windows.\n");
+    text += "\n";
+    text +=
+        _("Environment:\n"
+          "  XSCREENSAVER_WINDOW  the window to draw into, as XScreenSaver sets it\n"
+          "  WAYLAND_DISPLAY      the Wayland compositor to run on, unless -x11 is given\n"
+          "  XDG_CONFIG_HOME      the settings are in $XDG_CONFIG_HOME/glyphrain/settings.reg\n"
+          "                       (~/.config/glyphrain/settings.reg when unset)\n"
+          "  TERM, COLORTERM      the terminal's type and whether it takes 24-bit colour\n"
+          "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
+          "                       the language of the texts, as gettext reads them\n");
+    text += "\n";
+    text +=
+        _("The options marked \"for this run\" change the saver's settings for one run only;\n"
+          "nothing is saved.\n");
+    text += "\n";
+    text +=
+        _("Exit status: 0, 1 when -idle finds no way to learn the session's idle time, or 2 for\n"
+          "a bad option.\n");
     return text;
 }
 

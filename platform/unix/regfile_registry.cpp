@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/registry_rule.h"
 #include "platform/unix/regfile_format.h"
+#include "platform/unix/translation.h"
 
 namespace {
 
@@ -55,11 +56,16 @@ std::string Directory(const std::string& file) {
 
 std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
 
-std::string Reason(int error) { return error != 0 ? std::strerror(error) : "not a regular file"; }
+std::string Reason(int error) {
+    return error != 0 ? std::strerror(error) : _("not a regular file");
+}
 
+// What could not be done: a source text to translate, with the path and the reason in it;
+// translated here, after the caller's errno was taken.
 void SayFailure(const char* doing, const std::string& path, int error) {
-    std::fprintf(stderr, "glyphrain: cannot %s %s: %s\n", doing, path.c_str(),
-                 Reason(error).c_str());
+    const std::string reason = Reason(error);
+    std::fprintf(stderr, "glyphrain: %s\n",
+                 unixshared::Format(_(doing), path.c_str(), reason.c_str()).c_str());
     saveFailed = true;
 }
 
@@ -307,12 +313,13 @@ bool SaveTarget(const std::string& file, std::string* target) {
 void Save(const OpenKey& key) {
     const std::string file = regfile::SettingsFilePath();
     if (key.file == FileState::Refused) {
-        SayFailure("replace", file, key.refusal);  // what could not be read is never lost
+        SayFailure(N_("cannot replace %s: %s"), file,
+                   key.refusal);  // what could not be read is never lost
         return;
     }
     std::string target;
     if (!SaveTarget(file, &target)) {
-        SayFailure("write", target, errno);
+        SayFailure(N_("cannot write %s: %s"), target, errno);
         return;
     }
     RemoveStaleTemporaries(target);
@@ -320,31 +327,31 @@ void Save(const OpenKey& key) {
     struct stat info {};
     if (key.file == FileState::Read) {
         if (stat(target.c_str(), &info) != 0) {
-            SayFailure("replace", file, errno);
+            SayFailure(N_("cannot replace %s: %s"), file, errno);
             return;
         }
         if (!S_ISREG(info.st_mode)) {
-            SayFailure("replace", file, 0);
+            SayFailure(N_("cannot replace %s: %s"), file, 0);
             return;
         }
         mode = info.st_mode & 0777;
     }
     std::string temporary;
     if (!WriteTemporary(target, regfile::Serialize(key.document), mode, &temporary)) {
-        SayFailure("write", target, errno);
+        SayFailure(N_("cannot write %s: %s"), target, errno);
         return;
     }
     // A file that could not be read in full is never lost: the old one stays beside the new.
     if (key.file == FileState::Read && key.document.damaged && !KeepAside(target)) {
         const int error = errno;
         unlink(temporary.c_str());
-        SayFailure("keep aside", target, error);
+        SayFailure(N_("cannot keep aside %s: %s"), target, error);
         return;
     }
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
-        SayFailure("write", target, error);
+        SayFailure(N_("cannot write %s: %s"), target, error);
         return;
     }
     // The new name on disk too, so that a crash soon after finds the new file.
@@ -396,7 +403,7 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
     const std::string file = regfile::SettingsFilePath();
     // Writing needs the folder; reading never creates anything: an absent key reads as empty.
     if (access == KeyAccess::Write && !MakeDirectories(Directory(file))) {
-        SayFailure("create the folder", Directory(file), errno);
+        SayFailure(N_("cannot create the folder %s: %s"), Directory(file), errno);
         return kRegistryAccessDenied;
     }
     OpenKey open;

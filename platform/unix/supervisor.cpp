@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/unix/end_signals.h"
+#include "platform/unix/translation.h"
 #include "platform/unix/window_timers.h"
 
 namespace unixshared {
@@ -37,9 +39,14 @@ bool StartChild(Child& child, const char* program, char* const argv[], const cha
                 int keepFd) {
     // Between fork and exec the child only calls what is safe there.
     const pid_t parent = getpid();
+    const std::string failed =
+        unixshared::Format("glyphrain: %s\n", _("cannot start a saver process"));
     const pid_t pid = fork();
     if (pid < 0) {
-        std::fprintf(stderr, "glyphrain: cannot start %s: %s\n", program, std::strerror(errno));
+        const int error = errno;
+        std::fprintf(
+            stderr, "glyphrain: %s\n",
+            unixshared::Format(_("cannot start %s: %s"), program, std::strerror(error)).c_str());
         return false;
     }
     if (pid == 0) {
@@ -56,8 +63,7 @@ bool StartChild(Child& child, const char* program, char* const argv[], const cha
             putenv(const_cast<char*>(assignment));
         }
         execv(program, argv);
-        static const char failed[] = "glyphrain: cannot start a saver process\n";
-        [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, failed, sizeof failed - 1);
+        [[maybe_unused]] const ssize_t said = write(STDERR_FILENO, failed.data(), failed.size());
         _exit(127);
     }
     child.pid = pid;

@@ -11,6 +11,7 @@
 
 #include "platform/system.h"
 #include "platform/unix/front_door.h"
+#include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -221,20 +222,20 @@ unixshared::LoopSource LoopSourceFor(DisplaySource& display) {
 bool ConnectForOutput(std::uint32_t outputGlobal) {
     client.display = wl_display_connect(nullptr);
     if (client.display == nullptr) {
-        unixshared::Fail("cannot connect to the Wayland compositor");
+        unixshared::Fail(_("cannot connect to the Wayland compositor"));
         return false;
     }
     client.wantedOutput = outputGlobal;
     client.registry = wl_display_get_registry(client.display);
     wl_registry_add_listener(client.registry, &kRegistryListener, &client);
     if (wl_display_roundtrip(client.display) < 0) {
-        unixshared::Fail("the Wayland compositor did not answer");
+        unixshared::Fail(_("the Wayland compositor did not answer"));
         return false;
     }
     if (client.compositor == nullptr || client.shm == nullptr ||
         (client.layerShell == nullptr && client.wmBase == nullptr)) {
         unixshared::Fail(
-            "the Wayland compositor offers neither layer-shell nor xdg-shell surfaces");
+            _("the Wayland compositor offers neither layer-shell nor xdg-shell surfaces"));
         return false;
     }
     if (client.outputManager != nullptr && client.output.output != nullptr) {
@@ -244,12 +245,12 @@ bool ConnectForOutput(std::uint32_t outputGlobal) {
     }
     // The output (and its place) describe themselves in the events that answer the requests.
     if (wl_display_roundtrip(client.display) < 0) {
-        unixshared::Fail("the Wayland compositor did not answer");
+        unixshared::Fail(_("the Wayland compositor did not answer"));
         return false;
     }
     while (client.output.output != nullptr && !client.output.described && !client.outputChanged) {
         if (wl_display_roundtrip(client.display) < 0) {
-            unixshared::Fail("the Wayland compositor did not answer");
+            unixshared::Fail(_("the Wayland compositor did not answer"));
             return false;
         }
     }

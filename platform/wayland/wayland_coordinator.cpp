@@ -23,6 +23,7 @@
 #include "platform/unix/event_loop.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/supervisor.h"
+#include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
 
 namespace {
@@ -102,7 +103,8 @@ void Ended(Drawer& drawer, int status) {
         EndAll(0);  // input on its output, or it was asked to end
     } else if (code == wayland::kExitOutputChanged) {
         if (!unixshared::MayRestart(drawer.child)) {
-            std::fprintf(stderr, "glyphrain: an output keeps refusing its surface; leaving it\n");
+            std::fprintf(stderr, "glyphrain: %s\n",
+                         _("an output keeps refusing its surface; leaving it"));
             drawer.present = false;
             return;
         }
@@ -111,8 +113,10 @@ void Ended(Drawer& drawer, int status) {
         // The coordinator's own connection says so too, and reports it.
     } else {
         if (!WIFEXITED(status)) {
-            std::fprintf(stderr, "glyphrain: the drawing process for an output died (signal %d)\n",
-                         WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            std::fprintf(stderr, "glyphrain: %s\n",
+                         unixshared::Format(_("the drawing process for an output died (signal %d)"),
+                                            WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                             .c_str());
         }
         EndAll(1);
     }
@@ -177,7 +181,7 @@ int RunCoordinator(char** argv) {
     }
     co.display = wl_display_connect(nullptr);
     if (co.display == nullptr) {
-        std::fputs("glyphrain: cannot connect to the Wayland compositor\n", stderr);
+        std::fprintf(stderr, "glyphrain: %s\n", _("cannot connect to the Wayland compositor"));
         return 1;
     }
     co.pointerFd = memfd_create("glyphrain-pointer", MFD_CLOEXEC);
@@ -195,7 +199,7 @@ int RunCoordinator(char** argv) {
     handlers.signal = SignalCaught;
     unixshared::Loop().Run(handlers, &source, 1);
     if (co.gone) {
-        std::fputs("glyphrain: the Wayland compositor went away\n", stderr);
+        std::fprintf(stderr, "glyphrain: %s\n", _("the Wayland compositor went away"));
     }
     std::vector<unixshared::Child*> children;
     for (Drawer& drawer : co.drawers) {

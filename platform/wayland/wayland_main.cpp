@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "config/overrides.h"
 #include "platform/unix/front_door.h"
+#include "platform/unix/translation.h"
 #include "platform/wayland/wayland_coordinator.h"
 #include "platform/wayland/wayland_shared.h"
 #include "platform/wayland/wayland_window.h"
@@ -27,7 +28,9 @@ int RunDrawingProcess(const char* assignment) {
     char* end = nullptr;
     const unsigned long global = std::strtoul(assignment, &end, 10);
     if (end == assignment || *end != ':' || global == 0 || global > 0xFFFFFFFFul) {
-        std::fprintf(stderr, "glyphrain: %s is not GLOBAL:FD:INDEX\n", wayland::kDrawVariable);
+        std::fprintf(
+            stderr, "glyphrain: %s\n",
+            unixshared::Format(_("%s is not GLOBAL:FD:INDEX"), wayland::kDrawVariable).c_str());
         return wayland::kExitFailed;
     }
     const long fd = std::strtol(end + 1, &end, 10);
@@ -52,6 +55,7 @@ int RunDrawingProcess(const char* assignment) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    unixshared::UseCatalogues();
     unixshared::LaunchPlan plan;
     int answer = 0;
     if (unixshared::ReadCommandLine(argc, argv, nullptr, &plan, &answer)) {
@@ -60,14 +64,14 @@ int main(int argc, char** argv) {
     switch (plan.mode) {
     case unixshared::LaunchMode::Hosted:
         return unixshared::Usage(
-            "-root and -window-id name X11 windows; glyphrain-wayland has none");
+            _("-root and -window-id name X11 windows; glyphrain-wayland has none"));
     case unixshared::LaunchMode::Settings:
-        return unixshared::Usage("the settings dialog is glyphrain -settings");
+        return unixshared::Usage(_("the settings dialog is glyphrain -settings"));
     default:
         break;
     }
     if (ParseCommandLine(plan.windowsCommandLine.c_str()).switchLetter != 's') {
-        return unixshared::Usage("glyphrain-wayland runs the saver only (/s)");
+        return unixshared::Usage(_("glyphrain-wayland runs the saver only (/s)"));
     }
     settingOverrides = plan.overrides;
     if (const char* assignment = std::getenv(wayland::kDrawVariable)) {

@@ -24,6 +24,7 @@
 #include "platform/unix/drawing_objects.h"
 #include "platform/unix/end_signals.h"
 #include "platform/unix/event_loop.h"
+#include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -321,8 +322,10 @@ int ConnectionLost() {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
-    std::fprintf(stderr, "glyphrain: the Wayland compositor refused a request (%s error %u)\n",
-                 interface != nullptr ? interface->name : "unknown", code);
+    std::fprintf(stderr, "glyphrain: %s\n",
+                 unixshared::Format(_("the Wayland compositor refused a request (%s error %u)"),
+                                    interface != nullptr ? interface->name : "?", code)
+                     .c_str());
     return wayland::kExitFailed;
 }
 
@@ -563,7 +566,7 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
     }
     unixshared::Loop().Reset();
     if (!MakeSurface() || !MakeBuffers()) {
-        std::fprintf(stderr, "glyphrain: cannot make a surface on the output\n");
+        std::fprintf(stderr, "glyphrain: %s\n", _("cannot make a surface on the output"));
         host.exitCode =
             wayland::C().outputChanged ? wayland::kExitOutputChanged : wayland::kExitFailed;
         ReleaseSurface();

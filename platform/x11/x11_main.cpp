@@ -10,6 +10,7 @@
 #include "config/overrides.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/linux_options.h"
+#include "platform/unix/translation.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
 #include "platform/x11/x11_window.h"
@@ -24,8 +25,10 @@ std::int32_t RunHosted(const unixshared::LaunchPlan& plan) {
     const std::uint32_t window =
         plan.windowId != 0 ? plan.windowId : static_cast<std::uint32_t>(x11::X().root);
     if (!x11::WindowExists(window)) {
-        std::fprintf(stderr, "glyphrain: there is no window 0x%x on the display\n",
-                     static_cast<unsigned>(window));
+        std::fprintf(stderr, "glyphrain: %s\n",
+                     unixshared::Format(_("there is no window 0x%x on the display"),
+                                        static_cast<unsigned>(window))
+                         .c_str());
         return 1;
     }
     x11::DrawAsMonitor(window, plan.monitor);
@@ -43,6 +46,7 @@ void CatchEndSignalsAtLoad(int, char**, char**) { x11::CatchEndSignals(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    unixshared::UseCatalogues();
     unixshared::LaunchPlan plan;
     int answer = 0;
     if (unixshared::ReadCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), &plan,
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
     if (unixshared::OpensDialog(plan) || plan.mode == unixshared::LaunchMode::Terminal ||
         plan.mode == unixshared::LaunchMode::Idle) {
         return unixshared::Usage(
-            "glyphrain-x11 runs the saver on X11; glyphrain starts the others");
+            _("glyphrain-x11 runs the saver on X11; glyphrain starts the others"));
     }
     settingOverrides = plan.overrides;
     const bool display =
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     std::int32_t code;
     if (plan.mode == unixshared::LaunchMode::Hosted) {
         if (!display) {
-            return unixshared::Fail("cannot open the X display");
+            return unixshared::Fail(_("cannot open the X display"));
         }
         code = RunHosted(plan);
     } else {
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
                 return unixshared::RunSibling("glyphrain-terminal", argv);
             }
             if (!display) {
-                return unixshared::Fail("cannot open the X display");
+                return unixshared::Fail(_("cannot open the X display"));
             }
             // Claimed by another saver already: SaverMain's single-instance test finds it.
             x11::ClaimSaverInstance();
@@ -83,10 +87,10 @@ int main(int argc, char** argv) {
     }
     x11::CloseDisplay();
     if (const char* refusal = x11::InputRefusal()) {
-        return unixshared::Fail(refusal);
+        return unixshared::Fail(_(refusal));
     }
     if (const char* failure = x11::MonitorFailure()) {
-        return unixshared::Fail(failure);
+        return unixshared::Fail(_(failure));
     }
     return code;
 }

@@ -13,6 +13,7 @@
 #include "platform/unix/front_door.h"
 #include "platform/unix/linux_options.h"
 #include "platform/unix/supervisor.h"
+#include "platform/unix/translation.h"
 #include "platform/x11/x11_shared.h"
 
 namespace x11 {
@@ -162,7 +163,7 @@ void RunEnded(MonitorRun& run) {
         StartDrawing(run);
         return;
     }
-    monitors.failure = "the saver of a monitor keeps ending; every monitor is given back";
+    monitors.failure = N_("the saver of a monitor keeps ending; every monitor is given back");
     platform::DestroySaverWindow(static_cast<platform::Window>(monitors.own));
 }
 

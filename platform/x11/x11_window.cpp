@@ -18,6 +18,7 @@
 #include "platform/unix/cell_record.h"
 #include "platform/unix/end_signals.h"
 #include "platform/unix/event_loop.h"
+#include "platform/unix/translation.h"
 #include "platform/unix/window_timers.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
@@ -282,11 +283,12 @@ bool TakeInput() {
     // On the root neither grab can fail but for another client's grab (held, or freezing the
     // device). A signal ends the run as it would have ended the saver: quietly.
     if (!ended) {
-        inputRefusal = keyboard != GrabSuccess
-                           ? "cannot grab the keyboard: another client holds it, so no key could "
-                             "end the saver; the screen stays uncovered"
-                           : "cannot grab the pointer: another client holds it, so no movement or "
-                             "click could end the saver; the screen stays uncovered";
+        inputRefusal =
+            keyboard != GrabSuccess
+                ? N_("cannot grab the keyboard: another client holds it, so no key "
+                     "could end the saver; the screen stays uncovered")
+                : N_("cannot grab the pointer: another client holds it, so no movement or "
+                     "click could end the saver; the screen stays uncovered");
     }
     return false;
 }

@@ -25,16 +25,50 @@ BUILD = os.environ.get("GLYPHRAIN_BUILD", "")
 VERSION = os.environ.get("GLYPHRAIN_VERSION", "")
 SETTINGS_KEY = r"HKEY_CURRENT_USER\Software\Brixo\Glyphrain Screen Saver"
 SAVER_TITLE = "Glyphrain Viewer"
+# The dialog's caption where Chinese (Simplified) is the language, and that language.
 DIALOG_TITLE = "Another Glyphrain Screen Saver v1.0 配置"
+DIALOG_LOCALE = "zh_CN.UTF-8"
+# The language of the tests that read no dialog: English, whatever the machine's is.
+ENGLISH = "en_US.UTF-8"
+LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+# Each catalogue of po/ and the locale the tests run it in.
+LOCALES = {"de": "de_DE.UTF-8", "fr": "fr_FR.UTF-8", "es": "es_ES.UTF-8", "pt_BR": "pt_BR.UTF-8",
+           "ru": "ru_RU.UTF-8", "ja": "ja_JP.UTF-8", "zh_CN": "zh_CN.UTF-8"}
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))))
+
+
+def catalogue(language):
+    """{msgid: msgstr} of po/<language>.po, the one home of the texts (contexts left out)."""
+    sys.path.insert(0, os.path.join(SOURCE, "tools"))
+    import update_pot  # pylint: disable=import-outside-toplevel
+    return {msgid: text for (context, msgid), text in
+            update_pot.entries(os.path.join(SOURCE, "po", language + ".po")).items()
+            if context is None}
+
+
+# The smallest Debian font with every character of the Chinese and Japanese catalogues.
+CJK_FONT_PACKAGE = "fonts-wqy-microhei"
+
+
+def in_locale(env, locale, language=None):
+    """env with the locale as LANG and, when given, LANGUAGE; no other variable that gettext
+    reads is left to decide."""
+    env = {k: v for k, v in env.items() if k not in LANGUAGE_VARIABLES}
+    env["LANG"] = locale
+    if language is not None:
+        env["LANGUAGE"] = language
+    return env
 # Older names of the same facts.
 KEY, TITLE = SETTINGS_KEY, SAVER_TITLE
 
 
 class Display:
     """A private Xvfb on a display number it picks itself, with a settings home of its own
-    (XDG_CONFIG_HOME in env). The size is given as width and height, or as "WIDTHxHEIGHT"."""
+    (XDG_CONFIG_HOME in env) and the locale its programs run in (English unless given). The size
+    is given as width and height, or as "WIDTHxHEIGHT"."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, locale=ENGLISH):
         if isinstance(width, str):
             width, height = (int(n) for n in width.split("x"))
         self.width, self.height = width, height
@@ -52,7 +86,8 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number
         self.config = settings_home()
-        self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=self.config)
+        self.env = in_locale(dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=self.config),
+                             locale)
         # X11's: a Wayland session around the tests would otherwise take the saver.
         for name in ("XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY"):
             self.env.pop(name, None)

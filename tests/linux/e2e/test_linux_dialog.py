@@ -7,10 +7,14 @@ import resource
 import shutil
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
 import linux_harness as h
+
+sys.path.insert(0, os.path.join(h.SOURCE, "tools"))
+import dialog_template  # noqa: E402
 
 # Dialog 101's size and the controls the tests reach, in dialog units (x, y, width, height).
 DIALOG_UNITS = (342, 182)
@@ -21,21 +25,32 @@ RANDOM, ALWAYS_PREVIEW, BOLD = (153, 124, 85, 10), (251, 124, 65, 10), (289, 104
 OK, CANCEL = (238, 153, 46, 14), (291, 153, 44, 14)
 FONT_SIZE = (38, 146, 62, 22)
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+# The tests that read the dialog's messages run it in English, which has the roomy layout: the
+# same controls there, by id.
+TEMPLATE = dialog_template.read_template(
+    os.path.join(h.SOURCE, "resources", "config_dialog.rc.in"),
+    os.path.join(h.SOURCE, "resources", "resource.h"))
+IN_ROOMY = {c.box["compact"]: c.box["roomy"] for c in TEMPLATE.controls if c.id != -1}
 
 
 class Dialog:
     """One run of glyphrain that shows the dialog, and where its controls are on the screen."""
 
     def __init__(self, display, home, args=("-settings",), preexec_fn=None, prefix=(),
-                 beside=()):
+                 beside=(), locale=None):
         self.display = display
-        self.process = subprocess.Popen(list(prefix) + [h.GLYPHRAIN] + list(args),
-                                        env=dict(display.env, XDG_CONFIG_HOME=home),
+        env = dict(display.env, XDG_CONFIG_HOME=home)
+        self.roomy = locale is not None and locale != h.DIALOG_LOCALE
+        if locale is not None:
+            env = h.in_locale(env, locale)
+        self.process = subprocess.Popen(list(prefix) + [h.GLYPHRAIN] + list(args), env=env,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         preexec_fn=preexec_fn)
-        self.window = display.wait_for_window(h.DIALOG_TITLE, self.process)
+        # English is the only other language these tests open it in.
+        title = TEMPLATE.caption if self.roomy else h.DIALOG_TITLE
+        self.window = display.wait_for_window(title, self.process)
         if beside:  # other dialogs' windows show too: this one is the new one
-            fresh = h.wait_until(lambda: [w for w in display.find_windows(h.DIALOG_TITLE)
+            fresh = h.wait_until(lambda: [w for w in display.find_windows(title)
                                           if w not in beside], 20)
             assert fresh, "the dialog's window did not show beside the others"
             self.window = fresh[0]
@@ -44,8 +59,11 @@ class Dialog:
 
     def rect(self, control):
         """A control's box in screen pixels, from its dialog units."""
+        units = DIALOG_UNITS
+        if self.roomy:
+            control, units = IN_ROOMY[control], TEMPLATE.size["roomy"]
         x, y, width, height = control
-        sx, sy = self.width / DIALOG_UNITS[0], self.height / DIALOG_UNITS[1]
+        sx, sy = self.width / units[0], self.height / units[1]
         return (self.x + round(x * sx), self.y + round(y * sy), round(width * sx),
                 round(height * sy))
 
@@ -83,7 +101,8 @@ class Dialog:
 class DialogTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display(1024, 768)
+        # The layout of the original dialog: Chinese (Simplified).
+        cls.display = h.Display(1024, 768, locale=h.DIALOG_LOCALE)
 
     @classmethod
     def tearDownClass(cls):
@@ -98,8 +117,8 @@ class DialogTest(unittest.TestCase):
             dialog.kill()
         shutil.rmtree(self.home, ignore_errors=True)
 
-    def open(self, args=("-settings",), preexec_fn=None, prefix=(), beside=()):
-        dialog = Dialog(self.display, self.home, args, preexec_fn, prefix, beside)
+    def open(self, args=("-settings",), preexec_fn=None, prefix=(), beside=(), locale=None):
+        dialog = Dialog(self.display, self.home, args, preexec_fn, prefix, beside, locale)
         self.dialogs.append(dialog)
         return dialog
 
@@ -206,7 +225,7 @@ class DialogTest(unittest.TestCase):
                 shutil.rmtree(folder, ignore_errors=True)
                 os.makedirs(folder)
                 make()
-                dialog = self.open(preexec_fn=limit)
+                dialog = self.open(preexec_fn=limit, locale=h.ENGLISH)  # its message read
                 dialog.click(OK)
                 self.assertEqual(dialog.wait(), 1)
                 self.assertIn(("%s: %s" % (path, reason)).encode(), dialog.stderr)
@@ -231,7 +250,7 @@ class DialogTest(unittest.TestCase):
                 os.makedirs(folder)
                 os.makedirs(dotfiles)
                 os.symlink(leads, path)
-                dialog = self.open()
+                dialog = self.open(locale=h.ENGLISH)  # its message read
                 dialog.click(ALWAYS_PREVIEW)
                 dialog.click(OK)
                 self.assertEqual(dialog.wait(), code, dialog.stderr)
@@ -284,7 +303,8 @@ class DialogTest(unittest.TestCase):
     def test_without_a_display_the_dialog_ends_with_1(self):
         env = {k: v for k, v in self.display.env.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        run = subprocess.run([h.GLYPHRAIN, "-settings"], env=dict(env, XDG_CONFIG_HOME=self.home),
+        run = subprocess.run([h.GLYPHRAIN, "-settings"],
+                             env=h.in_locale(dict(env, XDG_CONFIG_HOME=self.home), h.ENGLISH),
                              capture_output=True, timeout=20)
         self.assertEqual(run.returncode, 1)
         self.assertIn(b"display", run.stderr)

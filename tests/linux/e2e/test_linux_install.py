@@ -32,8 +32,13 @@ class InstallTest(unittest.TestCase):
                 self.assertIn("\nExec=%s -settings\n" % hack, f.read())
             done = subprocess.run([prefix + "/bin/glyphrain", "--help"], capture_output=True)
             self.assertEqual(done.returncode, 0)
+            # The installed programs find the catalogues installed beside them (German).
+            german = subprocess.run([prefix + "/bin/glyphrain", "--help"], capture_output=True,
+                                    env=h.in_locale(os.environ, "de_DE.UTF-8"), text=True)
+            self.assertTrue(german.stdout.startswith("Aufruf: glyphrain"), german.stdout)
             # Through the link, the dialog is found beside the hack (here it finds no display).
-            env = dict(os.environ, DISPLAY=":9999", XDG_CONFIG_HOME=prefix)
+            env = h.in_locale(dict(os.environ, DISPLAY=":9999", XDG_CONFIG_HOME=prefix),
+                              h.ENGLISH)
             env.pop("WAYLAND_DISPLAY", None)
             dialog = subprocess.run([prefix + "/bin/glyphrain", "-settings"], env=env,
                                     capture_output=True, timeout=30)

@@ -35,7 +35,7 @@ EXPECTED_FILES = [
     "/usr/share/applications/screensavers/glyphrain.desktop",
     "/usr/share/applications/glyphrain-settings.desktop",
     "/usr/share/man/man6/glyphrain.6.gz",
-]
+] + ["/usr/share/locale/%s/LC_MESSAGES/glyphrain.mo" % language for language in h.LOCALES]
 # Glyphrain chosen in XScreenSaver's preferences: its entry in the list (the name shown, then the
 # option description's command, here with nothing else set) and the mode that runs it alone.
 XSCREENSAVER_PREFERENCES = """\
@@ -150,6 +150,7 @@ class PackageTest(unittest.TestCase):
         for library in ("libc6", "libgtk-3-0", "libx11-6", "libpango-1.0-0", "libcairo2",
                         "libwayland-client0"):
             self.assertIn(library, depends)
+        self.assertIn(h.CJK_FONT_PACKAGE, depends)
 
         out = apt_get("install", "--no-install-recommends", package)
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
@@ -163,6 +164,11 @@ class PackageTest(unittest.TestCase):
             entry = f.read()
         self.assertIn("\nExec=%s -root\n" % HACK, entry)
         self.assertIn("\nCategories=Screensaver;\n", entry)
+        with open("/usr/share/applications/glyphrain-settings.desktop") as f:
+            entry = f.read()
+        for language in h.LOCALES:
+            name = h.catalogue(language)["Glyphrain Screen Saver Settings"]
+            self.assertIn("\nName[%s]=%s\n" % (language, name), entry)
         # The idle starter's autostart entry is there, and off until the user turns it on.
         self.assertIn("/etc/xdg/autostart/glyphrain-idle.desktop", listed)
         with open("/etc/xdg/autostart/glyphrain-idle.desktop") as f:
@@ -187,7 +193,8 @@ class PackageTest(unittest.TestCase):
 
     def configure_in_the_dialog(self, display, home, as_user):
         """The settings dialog from the package: a message, the fastest cycle and frames."""
-        dialog = subprocess.Popen(as_user + ["DISPLAY=" + display.name, "glyphrain", "-settings"])
+        dialog = subprocess.Popen(as_user + ["DISPLAY=" + display.name, "LANG=" + h.DIALOG_LOCALE,
+                                             "glyphrain", "-settings"])
         try:
             window = display.wait_for_window(h.DIALOG_TITLE, dialog)
             time.sleep(0.5)
