@@ -194,6 +194,7 @@ class PackageTest(unittest.TestCase):
     def configure_in_the_dialog(self, display, home, as_user):
         """The settings dialog from the package: a message, the fastest cycle and frames."""
         dialog = subprocess.Popen(as_user + ["DISPLAY=" + display.name, "LANG=" + h.DIALOG_LOCALE,
+                                             "LANGUAGE=", "LC_ALL=", "LC_MESSAGES=",
                                              "glyphrain", "-settings"])
         try:
             window = display.wait_for_window(h.DIALOG_TITLE, dialog)

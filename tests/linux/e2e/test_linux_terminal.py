@@ -78,8 +78,10 @@ class Pane:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE",
                                  "XSCREENSAVER_WINDOW", "COLORTERM")}
-        self.env.update(LANG="C.UTF-8", LC_ALL="", XDG_CONFIG_HOME=self.folder,
-                        GLYPHRAIN_TERMINAL=TERMINAL, GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
+        # English, as the texts read back are.
+        self.env.update(LANG="C.UTF-8", LC_ALL="", LC_MESSAGES="", LANGUAGE="",
+                        XDG_CONFIG_HOME=self.folder, GLYPHRAIN_TERMINAL=TERMINAL,
+                        GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
         self.log = os.path.join(self.folder, "pane.log")
         # tmux sets the pane's TERM itself: the script sets what the case asks for. It waits
         # for the go file, so the log records everything from the start.
@@ -393,9 +395,9 @@ class TerminalTest(unittest.TestCase):
                 text = pane.wait_for(lambda: "MODES-" in pane.text() and pane.text(),
                                      what="the end")
                 self.assertIn("EXIT=0\nMODES-KEPT", text)
-        # Without a terminal it says why.
+        # Without a terminal it says why (in English).
         result = subprocess.run([TERMINAL], stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=20)
+                                env=h.in_locale(os.environ, h.ENGLISH), timeout=20)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"not a terminal", result.stderr)
 
@@ -587,8 +589,9 @@ class ScreenSession:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE", "STY",
                                  "WINDOW", "XSCREENSAVER_WINDOW", "COLORTERM")}
-        self.env.update(LANG="C.UTF-8", LC_ALL="", XDG_CONFIG_HOME=self.folder, SCREENDIR=self.dir,
-                        TERM="xterm", GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
+        self.env.update(LANG="C.UTF-8", LC_ALL="", LC_MESSAGES="", LANGUAGE="",
+                        XDG_CONFIG_HOME=self.folder, SCREENDIR=self.dir, TERM="xterm",
+                        GLYPHRAIN=h.GLYPHRAIN, HERE=self.folder)
         self.log = os.path.join(self.folder, "window.log")
         self.rc = os.path.join(self.folder, "screenrc")
         with open(self.rc, "w") as f:
@@ -727,7 +730,7 @@ class StuckTerminalTest(unittest.TestCase):
         # 200 x 60 cells fill the pty's buffer within a few frames.
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
         saved = termios.tcgetattr(slave)
-        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8",
+        env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LANGUAGE="",
                    XDG_CONFIG_HOME=h.settings_home())
         saver = subprocess.Popen([TERMINAL], stdin=slave, stdout=slave, stderr=slave, env=env,
                                  start_new_session=True)
