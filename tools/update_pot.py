@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes po/glyphrain.pot, the template of every text a user reads: the Linux programs' texts
 (xgettext over their sources, marked _() and N_()), the desktop entries' names and comments
-(xgettext), and the dialog's texts with its layout choice (from resources/config_dialog.rc.in).
+(xgettext), and the dialog's texts with its layout choice and the saver's name on Windows (from
+resources/config_dialog.rc.in).
 
 usage: update_pot.py [--check]
 --check writes nothing: it fails when po/glyphrain.pot lacks a text of the sources or has one
@@ -41,7 +42,8 @@ def dialog_pot():
     dialog = dialog_template.read_template(template, "resources/resource.h")
     entries = ['msgctxt "dialog layout"\nmsgid "roomy"\nmsgstr ""']
     seen = set()
-    for text in [dialog.caption] + [c.text for c in dialog.controls]:
+    texts = [dialog.caption] + [c.text for c in dialog.controls] + [t for _, t in dialog.strings]
+    for text in texts:
         if text and text not in seen:
             seen.add(text)
             entries.append("msgid %s\nmsgstr \"\"" % po_string(text))

@@ -930,7 +930,8 @@ void FillFontList(Window dialog, std::int32_t controlId) {
     for (int i = 0; i < count; ++i) {
         const char* name = pango_font_family_get_name(families[i]);
         if (name != nullptr && name[0] != '\0' &&
-            std::strlen(name) < static_cast<std::size_t>(kFontNameCapacity)) {
+            CountCharacters(name, static_cast<std::uint32_t>(std::strlen(name))) <=
+                static_cast<std::uint32_t>(kFontNameCharacters)) {
             AddListItem(dialog, controlId, name);
         }
     }
