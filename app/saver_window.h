@@ -25,6 +25,9 @@ void StopSaverWindow(platform::Window window);
 
 // ---- input and closing ----
 
+// Input asks for the close of the saver window, or, in a monitor's run, of its owner, which
+// verifies the password and ends every run.
+
 // Any key press: a close request.
 void SaverKeyPressed(platform::Window window);
 
@@ -39,7 +42,8 @@ void SaverCursorMoved(platform::Window window);
 // Activation change; wParam 0 (deactivation) runs the movement test, any other value nothing.
 void SaverActivationChanged(platform::Window window, std::uint32_t wParam);
 
-// A queued close request: destroys the window when the password verification allows.
+// A queued close request: destroys the window when the password verification allows; a
+// monitor's run passes it on to its owner instead.
 void SaverCloseRequested(platform::Window window);
 
 // Non-zero to allow closing. The NT family always allows; the 95/98 family asks the system's
@@ -51,6 +55,7 @@ std::int32_t VerifySaverPassword(platform::Window window);
 struct SaverInput {
     platform::Point startCursorPos{0, 0};
     bool startCursorKnown = false;  // set once, never cleared
+    platform::Window owner{};       // a monitor's run: the saver window its input goes to
 };
 
 extern SaverInput saverInput;

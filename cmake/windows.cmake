@@ -33,6 +33,7 @@ add_library(glyphrain_win32 OBJECT
   platform/win32/win32_dialog.cpp
   platform/win32/win32_frame.cpp
   platform/win32/win32_memory.cpp
+  platform/win32/win32_monitors.cpp
   platform/win32/win32_preview.cpp
   platform/win32/win32_registry.cpp
   platform/win32/win32_sheet.cpp
