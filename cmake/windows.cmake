@@ -133,8 +133,9 @@ set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIE
   RESOURCE_LOCK wine_display LABELS wine)
 
 # End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
-# in a prefix and display of its own).
-foreach(suite startup settings saver dialog message dpi)
+# in a prefix and display of its own; monitors: on two monitors side by side, in a prefix and
+# display of their own).
+foreach(suite startup settings saver dialog message dpi monitors)
   glyphrain_python_test(e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e
     MODULES test_${suite}
     ENVIRONMENT ${GLYPHRAIN_WINE_ENVIRONMENT}
