@@ -1,11 +1,12 @@
 // Saver mode around the window; the window's handlers are in saver_window.cpp.
 #include "app/saver.h"
 
-#include "app/saver_window.h"
 #include "config/settings.h"
 #include "message/text_canvas.h"
 #include "platform/saver_host.h"
 #include "platform/system.h"
+
+platform::Window saverOwner{};
 
 bool IsMonitorRun(const platform::SaverTarget& target) {
     return target.monitorArea.right > target.monitorArea.left &&
@@ -17,7 +18,7 @@ bool CoversOtherMonitors(const platform::SaverTarget& target) {
 }
 
 std::int32_t RunSaver(const platform::SaverTarget& target) {
-    saverInput.owner = target.ownerWindow;  // a monitor's run passes its input on to it
+    saverOwner = target.ownerWindow;  // a monitor's run passes its input on to it
     platform::SetSaverRunning(true);
     CreateTextCanvas();                // before the window, so it exists for the first frame
     platform::RunSaverWindow(target);  // its quit code is not the exit code

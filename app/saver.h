@@ -5,6 +5,9 @@
 
 #include "platform/saver_host.h"
 
+// A monitor's run: the main saver window, where its input and close requests go; none otherwise.
+extern platform::Window saverOwner;
+
 // True for a run the saver started for a monitor past the main one.
 bool IsMonitorRun(const platform::SaverTarget& target);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/saver.h"
 #include "app/startup.h"
 #include "app/texts.h"
 #include "platform/saver_host.h"
@@ -15,12 +16,15 @@
 
 SaverInput saverInput;
 
-void ResetSaverInput() { saverInput = SaverInput{}; }
+void ResetSaverInput() {
+    saverInput = SaverInput{};
+    saverOwner = platform::Window{};
+}
 
 namespace {
 
 void RequestClose(platform::Window window) {
-    platform::PostCloseRequest(platform::IsNone(saverInput.owner) ? window : saverInput.owner);
+    platform::PostCloseRequest(platform::IsNone(saverOwner) ? window : saverOwner);
 }
 
 }  // namespace
@@ -94,9 +98,9 @@ void SaverActivationChanged(platform::Window window, std::uint32_t wParam) {
 }
 
 void SaverCloseRequested(platform::Window window) {
-    if (!platform::IsNone(saverInput.owner)) {
+    if (!platform::IsNone(saverOwner)) {
         // Only the owner ends the saver, on every monitor at once.
-        platform::PostCloseRequest(saverInput.owner);
+        platform::PostCloseRequest(saverOwner);
         return;
     }
     if (VerifySaverPassword(window) != 0) {

@@ -55,10 +55,9 @@ std::int32_t VerifySaverPassword(platform::Window window);
 struct SaverInput {
     platform::Point startCursorPos{0, 0};
     bool startCursorKnown = false;  // set once, never cleared
-    platform::Window owner{};       // a monitor's run: the saver window its input goes to
 };
 
 extern SaverInput saverInput;
 
-// Back to the start-up state, for tests.
+// Back to the start-up state (saverOwner included), for tests.
 void ResetSaverInput();

@@ -226,7 +226,7 @@ class TwoMonitors:
     def command(self):
         """The runner's command line for this display's prefix and the suite's architecture."""
         arch = os.environ.get("GLYPHRAIN_WINE_ARCH")
-        return ([WINE_RUN, "--home", os.path.join(WINE_HOME, "monitors"), "--host-display"] +
+        return ([WINE_RUN, "--home", WINE_HOME, "--host-display"] +
                 (["--arch", arch] if arch else []))
 
     def start(self, args):

@@ -161,7 +161,7 @@ TEST_F(EntryTest, MonitorRunFixesItsGridFromItsMonitorAndPassesInputOn) {
                                                                    commandLine, "**** s 0\n"}));
     EXPECT_EQ(ModeCalls(), std::vector<std::string>{"RunSaverWindow()"});
     EXPECT_FALSE(CoversOtherMonitors(target)) << "only the saver's own run starts runs";
-    EXPECT_EQ(saverInput.owner, kOwner);
+    EXPECT_EQ(saverOwner, kOwner);
 }
 
 TEST_F(EntryTest, OnlyTheSaversOwnRunCoversTheOtherMonitorsAndOnlyWhenAsked) {

@@ -386,7 +386,7 @@ TEST_F(SaverInputTest, AMonitorsRunPassesEveryInputAndCloseRequestOnToItsOwner) 
     for (const std::uint32_t version : {0x1DB10106u, 0xC0000A04u}) {  // NT, 9x
         SetUp();
         fake::System().version = version;
-        saverInput.owner = kOwner;
+        saverOwner = kOwner;
         inputs();
         EXPECT_EQ(fake::Host().closeRequests, 5) << version;
         EXPECT_EQ(fake::Host().closeTarget, kOwner) << version;
