@@ -170,6 +170,29 @@ def screenshot(size=None, arch=None):
     return parse_ppm(ppm)
 
 
+def wait_until(condition, timeout, step=0.1):
+    """Polls condition until it gives a true value; returns that value, or None on timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def lit_extent(shot):
+    """(rightmost lit x + 1, lowest lit y + 1) of a picture; (0, 0) when all is black."""
+    width, height, rgb = shot
+    right = bottom = 0
+    for y in range(height):
+        stripped = rgb[y * width * 3:(y + 1) * width * 3].rstrip(b"\0")
+        if stripped:
+            bottom = y + 1
+            right = max(right, (len(stripped) + 2) // 3)
+    return right, bottom
+
+
 def _free_display(first):
     """The first display number from first on with no server, nor the next one."""
     for n in range(first, first + 200, 2):

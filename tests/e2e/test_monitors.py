@@ -39,17 +39,6 @@ def tearDownModule():
     _monitors.close()
 
 
-def wait_until(condition, timeout, step=0.1):
-    """Polls condition until it gives a true value; returns that value, or None on timeout."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
 def crop(shot, area):
     width, _, rgb = shot
     x0, y0, w, h = area
@@ -61,18 +50,6 @@ def grid_extent(area):
     """Where a monitor's own grid ends: maxColumns - 1 and maxRows - 1 cells of its size."""
     _, _, width, height = area
     return (width // CELL - 1) * CELL, (height // CELL) * CELL
-
-
-def lit_extent(shot):
-    """(rightmost lit x + 1, lowest lit y + 1) of a picture; (0, 0) when all is black."""
-    width, height, rgb = shot
-    right = bottom = 0
-    for y in range(height):
-        stripped = rgb[y * width * 3:(y + 1) * width * 3].rstrip(b"\0")
-        if stripped:
-            bottom = y + 1
-            right = max(right, (len(stripped) + 2) // 3)
-    return right, bottom
 
 
 class MonitorsTest(unittest.TestCase):
@@ -91,33 +68,33 @@ class MonitorsTest(unittest.TestCase):
                     self.saver.wait()
         for pid in _monitors.saver_processes():  # what a failed test left
             os.kill(pid, signal.SIGKILL)
-        wait_until(lambda: not _monitors.windows(), 20)
+        harness.wait_until(lambda: not _monitors.windows(), 20)
 
-    def start_saver(self, windows=2):
-        """Starts the saver and waits for its windows; returns them."""
+    def start_saver(self, windows=(MAIN, OTHER)):
+        """Starts the saver and waits until its windows stand where they must: each starts as a
+        small window and is then placed."""
         self.saver = _monitors.start(["/s"])
-        found = wait_until(lambda: len(_monitors.windows()) >= windows and _monitors.windows(), 30)
-        self.assertTrue(found, "no saver window on every monitor")
-        return found
+        found = harness.wait_until(lambda: _monitors.windows() == sorted(windows), 30)
+        self.assertTrue(found, "not one saver window per monitor: %r" % (_monitors.windows(),))
 
     def assert_every_run_ends(self):
         try:
             self.assertEqual(self.saver.wait(timeout=15), 0)
         except Exception:
             self.fail("the saver did not end")
-        self.assertIsNotNone(wait_until(lambda: not _monitors.saver_processes(), 15),
+        self.assertIsNotNone(harness.wait_until(lambda: not _monitors.saver_processes(), 15),
                              "a monitor's run outlived the saver")
         self.assertEqual(_monitors.windows(), [])
 
     def test_each_monitor_has_a_window_and_a_grid_of_its_own_and_a_key_ends_both(self):
-        self.assertEqual(self.start_saver(), [MAIN, OTHER])
+        self.start_saver()
         self.assertEqual(len(_monitors.saver_processes()), 2)
         reached = {MAIN: False, OTHER: False}
 
         def rain_fills_each_grid():
             shot = _monitors.screenshot()
             for area in (MAIN, OTHER):
-                right, bottom = lit_extent(crop(shot, area))
+                right, bottom = harness.lit_extent(crop(shot, area))
                 grid_right, grid_bottom = grid_extent(area)
                 # Each grid ends where its own monitor's size says; past it all stays black.
                 self.assertLessEqual(right, grid_right, area)
@@ -126,7 +103,7 @@ class MonitorsTest(unittest.TestCase):
                     reached[area] = True
             return all(reached.values())
 
-        self.assertIsNotNone(wait_until(rain_fills_each_grid, 40, step=0.3),
+        self.assertIsNotNone(harness.wait_until(rain_fills_each_grid, 40, step=0.3),
                              "the rain never filled each monitor's grid: %r" % reached)
         # Still one window on each monitor (Wine would stretch one window over both).
         self.assertEqual(_monitors.windows(), [MAIN, OTHER])
@@ -180,16 +157,15 @@ class MonitorsTest(unittest.TestCase):
         owner = [pid for pid in runs if not MONITOR_RUN.search(read_command(pid))]
         self.assertEqual(len(owner), 1)
         os.kill(owner[0], signal.SIGKILL)
-        self.assertIsNotNone(wait_until(lambda: not _monitors.saver_processes(), 15),
+        self.assertIsNotNone(harness.wait_until(lambda: not _monitors.saver_processes(), 15),
                              "a monitor's run outlived the killed saver")
-        self.assertIsNotNone(wait_until(lambda: not _monitors.windows(), 10))
+        self.assertIsNotNone(harness.wait_until(lambda: not _monitors.windows(), 10))
 
     def test_main_monitor_only_shows_one_window(self):
         self.assertEqual(_monitors.run(["reg", "add", harness.SETTINGS_KEY, "/v", "EveryMonitor",
                                         "/t", "REG_DWORD", "/d", "0", "/f"]), 0)
-        [window] = self.start_saver(windows=1)
-        self.assertEqual(window[:2], (0, 0))
-        self.assertIsNotNone(wait_until(
+        self.start_saver(windows=[MAIN])
+        self.assertIsNotNone(harness.wait_until(
             lambda: screen.green_share(crop(_monitors.screenshot(), MAIN)) > 0.002, 20))
         self.assertEqual(len(_monitors.saver_processes()), 1)
         self.assertEqual(len(_monitors.windows()), 1)
