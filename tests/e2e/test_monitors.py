@@ -161,6 +161,18 @@ class MonitorsTest(unittest.TestCase):
                              "a monitor's run outlived the killed saver")
         self.assertIsNotNone(harness.wait_until(lambda: not _monitors.windows(), 10))
 
+    def test_a_monitors_run_without_its_owner_ends_at_once(self):
+        # The form the saver writes for its runs, typed by hand: no owner window to pass input
+        # to, so it ends at once instead of covering the monitor for good.
+        for owner in ("0", "12345"):
+            with self.subTest(owner=owner):
+                started = time.time()
+                code = _monitors.run([harness.SCR, "/s", "monitor", "1024", "0", "800", "600",
+                                      owner, "4"], timeout=30)
+                self.assertEqual(code, 0)
+                self.assertLess(time.time() - started, 20)
+                self.assertEqual(_monitors.windows(), [])
+
     def test_main_monitor_only_shows_one_window(self):
         self.assertEqual(_monitors.run(["reg", "add", harness.SETTINGS_KEY, "/v", "EveryMonitor",
                                         "/t", "REG_DWORD", "/d", "0", "/f"]), 0)
