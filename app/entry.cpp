@@ -9,9 +9,15 @@
 
 namespace {
 
-// The start-up steps behind the instance handle and the single-instance test.
-ParsedCommand StartUp(const char* commandLine) {
-    FixCellGrid();
+// The start-up steps behind the instance handle and the single-instance test. A monitor's run
+// fixes its grid from its monitor.
+ParsedCommand StartUp(const char* commandLine, const platform::SaverTarget& target) {
+    if (IsMonitorRun(target)) {
+        const platform::Rect& area = target.monitorArea;
+        FixCellGridFor({area.right - area.left, area.bottom - area.top});
+    } else {
+        FixCellGrid();
+    }
     LoadSettings();
     return ReadCommandLine(commandLine);
 }
@@ -28,7 +34,7 @@ std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
     if (FindRunningSaver()) {
         return 0;  // beside a running saver: no settings, no trace, no mode
     }
-    const ParsedCommand command = StartUp(commandLine);
+    const ParsedCommand command = StartUp(commandLine, platform::SaverTarget{});
     switch (command.switchLetter) {
     case 'a':
         return ChangeSaverPassword(command.hostWindow);
@@ -45,6 +51,6 @@ std::int32_t SaverMain(platform::Module instance, const char* commandLine) {
 std::int32_t HostedSaverMain(platform::Module instance, const char* commandLine,
                              const platform::SaverTarget& target) {
     instanceHandle = instance;
-    StartUp(commandLine);
+    StartUp(commandLine, target);
     return RunSaverMode(target);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/saver.h"
 #include "app/startup.h"
 #include "app/texts.h"
 #include "platform/saver_host.h"
@@ -15,7 +16,18 @@
 
 SaverInput saverInput;
 
-void ResetSaverInput() { saverInput = SaverInput{}; }
+void ResetSaverInput() {
+    saverInput = SaverInput{};
+    saverOwner = platform::Window{};
+}
+
+namespace {
+
+void RequestClose(platform::Window window) {
+    platform::PostCloseRequest(platform::IsNone(saverOwner) ? window : saverOwner);
+}
+
+}  // namespace
 
 void StartSaverWindow(platform::Window window) {
     OpenGlyphSheet(instanceHandle, window);
@@ -51,7 +63,7 @@ void StopSaverWindow(platform::Window window) {
     platform::PostQuit(0);
 }
 
-void SaverKeyPressed(platform::Window window) { platform::PostCloseRequest(window); }
+void SaverKeyPressed(platform::Window window) { RequestClose(window); }
 
 void SaverButtonPressed(platform::Window window) {
     const platform::Point pressed = platform::CursorPosition();
@@ -60,7 +72,7 @@ void SaverButtonPressed(platform::Window window) {
     // Only a move refused in both coordinates (the bottom-right corner) sends the cursor left.
     const bool refused = moved.x != pressed.x + 1 && moved.y != pressed.y + 1;
     platform::MoveCursor({refused ? pressed.x - 1 : pressed.x + 1, pressed.y - 1});
-    platform::PostCloseRequest(window);
+    RequestClose(window);
 }
 
 void SaverCursorMoved(platform::Window window) {
@@ -75,7 +87,7 @@ void SaverCursorMoved(platform::Window window) {
     const std::int64_t dx = std::int64_t{now.x} - saverInput.startCursorPos.x;
     const std::int64_t dy = std::int64_t{now.y} - saverInput.startCursorPos.y;
     if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) > 3) {
-        platform::PostCloseRequest(window);
+        RequestClose(window);
     }
 }
 
@@ -86,6 +98,11 @@ void SaverActivationChanged(platform::Window window, std::uint32_t wParam) {
 }
 
 void SaverCloseRequested(platform::Window window) {
+    if (!platform::IsNone(saverOwner)) {
+        // Only the owner ends the saver, on every monitor at once.
+        platform::PostCloseRequest(saverOwner);
+        return;
+    }
     if (VerifySaverPassword(window) != 0) {
         platform::DestroySaverWindow(window);
     }

@@ -25,6 +25,9 @@ void StopSaverWindow(platform::Window window);
 
 // ---- input and closing ----
 
+// Input asks for the close of the saver window, or, in a monitor's run, of its owner, which
+// verifies the password and ends every run.
+
 // Any key press: a close request.
 void SaverKeyPressed(platform::Window window);
 
@@ -39,7 +42,8 @@ void SaverCursorMoved(platform::Window window);
 // Activation change; wParam 0 (deactivation) runs the movement test, any other value nothing.
 void SaverActivationChanged(platform::Window window, std::uint32_t wParam);
 
-// A queued close request: destroys the window when the password verification allows.
+// A queued close request: destroys the window when the password verification allows; a
+// monitor's run passes it on to its owner instead.
 void SaverCloseRequested(platform::Window window);
 
 // Non-zero to allow closing. The NT family always allows; the 95/98 family asks the system's
@@ -55,5 +59,5 @@ struct SaverInput {
 
 extern SaverInput saverInput;
 
-// Back to the start-up state, for tests.
+// Back to the start-up state (saverOwner included), for tests.
 void ResetSaverInput();

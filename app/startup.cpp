@@ -11,8 +11,9 @@ bool FindRunningSaver() {
     return platform::TopLevelWindowExists(kSaverWindowName, kSaverWindowName);
 }
 
-void FixCellGrid() {
-    const platform::Size screen = platform::PrimaryScreenSize();
+void FixCellGrid() { FixCellGridFor(platform::PrimaryScreenSize()); }
+
+void FixCellGridFor(platform::Size screen) {
     cellGrid.cellWidth = kCellWidth;
     cellGrid.cellHeight = kCellHeight;
     cellGrid.maxColumns = screen.width / cellGrid.cellWidth;

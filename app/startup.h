@@ -12,6 +12,17 @@ struct ParsedCommand {
     std::uint32_t hostWindow = 0;   // 0 when the command line gives none
 };
 
+// The command line of a run the saver starts for a monitor past the main one:
+//   /s monitor LEFT TOP WIDTH HEIGHT OWNER PROCESS
+// the monitor's area, the saver window that takes its input and the handle of the process it
+// ends with, in decimal, one blank apart. The system never writes this form; read as an
+// ordinary command line it is the saver switch.
+struct MonitorRunCommand {
+    platform::Rect area{0, 0, 0, 0};
+    std::uint32_t ownerWindow = 0;
+    std::uint32_t ownerProcess = 0;
+};
+
 extern platform::Module instanceHandle;
 
 // True when a saver window ("Glyphrain Viewer" class and title) exists in any process.
@@ -20,8 +31,20 @@ bool FindRunningSaver();
 // Fixes cellWidth, cellHeight, maxColumns and maxRows from the primary screen's size.
 void FixCellGrid();
 
+// The same from the size of the screen the grid covers.
+void FixCellGridFor(platform::Size screen);
+
 // Parses the switch and the number behind it; never reads past the text's NUL.
 ParsedCommand ParseCommandLine(const char* text);
+
+// True, with the run's values, when text is exactly a monitor run's command line: a width and
+// height of 1..65535, a left and top within 2^24 of the origin, handles of 32 bits.
+bool ParseMonitorRunCommand(const char* text, MonitorRunCommand* run);
+
+// Writes a monitor run's command line with its NUL into out; false, leaving an empty text
+// (capacity 0: nothing), when it does not fit in capacity bytes or the area is not one the
+// parse accepts.
+bool FormatMonitorRunCommand(char* out, std::uint32_t capacity, const MonitorRunCommand& run);
 
 // ParseCommandLine with the three trace writes around it.
 ParsedCommand ReadCommandLine(const char* text);

@@ -50,6 +50,7 @@ add_library(glyphrain_win32 OBJECT
   platform/win32/win32_dialog.cpp
   platform/win32/win32_frame.cpp
   platform/win32/win32_memory.cpp
+  platform/win32/win32_monitors.cpp
   platform/win32/win32_preview.cpp
   platform/win32/win32_registry.cpp
   platform/win32/win32_sheet.cpp
@@ -163,8 +164,9 @@ set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIE
   RESOURCE_LOCK wine_display LABELS wine)
 
 # End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
-# in a prefix and display of its own; languages: in a prefix per locale).
-foreach(suite startup settings saver dialog message dpi languages)
+# in a prefix and display of its own; languages: in a prefix per locale; monitors: on two
+# monitors side by side, in a prefix and display of their own).
+foreach(suite startup settings saver dialog message dpi languages monitors)
   # These find the dialog by its Chinese caption and reach its controls where the original
   # (Chinese) layout has them: they run where Chinese (Simplified) is the language.
   set(locale)

@@ -33,6 +33,7 @@ struct Settings {
     std::int32_t FontBold;
     std::int32_t AlwaysPreview;
     std::int32_t Randomize;
+    std::int32_t EveryMonitor;  // 0: the main monitor only
     char FontName[kFontNameCapacity] = {};
 };
 
@@ -56,11 +57,13 @@ inline constexpr NumericSetting kFontSizeSetting{"FontSize", &Settings::FontSize
 inline constexpr NumericSetting kFontBoldSetting{"FontBold", &Settings::FontBold, 1, 0, 1, true};
 inline constexpr NumericSetting kPreviewSetting{"Preview", &Settings::AlwaysPreview, 1, 0, 1, true};
 inline constexpr NumericSetting kRandomizeSetting{"Randomize", &Settings::Randomize, 0, 0, 1, true};
+inline constexpr NumericSetting kEveryMonitorSetting{
+    "EveryMonitor", &Settings::EveryMonitor, 1, 0, 1, true};
 
 // Every numeric setting, in the order a load reads them.
 inline constexpr const NumericSetting* kNumericSettings[] = {
-    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,  &kFontSizeSetting,
-    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting};
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,   &kFontSizeSetting,
+    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting, &kEveryMonitorSetting};
 
 // True when value lies within the setting's accepted range.
 constexpr bool InRange(const NumericSetting& setting, std::int32_t value) {
@@ -74,7 +77,8 @@ constexpr Settings::Settings()
       FontSize(kFontSizeSetting.defaultValue),
       FontBold(kFontBoldSetting.defaultValue),
       AlwaysPreview(kPreviewSetting.defaultValue),
-      Randomize(kRandomizeSetting.defaultValue) {
+      Randomize(kRandomizeSetting.defaultValue),
+      EveryMonitor(kEveryMonitorSetting.defaultValue) {
     for (std::int32_t i = 0; kDefaultFontName[i] != '\0'; ++i) {
         FontName[i] = kDefaultFontName[i];
     }

@@ -8,15 +8,22 @@
 
 namespace platform {
 
-// Where saver mode draws: its own full-screen window, which takes the input that ends it, or a
-// window a screen-saver host made, whose input belongs to the host.
+// Where saver mode draws: its own full-screen window, which takes the input that ends it; a
+// window a screen-saver host made, whose input belongs to the host; or, for a run the saver
+// started for a monitor past the main one, a saver window of its own over that monitor, whose
+// input is passed on to the main saver window.
 struct SaverTarget {
     std::uint32_t hostWindow = 0;  // 0: the saver's own window
+    Rect monitorArea{0, 0, 0, 0};  // empty: not a monitor's run
+    Window ownerWindow{};          // a monitor's run: the main saver window
 };
 
 // Registers the saver class, creates and shows the saver window for the target (or attaches to
-// the host's window) and runs its message loop until the window is destroyed. Returns the quit
-// code, or 0 at once when the class or the window cannot be made.
+// the host's window) and runs its message loop until the window is destroyed. The saver's own
+// window on a system with several monitors starts a run for each other monitor when the core
+// asks for it (CoversOtherMonitors) and ends them with itself; a monitor's run also ends once
+// its owner has gone. Returns the quit code, or 0 at once when the class or the window cannot
+// be made.
 std::int32_t RunSaverWindow(const SaverTarget& target);
 
 // Starts a repeating timer with this id on the window; every expiry reaches the window's timer
@@ -26,7 +33,8 @@ bool StartWindowTimer(Window window, std::uint32_t id, std::uint32_t intervalMs)
 // Stops the timer with this id on the window.
 void StopWindowTimer(Window window, std::uint32_t id);
 
-// Queues a close request (both parameters 0) to the window; it is handled later by the loop.
+// Queues a close request (both parameters 0) to the window, which may belong to another run of
+// the saver; it is handled later by that window's loop.
 void PostCloseRequest(Window window);
 
 // Destroys the window; its destruction handler runs inside this call.

@@ -11,8 +11,8 @@ packages=(
   g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   g++-mingw-w64-x86-64-win32 gcc-mingw-w64-x86-64-win32 nsis
-  wine wine32:i386 wine64 fonts-wine
-  xvfb xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
+  wine wine32:i386 wine64 fonts-wine libxinerama1:i386
+  xvfb xserver-xephyr xauth xdotool x11-apps x11-utils x11-xserver-utils imagemagick
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
   pkg-config libx11-dev libxrandr-dev libxinerama-dev libpango1.0-dev libcairo2-dev
   libgtk-3-dev fontconfig xscreensaver dpkg-dev locales gettext debootstrap strace

@@ -42,9 +42,10 @@ void StopWindowTimer(Window, std::uint32_t id) {
     fake::Host().timers.erase(id);
 }
 
-void PostCloseRequest(Window) {
+void PostCloseRequest(Window window) {
     fake::Record("PostCloseRequest()");
     ++fake::Host().closeRequests;
+    fake::Host().closeTarget = window;
 }
 
 void DestroySaverWindow(Window) {

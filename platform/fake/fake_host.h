@@ -12,6 +12,7 @@ struct HostState {
     bool timerStarts = true;                        // StartWindowTimer succeeds
     std::map<std::uint32_t, std::uint32_t> timers;  // running timers: id -> interval
     std::int32_t closeRequests = 0;                 // PostCloseRequest calls so far
+    platform::Window closeTarget{};                 // the window of the last one
     std::int32_t destroyed = 0;                     // DestroySaverWindow calls so far
     bool quitPosted = false;
     std::int32_t quitCode = 0;

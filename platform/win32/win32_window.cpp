@@ -3,11 +3,13 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "app/saver.h"
 #include "app/saver_window.h"
 #include "app/startup.h"
 #include "app/texts.h"
 #include "platform/saver_host.h"
 #include "platform/win32/win32_handles.h"
+#include "platform/win32/win32_monitors.h"
 #include "resources/resource.h"
 
 namespace {
@@ -69,15 +71,34 @@ bool RegisterSaverClass(HINSTANCE instance) {
     return RegisterClassExA(&wc) != 0;
 }
 
+// A monitor's run: a saver window over its monitor, shown without taking the activation from the
+// main saver window, which keeps the keyboard.
+HWND CreateMonitorWindow(HINSTANCE instance, const platform::Rect& area) {
+    HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowName, kSaverWindowName, WS_POPUP,
+                                area.left, area.top, area.right - area.left, area.bottom - area.top,
+                                nullptr, nullptr, instance, nullptr);
+    if (hwnd != nullptr) {
+        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        UpdateWindow(hwnd);
+    }
+    return hwnd;
+}
+
 }  // namespace
 
 namespace platform {
 
-std::int32_t RunSaverWindow(const SaverTarget&) {  // Windows hosts no saver in another window
+// Windows hosts no saver in another window: the target is the saver's own window or a monitor's.
+std::int32_t RunSaverWindow(const SaverTarget& target) {
     const auto instance = win32::To<HINSTANCE>(instanceHandle);
     // Without a class or a window no quit message would ever come: end saver mode at once.
     if (!RegisterSaverClass(instance)) {
         return 0;
+    }
+    if (IsMonitorRun(target)) {
+        HWND hwnd = CreateMonitorWindow(instance, target.monitorArea);
+        return hwnd == nullptr ? 0
+                               : win32::RunMonitorLoop(hwnd, win32::ToWindow(target.ownerWindow));
     }
     HWND hwnd = CreateWindowExA(WS_EX_TOPMOST, kSaverWindowName, kSaverWindowName,
                                 WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -87,12 +108,16 @@ std::int32_t RunSaverWindow(const SaverTarget&) {  // Windows hosts no saver in 
     }
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);  // the size handler runs with the screen's size
     UpdateWindow(hwnd);
+    if (CoversOtherMonitors(target)) {
+        win32::StartMonitorRuns(hwnd);
+    }
     MSG msg{};
     // GetMessageA gives -1 on failure; only a positive result is a message to dispatch.
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    win32::EndMonitorRuns();
     return static_cast<std::int32_t>(msg.wParam);
 }
 

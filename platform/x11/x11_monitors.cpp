@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/saver.h"
 #include "platform/saver_host.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/linux_options.h"
@@ -306,7 +307,9 @@ MonitorArea OwnWindowArea() {
 }
 
 void StartOtherMonitors(::Window own, Cursor invisible) {
-    if (monitors.role != Role::EveryMonitor || own == 0) {
+    // "Main monitor only" keeps the own window on the first monitor and starts no runs.
+    if (monitors.role != Role::EveryMonitor || own == 0 ||
+        !CoversOtherMonitors(platform::SaverTarget{})) {
         return;
     }
     Connection& c = X();

@@ -169,3 +169,153 @@ def screenshot(size=None, arch=None):
     ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, check=True,
                          capture_output=True).stdout
     return parse_ppm(ppm)
+
+
+def wait_until(condition, timeout, step=0.1):
+    """Polls condition until it gives a true value; returns that value, or None on timeout."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def lit_extent(shot):
+    """(rightmost lit x + 1, lowest lit y + 1) of a picture; (0, 0) when all is black."""
+    width, height, rgb = shot
+    right = bottom = 0
+    for y in range(height):
+        stripped = rgb[y * width * 3:(y + 1) * width * 3].rstrip(b"\0")
+        if stripped:
+            bottom = y + 1
+            right = max(right, (len(stripped) + 2) // 3)
+    return right, bottom
+
+
+def _free_display(first):
+    """The first display number from first on with no server, nor the next one."""
+    for n in range(first, first + 200, 2):
+        if not any(os.path.exists(p % m) for m in (n, n + 1)
+                   for p in ("/tmp/.X%d-lock", "/tmp/.X11-unix/X%d")):
+            return n
+    raise RuntimeError("no free X display")
+
+
+def _wait_for_display(number, process, timeout=10):
+    deadline = time.time() + timeout
+    while not os.path.exists("/tmp/.X11-unix/X%d" % number):
+        if process.poll() is not None or time.time() > deadline:
+            raise RuntimeError("X server :%d did not start" % number)
+        time.sleep(0.05)
+
+
+class TwoMonitors:
+    """Two monitors side by side as Wine sees them: Xephyr with Xinerama and without RandR, its
+    two screens placed, on an Xvfb of its own, and a prefix kept for that display. The saver's
+    windows are X windows on it (Wine's X11 driver runs unmanaged, as in every suite)."""
+
+    MAIN = (0, 0, 1024, 768)
+    OTHER = (1024, 0, 800, 600)
+
+    def __init__(self):
+        self._servers = []
+        base = _free_display(300)
+        self.number = base + 1
+        try:
+            outer = subprocess.Popen(["Xvfb", ":%d" % base, "-screen", "0", "1920x1080x24",
+                                      "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+            self._servers.append(outer)
+            _wait_for_display(base, outer)
+            screens = []
+            for x, y, width, height in (self.MAIN, self.OTHER):
+                screens += ["-screen", "%dx%d+%d+%d" % (width, height, x, y)]
+            inner = subprocess.Popen(["Xephyr", ":%d" % self.number, "+xinerama", "-extension",
+                                      "RANDR", "-br"] + screens + ["-nolisten", "tcp"],
+                                     env=dict(os.environ, DISPLAY=":%d" % base),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+            self._servers.insert(0, inner)
+            _wait_for_display(self.number, inner)
+            self.env = dict(os.environ, DISPLAY=":%d" % self.number)
+            out = subprocess.run(self.command() + ["--env"], env=self.env, check=True,
+                                 capture_output=True, text=True, timeout=300).stdout
+            self.env.update(parse_env(out))
+        except BaseException:
+            self.close()
+            raise
+
+    def command(self):
+        """The runner's command line for this display's prefix and the suite's architecture."""
+        arch = os.environ.get("GLYPHRAIN_WINE_ARCH")
+        return ([WINE_RUN, "--home", WINE_HOME, "--host-display"] +
+                (["--arch", arch] if arch else []))
+
+    def start(self, args):
+        """Starts the saver with this command-line text without waiting."""
+        return subprocess.Popen(self.command() + [SCR] + args, env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def run(self, args, timeout=60):
+        """Runs a program of the prefix (the saver, reg ...) and waits; returns its exit code."""
+        return subprocess.run(self.command() + args, env=self.env, capture_output=True,
+                              timeout=timeout).returncode
+
+    def tool(self, args, check=False):
+        return subprocess.run(args, env=self.env, check=check, capture_output=True, timeout=60)
+
+    def windows(self, title=SAVER_TITLE):
+        """The X windows with exactly this title, as (x, y, width, height) on the root."""
+        tree = self.tool(["xwininfo", "-root", "-tree"], check=True).stdout.decode("latin-1")
+        pattern = re.compile(r'^\s*0x[0-9a-f]+ "%s":.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+'
+                             r'\s+\+?(-?\d+)\+?(-?\d+)\s*$' % re.escape(title))
+        found = []
+        for line in tree.splitlines():
+            m = pattern.match(line)
+            if m:
+                width, height, x, y = (int(v) for v in m.groups())
+                found.append((x, y, width, height))
+        return sorted(found)
+
+    def screenshot(self):
+        """The whole Xephyr screen as a screen.Picture."""
+        xwd = self.tool(["xwd", "-root", "-silent"], check=True).stdout
+        ppm = subprocess.run(["convert", "xwd:-", "-depth", "8", "ppm:-"], input=xwd, check=True,
+                             capture_output=True).stdout
+        return parse_ppm(ppm)
+
+    def saver_processes(self):
+        """The pids of the prefix's glyphrain.scr processes that have not ended."""
+        prefix = ("WINEPREFIX=%s" % self.env["WINEPREFIX"]).encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    command = f.read()
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environment = f.read().split(b"\0")
+                with open("/proc/%s/stat" % entry, "rb") as f:
+                    state = f.read().rsplit(b")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if b"glyphrain.scr" in command.lower() and prefix in environment and state != b"Z":
+                found.append(int(entry))
+        return sorted(found)
+
+    def close(self):
+        """Ends the prefix's server (and whatever still runs in it) and both X servers."""
+        if getattr(self, "env", None) and "WINEPREFIX" in self.env:
+            subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=60)
+        for server in self._servers:
+            if server.poll() is None:
+                server.terminate()
+                try:
+                    server.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    server.kill()
+                    server.wait()
+        self._servers = []

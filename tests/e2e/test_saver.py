@@ -50,28 +50,8 @@ def wait_exit(process, timeout):
     return process.returncode
 
 
-def wait_until(condition, timeout, step=0.1):
-    """Polls condition until it gives a true value; returns that value, or None on timeout."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
-
-
-def lit_extent(shot):
-    """(rightmost lit x + 1, lowest lit y + 1) of a screenshot; (0, 0) when all is black."""
-    width, height, rgb = shot
-    right = bottom = 0
-    for y in range(height):
-        row = rgb[y * width * 3:(y + 1) * width * 3]
-        stripped = row.rstrip(b"\0")
-        if stripped:
-            bottom = y + 1
-            right = max(right, (len(stripped) + 2) // 3)
-    return right, bottom
+wait_until = harness.wait_until
+lit_extent = harness.lit_extent
 
 
 class SaverTest(unittest.TestCase):

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "app/saver.h"
+#include "app/saver_window.h"
 #include "app/startup.h"
 #include "config/overrides.h"
 #include "config/settings.h"
@@ -141,6 +143,44 @@ TEST_F(EntryTest, HostedRunStartsUpAsTheSaverDoesAndDrawsInTheHostsWindow) {
         }
     }
     EXPECT_EQ(fake::CallLog(), standalone);
+}
+
+// A monitor's run: the hosted start-up with its grid fixed from its monitor, not the main
+// screen, and its input passed on to the owner's window.
+TEST_F(EntryTest, MonitorRunFixesItsGridFromItsMonitorAndPassesInputOn) {
+    constexpr auto kOwner = static_cast<platform::Window>(0x10044);
+    fake::System().windows.insert({"Glyphrain Viewer", "Glyphrain Viewer"});  // the owner's
+    platform::SaverTarget target;
+    target.monitorArea = {1024, 0, 1824, 600};
+    target.ownerWindow = kOwner;
+    const char commandLine[] = "/s monitor 1024 0 800 600 65604 132";
+    EXPECT_EQ(HostedSaverMain(kInstance, commandLine, target), 0);
+    EXPECT_EQ(cellGrid.maxColumns, 57);  // 800 x 600
+    EXPECT_EQ(cellGrid.maxRows, 43);
+    EXPECT_EQ(fake::System().debugTexts, (std::vector<std::string>{"Glyphrain Screen Saver 1.2\n",
+                                                                   commandLine, "**** s 0\n"}));
+    EXPECT_EQ(ModeCalls(), std::vector<std::string>{"RunSaverWindow()"});
+    EXPECT_FALSE(CoversOtherMonitors(target)) << "only the saver's own run starts runs";
+    EXPECT_EQ(saverOwner, kOwner);
+}
+
+TEST_F(EntryTest, OnlyTheSaversOwnRunCoversTheOtherMonitorsAndOnlyWhenAsked) {
+    fake::StoreValue("Software\\Brixo\\Glyphrain Screen Saver", "EveryMonitor",
+                     platform::kValueDword, fake::NumberBytes(0));
+    EXPECT_EQ(SaverMain(kInstance, "/s"), 0);
+    EXPECT_EQ(settings.EveryMonitor, 0);
+    EXPECT_FALSE(CoversOtherMonitors(platform::SaverTarget{}));
+    for (const std::uint32_t stored : {1u, 2u, 0x80000000u}) {  // a flag: any non-zero is 1
+        SetUp();
+        fake::StoreValue("Software\\Brixo\\Glyphrain Screen Saver", "EveryMonitor",
+                         platform::kValueDword, fake::NumberBytes(stored));
+        EXPECT_EQ(SaverMain(kInstance, "/s"), 0);
+        EXPECT_EQ(settings.EveryMonitor, 1) << stored;
+        EXPECT_TRUE(CoversOtherMonitors(platform::SaverTarget{})) << stored;
+        EXPECT_FALSE(CoversOtherMonitors(platform::SaverTarget{0x2a00007})) << "a host's window";
+    }
+    SetUp();
+    EXPECT_EQ(settings.EveryMonitor, 1) << "every monitor by default";
 }
 
 }  // namespace

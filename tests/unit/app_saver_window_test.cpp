@@ -369,4 +369,34 @@ TEST_F(SaverInputTest, CloseOnThe9xFamilyAsksTheVerifierEachTime) {
     }
 }
 
+// A monitor's run never ends the saver itself: every input and every close request it gets go
+// to the owner's window, which verifies the password and ends every run.
+TEST_F(SaverInputTest, AMonitorsRunPassesEveryInputAndCloseRequestOnToItsOwner) {
+    constexpr auto kOwner = static_cast<platform::Window>(0x10044);
+    const auto inputs = [] {
+        SaverKeyPressed(kWindow);
+        fake::System().cursor = {10, 10};
+        SaverButtonPressed(kWindow);
+        SaverCursorMoved(kWindow);
+        fake::System().cursor = {14, 10};
+        SaverCursorMoved(kWindow);
+        SaverActivationChanged(kWindow, 0);
+        SaverCloseRequested(kWindow);
+    };
+    for (const std::uint32_t version : {0x1DB10106u, 0xC0000A04u}) {  // NT, 9x
+        SetUp();
+        fake::System().version = version;
+        saverOwner = kOwner;
+        inputs();
+        EXPECT_EQ(fake::Host().closeRequests, 5) << version;
+        EXPECT_EQ(fake::Host().closeTarget, kOwner) << version;
+        EXPECT_EQ(fake::Host().destroyed, 0) << version;
+        EXPECT_TRUE(fake::CallsStartingWith("OpenSystemLibrary").empty()) << version;
+    }
+    SetUp();  // the saver's own window asks itself, as it always did
+    inputs();
+    EXPECT_EQ(fake::Host().closeTarget, kWindow);
+    EXPECT_EQ(fake::Host().destroyed, 1);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Start-up: cell grid, command-line grammar, trace writes and the password change.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,91 @@ TEST_F(StartupTest, GrammarTable) {
         EXPECT_EQ(parsed.switchLetter, c.letter) << '"' << c.text << '"';
         EXPECT_EQ(parsed.hostWindow, c.host) << '"' << c.text << '"';
     }
+}
+
+// A monitor's run: exactly the saver's own form, read back as written; anything else is not one
+// and goes through the ordinary grammar, where it is the saver switch.
+TEST_F(StartupTest, MonitorRunCommandTable) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        platform::Rect area;
+        std::uint32_t owner;
+        std::uint32_t process;
+    };
+    const Case cases[] = {
+        {"/s monitor 1024 0 800 600 65618 132", true, {1024, 0, 1824, 600}, 65618, 132},
+        {"/s monitor -1280 -200 1280 1024 4294906420 4294967295",
+         true,
+         {-1280, -200, 0, 824},
+         4294906420u,
+         4294967295u},
+        {"/s monitor 16777216 -16777216 65535 1 0 0",
+         true,
+         {16777216, -16777216, 16842751, -16777215},
+         0,
+         0},
+        {"/s monitor 16777217 0 800 600 1 2", false, {}, 0, 0},  // far beyond any screen
+        {"/s monitor 0 0 0 600 1 2", false, {}, 0, 0},           // no width
+        {"/s monitor 0 0 65536 600 1 2", false, {}, 0, 0},
+        {"/s monitor 0 0 -800 600 1 2", false, {}, 0, 0},           // a negative extent
+        {"/s monitor 0 0 800 600 -1 2", false, {}, 0, 0},           // a negative handle
+        {"/s monitor 0 0 800 600 4294967296 2", false, {}, 0, 0},   // wider than 32 bits
+        {"/s monitor 0 0 800 600 99999999999 2", false, {}, 0, 0},  // 11 digits
+        {"/s monitor 0 0 800 600 1", false, {}, 0, 0},              // one missing
+        {"/s monitor 0 0 800 600 1 2 3", false, {}, 0, 0},          // one too many
+        {"/s monitor 0 0 800 600 1 2 ", false, {}, 0, 0},
+        {"/s monitor 0  0 800 600 1 2", false, {}, 0, 0},  // one blank apart, no more
+        {"/s monitor 0\t0 800 600 1 2", false, {}, 0, 0},
+        {"/s monitor - 0 800 600 1 2", false, {}, 0, 0},
+        {"/S monitor 0 0 800 600 1 2", false, {}, 0, 0},  // never written so
+        {"-s monitor 0 0 800 600 1 2", false, {}, 0, 0},
+        {"/s monitors 0 0 800 600 1 2", false, {}, 0, 0},
+        {"/s monitor", false, {}, 0, 0},
+        {"/s", false, {}, 0, 0},
+        {"", false, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        MonitorRunCommand run;
+        run.ownerWindow = 77;
+        ASSERT_EQ(ParseMonitorRunCommand(c.text, &run), c.accepted) << '"' << c.text << '"';
+        if (!c.accepted) {
+            EXPECT_EQ(run.ownerWindow, 77u) << "left as it was";
+            continue;
+        }
+        EXPECT_EQ(run.area.left, c.area.left) << c.text;
+        EXPECT_EQ(run.area.top, c.area.top) << c.text;
+        EXPECT_EQ(run.area.right, c.area.right) << c.text;
+        EXPECT_EQ(run.area.bottom, c.area.bottom) << c.text;
+        EXPECT_EQ(run.ownerWindow, c.owner) << c.text;
+        EXPECT_EQ(run.ownerProcess, c.process) << c.text;
+        char written[96];
+        ASSERT_TRUE(FormatMonitorRunCommand(written, sizeof written, run)) << c.text;
+        EXPECT_STREQ(written, c.text);
+        // Read as an ordinary command line it is the saver switch.
+        EXPECT_EQ(ParseCommandLine(c.text).switchLetter, 's');
+        EXPECT_EQ(ParseCommandLine(c.text).hostWindow, 0u);
+    }
+}
+
+TEST_F(StartupTest, MonitorRunCommandIsWrittenOnlyWhereItFitsAndCanBeRead) {
+    MonitorRunCommand run;
+    run.area = {-1280, 0, 0, 1024};
+    run.ownerWindow = 4294906420u;
+    run.ownerProcess = 132;
+    const char expected[] = "/s monitor -1280 0 1280 1024 4294906420 132";
+    char out[sizeof expected + 4];
+    for (std::uint32_t capacity = 0; capacity < sizeof expected; ++capacity) {
+        std::memset(out, 'x', sizeof out);
+        EXPECT_FALSE(FormatMonitorRunCommand(out, capacity, run)) << capacity;
+        EXPECT_TRUE(capacity == 0 ? out[0] == 'x' : out[0] == 0) << capacity;
+        EXPECT_EQ(out[capacity], 'x') << capacity << ": nothing past the capacity";
+    }
+    EXPECT_TRUE(FormatMonitorRunCommand(out, sizeof expected, run));
+    EXPECT_STREQ(out, expected);
+    run.area = {0, 0, 0, 600};  // no width: no run could read it
+    EXPECT_FALSE(FormatMonitorRunCommand(out, sizeof out, run));
+    EXPECT_EQ(out[0], 0);
 }
 
 TEST_F(StartupTest, TraceWritesThreePiecesExactly) {

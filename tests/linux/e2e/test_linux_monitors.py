@@ -205,6 +205,20 @@ class MonitorsTest(unittest.TestCase):
                     self.display.tool(action)
                 self.assert_all_end(saver, runs)
 
+    def test_main_monitor_only_draws_the_first_monitor_alone(self):
+        self.display.write_settings(['"EveryMonitor"=dword:00000000'])
+        saver = self.start_saver(runs=0)
+        self.assertEqual(self.display.geometry(self.display.saver_window()), LEFT)
+        self.assertTrue(h.wait_until(
+            lambda: not h.region_is_black(crop(self.display.screenshot(), LEFT), 0, 0,
+                                          LEFT[2], LEFT[3]), 10), "no rain on the first monitor")
+        self.assertTrue(h.alive_after(saver, 1.0))
+        self.assertEqual(children(saver.pid), [], "a run for the other monitor")
+        self.assertTrue(h.region_is_black(crop(self.display.screenshot(), RIGHT), 0, 0,
+                                          RIGHT[2], RIGHT[3]), "the other monitor is drawn")
+        self.display.tool(["xdotool", "key", "a"])
+        self.assertEqual(h.finish(saver), 0)
+
     def test_the_cursor_is_hidden_on_every_monitor(self):
         for where in ((500, 400), (1500, 400)):
             with self.subTest(where):
