@@ -40,6 +40,7 @@ add_custom_command(
           ${CMAKE_CURRENT_SOURCE_DIR}/tools/dialog_template.py
           ${CMAKE_CURRENT_SOURCE_DIR}/resources/config_dialog.rc.in
           ${CMAKE_CURRENT_SOURCE_DIR}/resources/resource.h ${GLYPHRAIN_CATALOGUES}
+          ${CMAKE_CURRENT_SOURCE_DIR}/po/LINGUAS
   COMMENT "Writing dialog 101 and string 1 in every language"
   VERBATIM)
 # windres reports no dependencies: name the files the resource script carries.

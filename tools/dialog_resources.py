@@ -89,6 +89,20 @@ def language_block(dialog, code, language, texts):
     return lines
 
 
+def read_linguas(folder):
+    """The languages of folder/LINGUAS, gettext's list of the catalogues there, one per line."""
+    path = os.path.join(folder, "LINGUAS")
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+    except OSError as error:
+        fail("%s: %s" % (path, error.strerror))
+    codes = []
+    for line in lines:
+        codes += line.split("#", 1)[0].split()
+    return sorted(codes)
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes dialog 101 and string 1 per language.")
     parser.add_argument("--msgfmt", default="msgfmt")
@@ -98,11 +112,11 @@ def main():
     parser.add_argument("output")
     args = parser.parse_args()
     dialog = read_template(args.template, args.header)
-    lines = ["// Generated from resources/config_dialog.rc.in and po/*.po by "
+    lines = ["// Generated from resources/config_dialog.rc.in and po/ by "
              "tools/dialog_resources.py; do not edit.",
              "#pragma code_page(65001)", ""]
     lines += language_block(dialog, ENGLISH[0], ENGLISH[1], English())
-    codes = sorted(name[:-3] for name in os.listdir(args.catalogues) if name.endswith(".po"))
+    codes = read_linguas(args.catalogues)
     for code in codes:
         if code not in LANGUAGES:
             fail("po/%s.po: no Windows language id for %r: add one to LANGUAGES in %s" %

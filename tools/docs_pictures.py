@@ -3,6 +3,8 @@
   docs/terminal.png   glyphrain -terminal in xterm, on a private Xvfb
   docs/monitors.png   glyphrain on two monitors of different sizes, on a private Xvfb
   docs/wayland.png    glyphrain on headless sway, two outputs, read back with grim
+  docs/dialog-linux.png, docs/dialog-linux-ja.png
+                      the GTK settings dialog in English and in Japanese, with a message stored
 
 Usage (as root, which the headless sway is run from as the account nobody; xterm besides what
 scripts/deps.sh installs: bash scripts/deps.sh xterm):
@@ -12,6 +14,7 @@ scripts/deps.sh installs: bash scripts/deps.sh xterm):
                       without a display), with the message HELLO stored, trimmed to the dialog"""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -95,6 +98,39 @@ def wayland():
         sway.close()
 
 
+def linux_dialog(name, locale):
+    display = h.Display(1024, 768, locale=locale)
+    # A window manager, for the dialog's title bar: mutter, as GNOME runs it on X11.
+    manager = subprocess.Popen(["dbus-run-session", "--", "mutter", "--x11", "--replace",
+                                "--sm-disable"], env=display.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        h.wait_until(lambda: display.command(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                             check=False).stdout.startswith(b"_NET"), 20)
+        display.write_settings(['"FontName"="DejaVu Sans"', '"Messages"=hex(7):' + ",".join(
+            "%02x" % b for b in "FOLLOW THE RAIN".encode("utf-16-le") + bytes(4))])
+        dialog = display.start(["-settings"])
+        window = display.wait_for_window("Glyphrain", process=dialog)
+        time.sleep(2)
+        # The dialog with the frame the window manager put around it, and nothing else.
+        info = display.command(["xwininfo", "-id", window]).stdout.decode()
+        x, y, width, height = (int(re.search(r"%s:\s+(-?\d+)" % field, info).group(1)) for field
+                               in ("Absolute upper-left X", "Absolute upper-left Y", "Width",
+                                   "Height"))
+        extents = display.command(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]).stdout
+        left, right, top, bottom = (int(n) for n in extents.decode().split("=")[1].split(","))
+        crop = "%dx%d+%d+%d" % (width + left + right, height + top + bottom, x - left, y - top)
+        shot = display.command(["xwd", "-root", "-silent"]).stdout
+        subprocess.run(["convert", "xwd:-", "-crop", crop, "+repage", os.path.join(DOCS, name)],
+                       input=shot, check=True)
+        display.key("Escape")
+        h.finish(dialog)
+    finally:
+        manager.terminate()
+        manager.wait(timeout=10)
+        display.close()
+
+
 def windows_dialog():
     home = os.path.join(ROOT, "build", "run")
     # The saver scripts/run.sh picks for this machine, in the prefix it runs it in.
@@ -116,5 +152,8 @@ if __name__ == "__main__":
     terminal()
     monitors()
     wayland()
+    linux_dialog("dialog-linux.png", "en_US.UTF-8")
+    linux_dialog("dialog-linux-ja.png", "ja_JP.UTF-8")
     windows_dialog()
-    print("Pictures in %s: terminal.png monitors.png wayland.png dialog.png" % DOCS)
+    print("Pictures in %s: terminal.png monitors.png wayland.png dialog-linux.png "
+          "dialog-linux-ja.png dialog.png" % DOCS)

@@ -41,6 +41,8 @@ def generate(catalogues):
     with tempfile.TemporaryDirectory() as folder:
         for name, text in catalogues.items():
             write(folder, name, text)
+        write(folder, "LINGUAS", "# the catalogues here\n" +
+              "\n".join(name[:-3] for name in catalogues) + "\n")
         out = os.path.join(folder, "out.rc")
         done = subprocess.run([sys.executable, TOOL,
                                os.path.join(SOURCE, "resources", "config_dialog.rc.in"),
