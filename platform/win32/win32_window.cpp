@@ -135,6 +135,8 @@ void PostQuit(std::int32_t code) { PostQuitMessage(code); }
 
 void HideCursor() { SetCursor(nullptr); }
 
+std::int32_t DisplayDpi(Window) { return 96; }
+
 DrawContext AcquireWindowContext(Window window) {
     return win32::FromContext(GetDC(win32::ToWindow(window)));
 }
