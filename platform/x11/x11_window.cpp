@@ -20,6 +20,7 @@
 #include "platform/unix/event_loop.h"
 #include "platform/unix/translation.h"
 #include "platform/unix/window_timers.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
 
@@ -486,7 +487,9 @@ void HideCursor() {
     XDefineCursor(c.display, host.window, host.invisibleCursor);
 }
 
-std::int32_t DisplayDpi(Window) { return 96; }
+// The desktop's scale as it sets Xft.dpi (96 at 1), for the whole screen and so for each of its
+// monitors.
+std::int32_t DisplayDpi(Window) { return x11::DesktopFontResolution(x11::X().display); }
 
 DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::kWindowContext); }
 
