@@ -175,7 +175,7 @@ bool MakeSurface() {
         xdg_toplevel_set_app_id(host.toplevel, "glyphrain");
         xdg_toplevel_set_fullscreen(host.toplevel, c.output.output);
     }
-    // Buffers carry one pixel per physical pixel, so cells stay 14 x 14 on a scaled output.
+    // Buffers carry one pixel per physical pixel; the cells follow the output's scale.
     host.scale = c.output.scale;
     wl_surface_set_buffer_scale(host.surface, host.scale);
     wl_surface_commit(host.surface);
@@ -594,7 +594,8 @@ void DestroySaverWindow(Window window) {
 // The pointer's enter handler hides it over the surface (wayland_input.cpp).
 void HideCursor() {}
 
-std::int32_t DisplayDpi(Window) { return 96; }
+// The output's scale (96 at 1): the buffers carry its physical pixels, so the cells grow with it.
+std::int32_t DisplayDpi(Window) { return 96 * host.scale; }
 
 DrawContext AcquireWindowContext(Window) {
     if (host.alive) {
