@@ -7,6 +7,7 @@
 #include "app/saver.h"
 #include "app/startup.h"
 #include "app/texts.h"
+#include "config/settings.h"
 #include "platform/saver_host.h"
 #include "platform/system.h"
 #include "rain/cell_grid.h"
@@ -30,6 +31,8 @@ void RequestClose(platform::Window window) {
 }  // namespace
 
 void StartSaverWindow(platform::Window window) {
+    // The cells follow the window's display before the sheet and the columns are made for them.
+    ScaleCellGrid(CellSizeFor(settings.GlyphSize, platform::DisplayDpi(window)));
     OpenGlyphSheet(instanceHandle, window);
     CreateRainColumns(window);
     platform::HideCursor();

@@ -14,10 +14,30 @@ bool FindRunningSaver() {
 void FixCellGrid() { FixCellGridFor(platform::PrimaryScreenSize()); }
 
 void FixCellGridFor(platform::Size screen) {
-    cellGrid.cellWidth = kCellWidth;
-    cellGrid.cellHeight = kCellHeight;
-    cellGrid.maxColumns = screen.width / cellGrid.cellWidth;
-    cellGrid.maxRows = screen.height / cellGrid.cellHeight + 1;
+    cellGrid.screenWidth = screen.width;
+    cellGrid.screenHeight = screen.height;
+    ScaleCellGrid(kCellWidth);
+}
+
+std::int32_t CellSizeFor(std::int32_t glyphSize, std::int32_t displayDpi) {
+    if (displayDpi <= 0) {
+        return kCellWidth;
+    }
+    if (glyphSize >= 2 && glyphSize <= 8) {
+        return glyphSize * kCellWidth / 2;
+    }
+    // Rounded to the pixel; a display's scale beyond 1..4 takes the nearest end.
+    const std::int64_t cell = (std::int64_t{displayDpi} * kCellWidth + 48) / 96;
+    return cell < kCellWidth ? kCellWidth
+           : cell > kMaxCell ? kMaxCell
+                             : static_cast<std::int32_t>(cell);
+}
+
+void ScaleCellGrid(std::int32_t cell) {
+    cellGrid.cellWidth = cell;
+    cellGrid.cellHeight = cell;
+    cellGrid.maxColumns = cellGrid.screenWidth / cell;
+    cellGrid.maxRows = cellGrid.screenHeight / cell + 1;
 }
 
 void FormatSwitchTrace(char* out, std::int32_t switchLetter, std::uint32_t hostWindow) {

@@ -31,8 +31,16 @@ bool FindRunningSaver();
 // Fixes cellWidth, cellHeight, maxColumns and maxRows from the primary screen's size.
 void FixCellGrid();
 
-// The same from the size of the screen the grid covers.
+// The same from the size of the screen the grid covers; the cells are those of scale 1.
 void FixCellGridFor(platform::Size screen);
+
+// The cell size, in pixels, for the glyph size setting (0: automatic; 2..8: the scale in
+// halves) on a display of the given dots per inch (96: scale 1; 0: the cells stay those of
+// scale 1). Automatic follows the display's scale to the pixel, from 1 to 4.
+std::int32_t CellSizeFor(std::int32_t glyphSize, std::int32_t displayDpi);
+
+// Sizes the cells at cell pixels and refits the maxima to the fixed screen.
+void ScaleCellGrid(std::int32_t cell);
 
 // Parses the switch and the number behind it; never reads past the text's NUL.
 ParsedCommand ParseCommandLine(const char* text);

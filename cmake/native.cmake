@@ -16,7 +16,8 @@ add_library(glyphrain_fake OBJECT
 )
 target_link_libraries(glyphrain_fake PUBLIC glyphrain_core)
 
-add_executable(draw_resources tools/draw_resources.cpp tools/glyph_art.cpp)
+add_executable(draw_resources tools/draw_resources.cpp tools/glyph_art.cpp
+  render/glyph_strokes.cpp)
 target_include_directories(draw_resources PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 add_executable(glyphrain_unit_tests

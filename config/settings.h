@@ -34,6 +34,7 @@ struct Settings {
     std::int32_t AlwaysPreview;
     std::int32_t Randomize;
     std::int32_t EveryMonitor;  // 0: the main monitor only
+    std::int32_t GlyphSize;     // 0: the display's scale; else the cell's scale in halves
     char FontName[kFontNameCapacity] = {};
 };
 
@@ -59,15 +60,20 @@ inline constexpr NumericSetting kPreviewSetting{"Preview", &Settings::AlwaysPrev
 inline constexpr NumericSetting kRandomizeSetting{"Randomize", &Settings::Randomize, 0, 0, 1, true};
 inline constexpr NumericSetting kEveryMonitorSetting{
     "EveryMonitor", &Settings::EveryMonitor, 1, 0, 1, true};
+// 0 (the default) follows the display's scale; 2 to 8 fix it at 1 to 4 in steps of one half.
+inline constexpr NumericSetting kGlyphSizeSetting{"GlyphSize", &Settings::GlyphSize, 0, 2, 8,
+                                                  false};
 
 // Every numeric setting, in the order a load reads them.
 inline constexpr const NumericSetting* kNumericSettings[] = {
-    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,   &kFontSizeSetting,
-    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting, &kEveryMonitorSetting};
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,
+    &kFontSizeSetting,     &kFontBoldSetting,       &kPreviewSetting,
+    &kRandomizeSetting,    &kEveryMonitorSetting,   &kGlyphSizeSetting};
 
-// True when value lies within the setting's accepted range.
+// True when value lies within the setting's accepted range or is its default (which may stand
+// apart from the range, as automatic glyph size does).
 constexpr bool InRange(const NumericSetting& setting, std::int32_t value) {
-    return value >= setting.minimum && value <= setting.maximum;
+    return value == setting.defaultValue || (value >= setting.minimum && value <= setting.maximum);
 }
 
 constexpr Settings::Settings()
@@ -78,7 +84,8 @@ constexpr Settings::Settings()
       FontBold(kFontBoldSetting.defaultValue),
       AlwaysPreview(kPreviewSetting.defaultValue),
       Randomize(kRandomizeSetting.defaultValue),
-      EveryMonitor(kEveryMonitorSetting.defaultValue) {
+      EveryMonitor(kEveryMonitorSetting.defaultValue),
+      GlyphSize(kGlyphSizeSetting.defaultValue) {
     for (std::int32_t i = 0; kDefaultFontName[i] != '\0'; ++i) {
         FontName[i] = kDefaultFontName[i];
     }

@@ -168,9 +168,11 @@ void MessageCanvas::DrawRevealedCells(platform::DrawContext context, platform::D
             // the masks hold; cells beyond the masks are never drawn.
             const std::int32_t r = NextRandom();
             if (InkAt(x, y) && revealMask[Cell(x, y)] != 0) {
-                platform::CopyBlock(context, x * cellGrid.cellWidth, y * cellGrid.cellHeight,
-                                    kSheetCell, kSheetCell, source,
-                                    kSheetCell * (r % kHighlightGlyphs), kHighlightBandY);
+                // The sheet's blocks are the grid's cells.
+                const std::int32_t cell = cellGrid.cellWidth;
+                platform::CopyBlock(context, x * cellGrid.cellWidth, y * cellGrid.cellHeight, cell,
+                                    cell, source, cell * (r % kHighlightGlyphs),
+                                    cell * kHighlightBand);
             }
         }
     }

@@ -46,6 +46,10 @@ void PostQuit(std::int32_t code);
 // Hides the cursor (no cursor shape).
 void HideCursor();
 
+// The dots per inch of the display the window shows on, 96 at a scale of 1 (and where the
+// display says none); 0 where the cells are the display's own (a terminal's character cells).
+std::int32_t DisplayDpi(Window window);
+
 // The drawing context of a window (none for the screen), and its release.
 DrawContext AcquireWindowContext(Window window);
 void ReleaseWindowContext(Window window, DrawContext context);

@@ -26,9 +26,10 @@ void DrawDirtyRows(const RainColumn& column, std::int32_t c, std::int32_t rows,
                                                         (r + 1) * cellGrid.cellHeight});
             continue;
         }
-        const std::int32_t sy = column.IsHighlighted(r) ? kHighlightBandY : kSheetCell * (v / 32);
-        platform::CopyBlock(context, x, y, kSheetCell, kSheetCell, glyphSheet.memoryContext,
-                            kSheetCell * (v & 31), sy);
+        const std::int32_t cell = glyphSheet.cell;
+        const std::int32_t sy = cell * (column.IsHighlighted(r) ? kHighlightBand : v / 32);
+        platform::CopyBlock(context, x, y, cell, cell, glyphSheet.memoryContext, cell * (v & 31),
+                            sy);
     }
 }
 

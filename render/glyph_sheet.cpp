@@ -5,6 +5,8 @@
 
 #include "platform/saver_host.h"
 #include "platform/sheet.h"
+#include "rain/cell_grid.h"
+#include "render/glyph_strokes.h"
 
 GlyphSheet glyphSheet;
 
@@ -82,10 +84,21 @@ std::uint32_t PackedPixelIndex(const platform::PackedBitmap& bitmap, std::int32_
 platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext target,
                                  std::int32_t id) {
     // A missing, malformed or truncated resource gives nothing: nothing is read past its end.
+    // The drawn sheet's bytes need only last until the device bitmap holds a copy of them.
+    const std::int32_t cell = cellGrid.cellWidth;
+    glyphart::PackedSheet drawn;
+    platform::ResourceBytes bytes{};
+    if (cell > 0 && cell != kSheetCell && cell <= kMaxCell) {
+        drawn = glyphart::PackSheet(glyphart::DrawSheet(cell));
+        bytes = platform::ResourceBytes{drawn.bytes.get(), drawn.size};
+    } else {
+        bytes = platform::FindBitmapResource(module, id);
+    }
     platform::PackedBitmap sheet;
-    if (!DecodePackedBitmap(platform::FindBitmapResource(module, id), &sheet)) {
+    if (!DecodePackedBitmap(bytes, &sheet)) {
         return platform::Palette{};
     }
+    glyphSheet.cell = drawn.bytes ? cell : kSheetCell;
 
     platform::PaletteColour entries[kMaxColours];
     for (std::int32_t k = 0; k < sheet.colourCount; ++k) {

@@ -1,5 +1,6 @@
-// The glyph sheet: bitmap resource 104 turned into a logical palette and a device bitmap held
-// in a memory context for the saver window's life; every glyph on screen is copied from it.
+// The glyph sheet: bitmap resource 104 (or, for cells of another size, the same glyphs drawn from
+// their strokes at that size) turned into a logical palette and a device bitmap held in a memory
+// context for the saver window's life; every glyph on screen is copied from it.
 #pragma once
 
 #include <cstdint>
@@ -9,15 +10,18 @@
 
 constexpr std::int32_t GlyphSheetId = 104;
 
-// Pixel geometry of the sheet, in its top-down coordinates.
+// Pixel geometry of bitmap 104, in its top-down coordinates; a sheet of another cell size has
+// the same layout in its own cells.
 constexpr std::int32_t kSheetCell = 14;       // every glyph block is 14 x 14
 constexpr std::int32_t kHighlightBandY = 56;  // band 4, the highlight form of each glyph
+constexpr std::int32_t kHighlightBand = kHighlightBandY / kSheetCell;
 
 struct GlyphSheet {
     platform::Palette palette{};            // none until loaded
     platform::Bitmap bitmap{};              // none until loaded
     platform::DrawContext memoryContext{};  // holds bitmap while the saver window lives
     platform::DrawObject previousBitmap{};  // what memoryContext held before bitmap
+    std::int32_t cell = kSheetCell;         // the size of its glyph blocks
 };
 
 extern GlyphSheet glyphSheet;
@@ -35,7 +39,8 @@ std::uint32_t PackedPixelIndex(const platform::PackedBitmap& bitmap, std::int32_
 // Builds the palette from the resource's colour table, selects and realizes it in target and
 // makes glyphSheet.bitmap from the pixels. Returns the palette, or none when the resource is
 // missing or does not hold a well-formed uncompressed 1/4/8-bit packed bitmap within its size
-// (then the bitmap stays none too).
+// (then the bitmap stays none too). Where the grid's cells are not the resource's 14 pixels,
+// the sheet is drawn from the strokes at the grid's cell size instead, with the same colours.
 platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext target,
                                  std::int32_t id);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/glyph_strokes.h"
 #include "tools/glyph_art.h"
 
 namespace {
@@ -111,21 +112,9 @@ Bytes Icon(const std::vector<std::int32_t>& sizes) {
 
 // The glyph sheet as a .bmp file: file header, then the packed bitmap the resource holds.
 Bytes GlyphSheetFile() {
-    const GlyphSheetArt art = DrawGlyphSheet();
-    Bytes packed;
-    PutInfoHeader(packed, kSheetWidth, kSheetHeight, 8, 26546, 2834, 0);
-    for (const ArtColour& c : art.colours) {
-        packed.push_back(c.blue);
-        packed.push_back(c.green);
-        packed.push_back(c.red);
-        packed.push_back(0);
-    }
-    for (std::int32_t y = kSheetHeight - 1; y >= 0; --y) {  // bottom row first
-        const auto* row = &art.pixels[static_cast<std::size_t>(y * kSheetWidth)];
-        packed.insert(packed.end(), row, row + kSheetWidth);
-    }
-    packed.push_back(0);  // two bytes beyond the pixels make the image size 26546
-    packed.push_back(0);
+    const glyphart::PackedSheet sheet =
+        glyphart::PackSheet(glyphart::DrawSheet(glyphart::kBaseCell));
+    const Bytes packed(sheet.bytes.get(), sheet.bytes.get() + sheet.size);
     Bytes out;
     out.push_back('B');
     out.push_back('M');

@@ -59,6 +59,8 @@ void PostQuit(std::int32_t code) {
     fake::Host().quitCode = code;
 }
 
+std::int32_t DisplayDpi(Window) { return fake::Host().displayDpi; }
+
 void HideCursor() {
     fake::Record("HideCursor()");
     fake::Host().cursorHidden = true;

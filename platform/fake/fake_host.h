@@ -17,6 +17,7 @@ struct HostState {
     bool quitPosted = false;
     std::int32_t quitCode = 0;
     bool cursorHidden = false;
+    std::int32_t displayDpi = 96;   // what DisplayDpi answers
     std::int32_t contextsHeld = 0;  // acquired and not yet released
     std::int32_t runSaverWindowResult = 0;
 };

@@ -213,6 +213,8 @@ void DestroySaverWindow(Window window) { unixshared::StopSaverWindow(host.alive,
 // The terminal's cursor is hidden with the rest of its modes when the saver screen is entered.
 void HideCursor() {}
 
+std::int32_t DisplayDpi(Window) { return 0; }
+
 DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(kTerminalContext); }
 
 void ReleaseWindowContext(Window, DrawContext) { terminal::FlushScreen(); }

@@ -12,9 +12,14 @@
 
 namespace unixshared {
 
-// The cell every Linux front end draws in, in pixels: the grid's cells are the sheet's blocks.
+// The cell of a terminal, which keeps the cells of scale 1.
 constexpr std::int32_t kCell = kCellWidth;
 static_assert(kCellWidth == kCellHeight && kSheetCell == kCellWidth, "square cells of blocks");
+
+// The cell a window's front end draws in, in pixels: the grid's cells are the sheet's blocks.
+inline std::int32_t CellPixels() {
+    return cellGrid.cellWidth > 0 ? cellGrid.cellWidth : kCellWidth;
+}
 
 // What a cell shows: the block at (sx, sy) of a source (a front end's drawable or bitmap),
 // black (no source), or unknown (drawn other than as a whole cell).
@@ -35,8 +40,9 @@ public:
     // Sizes the record for a window of width x height pixels; what the cells that stay showed
     // is kept, or every cell starts black.
     void Resize(std::int32_t width, std::int32_t height, bool keep) {
-        const std::int32_t columns = width > 0 ? (width + kCell - 1) / kCell : 0;
-        const std::int32_t rows = height > 0 ? (height + kCell - 1) / kCell : 0;
+        const std::int32_t cell = CellPixels();
+        const std::int32_t columns = width > 0 ? (width + cell - 1) / cell : 0;
+        const std::int32_t rows = height > 0 ? (height + cell - 1) / cell : 0;
         std::vector<Cell> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
         for (std::int32_t c = 0; keep && c < columns && c < columns_; ++c) {
             for (std::int32_t r = 0; r < rows && r < rows_; ++r) {
@@ -62,11 +68,11 @@ public:
 
     // The cell a block of the window is exactly; null when it is not one whole cell.
     Cell* WholeCell(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-        if (width != kCell || height != kCell || x < 0 || y < 0 || x % kCell != 0 ||
-            y % kCell != 0) {
+        const std::int32_t cell = unixshared::CellPixels();
+        if (width != cell || height != cell || x < 0 || y < 0 || x % cell != 0 || y % cell != 0) {
             return nullptr;
         }
-        return At(x / kCell, y / kCell);
+        return At(x / cell, y / cell);
     }
 
 private:

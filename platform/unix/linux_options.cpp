@@ -100,6 +100,26 @@ bool ApplyFlag(LaunchPlan& plan, const char*, std::string*) {
     return OverrideSetting(plan.overrides, setting, value);
 }
 
+// auto, or a scale from 1 to 4 in steps of one half: 1, 1.5, 2 ... 4 (a ".0" allowed).
+bool ApplyGlyphSize(LaunchPlan& plan, const char* value, std::string* error) {
+    const std::string text = value;
+    std::int32_t halves = -1;
+    if (text == "auto") {
+        halves = 0;
+    } else if (text.size() == 1 ||
+               (text.size() == 3 && text[1] == '.' && (text[2] == '0' || text[2] == '5'))) {
+        if (text[0] >= '1' && text[0] <= '4') {
+            halves = (text[0] - '0') * 2 + (text.size() == 3 && text[2] == '5' ? 1 : 0);
+        }
+    }
+    if (halves < 0 || !OverrideSetting(plan.overrides, kGlyphSizeSetting, halves)) {
+        *error = Format(_("-glyph-size needs auto or a size from 1 to 4 in steps of 0.5, not '%s'"),
+                        value);
+        return false;
+    }
+    return true;
+}
+
 bool ApplyMessage(LaunchPlan& plan, const char* value, std::string* error) {
     if (!OverrideMessage(plan.overrides, value)) {
         *error = _("-message is given more than 16 times");
@@ -151,6 +171,8 @@ constexpr OptionSpec kOptions[] = {
      N_("for this run: how fast messages come and go (50 to 500)")},
     {"font-size", "POINTS", ApplyNumber<kFontSizeOption>,
      N_("for this run: the messages' font size (8 to 30)")},
+    {"glyph-size", "auto|N", ApplyGlyphSize,
+     N_("for this run: the glyphs' size, auto (the display's scale) or 1 to 4 in steps of 0.5")},
     {"bold", nullptr, ApplyFlag<kFontBoldSetting, 1>, N_("for this run: messages in bold")},
     {"no-bold", nullptr, ApplyFlag<kFontBoldSetting, 0>, N_("for this run: messages not in bold")},
     {"random", nullptr, ApplyFlag<kRandomizeSetting, 1>,

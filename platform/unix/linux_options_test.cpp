@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,36 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         const unixshared::LaunchPlan plan = Parse(c.args, c.hostWindow);
         EXPECT_EQ(plan.mode, LaunchMode::Error) << c.says;
         EXPECT_NE(plan.message.find(c.says), std::string::npos) << plan.message;
+    }
+}
+
+TEST(LinuxOptions, GlyphSizeIsAutoOrAScaleFromOneToFourInHalves) {
+    struct Case {
+        const char* text;
+        std::int32_t halves;  // -1: refused
+    };
+    const Case cases[] = {
+        {"auto", 0},  {"1", 2},      {"1.5", 3},   {"2", 4},    {"2.0", 4},  {"3.5", 7},  {"4", 8},
+        {"4.0", 8},   {"0", -1},     {"0.5", -1},  {"4.5", -1}, {"5", -1},   {"1.2", -1}, {"", -1},
+        {"Auto", -1}, {"auto2", -1}, {"2.50", -1}, {"-1", -1},  {"1,5", -1}, {".5", -1},
+    };
+    for (const Case& c : cases) {
+        const unixshared::LaunchPlan plan = Parse({"-root", "-glyph-size", c.text});
+        const std::size_t at =
+            static_cast<std::size_t>(std::find(std::begin(kNumericSettings),
+                                               std::end(kNumericSettings), &kGlyphSizeSetting) -
+                                     std::begin(kNumericSettings));
+        ASSERT_LT(at, std::size(kNumericSettings));
+        if (c.halves < 0) {
+            EXPECT_EQ(plan.mode, LaunchMode::Error) << c.text;
+            EXPECT_NE(plan.message.find("-glyph-size needs auto or a size from 1 to 4"),
+                      std::string::npos)
+                << plan.message;
+            continue;
+        }
+        EXPECT_EQ(plan.mode, LaunchMode::Hosted) << c.text;
+        EXPECT_TRUE(plan.overrides.given[at]) << c.text;
+        EXPECT_EQ(plan.overrides.values[at], c.halves) << c.text;
     }
 }
 

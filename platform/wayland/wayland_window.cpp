@@ -45,7 +45,7 @@ constexpr std::uint32_t kAllEdges =
 constexpr std::size_t kMaxDamageRects = 8;
 
 // The core draws the window in whole cells.
-using unixshared::kCell;
+using unixshared::CellPixels;
 // What each cell of the latest picture shows: the block at (sx, sy) of a bitmap, black (no
 // bitmap), or unknown.
 using CellRecord = unixshared::CellRecord<platform::Bitmap>;
@@ -175,7 +175,7 @@ bool MakeSurface() {
         xdg_toplevel_set_app_id(host.toplevel, "glyphrain");
         xdg_toplevel_set_fullscreen(host.toplevel, c.output.output);
     }
-    // Buffers carry one pixel per physical pixel, so cells stay 14 x 14 on a scaled output.
+    // Buffers carry one pixel per physical pixel; the cells follow the output's scale.
     host.scale = c.output.scale;
     wl_surface_set_buffer_scale(host.surface, host.scale);
     wl_surface_commit(host.surface);
@@ -226,8 +226,8 @@ bool MakeBuffers() {
             static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
     }
-    const std::size_t cells = static_cast<std::size_t>(host.width / kCell + 1) *
-                              static_cast<std::size_t>(host.height / kCell + 1);
+    const std::size_t cells = static_cast<std::size_t>(host.width / CellPixels() + 1) *
+                              static_cast<std::size_t>(host.height / CellPixels() + 1);
     host.damage.reserve(cells + 16);
     // Both buffers start black.
     host.cells.Resize(host.width, host.height, false);
@@ -435,8 +435,8 @@ void Damage(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t hei
 
 // Marks the cells a block covers as unknown.
 void ForgetCells(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    for (std::int32_t c = x / kCell; c <= (x + width - 1) / kCell; ++c) {
-        for (std::int32_t r = y / kCell; r <= (y + height - 1) / kCell; ++r) {
+    for (std::int32_t c = x / CellPixels(); c <= (x + width - 1) / CellPixels(); ++c) {
+        for (std::int32_t r = y / CellPixels(); r <= (y + height - 1) / CellPixels(); ++r) {
             if (CellRecord::Cell* cell = host.cells.At(c, r)) {
                 cell->known = false;
             }
@@ -447,17 +447,17 @@ void ForgetCells(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
 // Brings one rectangle of the buffer `to` up to the latest picture: known cells from their
 // pictures, the rest from the buffer that holds it.
 void SyncRect(std::uint32_t* to, const std::uint32_t* from, const platform::Rect& r) {
-    for (std::int32_t x = r.left; x < r.right; x += kCell) {
-        for (std::int32_t y = r.top; y < r.bottom; y += kCell) {
-            const std::int32_t w = r.right - x < kCell ? r.right - x : kCell;
-            const std::int32_t h = r.bottom - y < kCell ? r.bottom - y : kCell;
+    for (std::int32_t x = r.left; x < r.right; x += CellPixels()) {
+        for (std::int32_t y = r.top; y < r.bottom; y += CellPixels()) {
+            const std::int32_t w = r.right - x < CellPixels() ? r.right - x : CellPixels();
+            const std::int32_t h = r.bottom - y < CellPixels() ? r.bottom - y : CellPixels();
             const CellRecord::Cell* cell = host.cells.WholeCell(x, y, w, h);
             const Pixels sheet = cell != nullptr && cell->known && !platform::IsNone(cell->source)
                                      ? PixelsOfBitmap(cell->source)
                                      : Pixels{};
             const bool fromSheet = sheet.data != nullptr && cell->sx >= 0 && cell->sy >= 0 &&
-                                   cell->sx + kCell <= sheet.width &&
-                                   cell->sy + kCell <= sheet.height;
+                                   cell->sx + CellPixels() <= sheet.width &&
+                                   cell->sy + CellPixels() <= sheet.height;
             const bool black = cell != nullptr && cell->known && platform::IsNone(cell->source);
             for (std::int32_t row = 0; row < h; ++row) {
                 std::uint32_t* out = to + static_cast<std::size_t>(y + row) * host.width + x;
@@ -593,6 +593,9 @@ void DestroySaverWindow(Window window) {
 
 // The pointer's enter handler hides it over the surface (wayland_input.cpp).
 void HideCursor() {}
+
+// The output's scale (96 at 1): the buffers carry its physical pixels, so the cells grow with it.
+std::int32_t DisplayDpi(Window) { return 96 * host.scale; }
 
 DrawContext AcquireWindowContext(Window) {
     if (host.alive) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <cstdint>
+
 #include "app/saver.h"
 #include "app/saver_window.h"
 #include "app/startup.h"
@@ -134,6 +136,47 @@ void DestroySaverWindow(Window window) { DestroyWindow(win32::ToWindow(window));
 void PostQuit(std::int32_t code) { PostQuitMessage(code); }
 
 void HideCursor() { SetCursor(nullptr); }
+
+std::int32_t DisplayDpi(Window window) {
+    // The window's own dots per inch where the system keeps them per monitor (user32's
+    // GetDpiForWindow from Windows 10, else shcore's GetDpiForMonitor from 8.1), looked up at
+    // run time as older systems lack them; else the screen's logical pixels per inch.
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    using MonitorFromWindowFn = HMONITOR(WINAPI*)(HWND, DWORD);
+    using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    const HWND hwnd = win32::ToWindow(window);
+    const HMODULE user = LoadLibraryA("USER32.DLL");  // loaded already: it stays
+    const auto forWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<std::uintptr_t>(
+        user != nullptr ? GetProcAddress(user, "GetDpiForWindow") : nullptr));
+    if (forWindow != nullptr) {
+        const UINT dpi = forWindow(hwnd);
+        if (dpi != 0) {
+            return static_cast<std::int32_t>(dpi);
+        }
+    }
+    const auto fromWindow = reinterpret_cast<MonitorFromWindowFn>(reinterpret_cast<std::uintptr_t>(
+        user != nullptr ? GetProcAddress(user, "MonitorFromWindow") : nullptr));
+    const HMODULE shcore = fromWindow != nullptr ? LoadLibraryA("SHCORE.DLL") : nullptr;
+    if (shcore != nullptr) {
+        const auto forMonitor = reinterpret_cast<GetDpiForMonitorFn>(
+            reinterpret_cast<std::uintptr_t>(GetProcAddress(shcore, "GetDpiForMonitor")));
+        UINT x = 0, y = 0;
+        const HRESULT result = forMonitor != nullptr
+                                   ? forMonitor(fromWindow(hwnd, MONITOR_DEFAULTTONEAREST),
+                                                0 /* effective dots per inch */, &x, &y)
+                                   : E_FAIL;
+        FreeLibrary(shcore);
+        if (SUCCEEDED(result) && y != 0) {
+            return static_cast<std::int32_t>(y);
+        }
+    }
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen != nullptr) {
+        ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? dpi : 96;
+}
 
 DrawContext AcquireWindowContext(Window window) {
     return win32::FromContext(GetDC(win32::ToWindow(window)));

@@ -20,6 +20,7 @@
 #include "platform/unix/event_loop.h"
 #include "platform/unix/translation.h"
 #include "platform/unix/window_timers.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_shared.h"
 
@@ -29,7 +30,7 @@ namespace {
 constexpr std::int64_t kInputWaitMs = 1000;
 constexpr int kInputRetryMs = 20;
 
-using unixshared::kCell;
+using unixshared::CellPixels;
 // What each cell of the window shows: a block of a source drawable, or black (source 0).
 using CellRecord = unixshared::CellRecord<Drawable>;
 
@@ -69,16 +70,16 @@ void ShowExposed(const XExposeEvent& event) {
     ::Display* display = x11::X().display;
     XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
                    static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
-    const int firstColumn = event.x / kCell;
-    const int firstRow = event.y / kCell;
-    const int lastColumn = (event.x + event.width - 1) / kCell;
-    const int lastRow = (event.y + event.height - 1) / kCell;
+    const int firstColumn = event.x / CellPixels();
+    const int firstRow = event.y / CellPixels();
+    const int lastColumn = (event.x + event.width - 1) / CellPixels();
+    const int lastRow = (event.y + event.height - 1) / CellPixels();
     for (int c = firstColumn; c <= lastColumn && c < host.cells.Columns(); ++c) {
         for (int r = firstRow; r <= lastRow && r < host.cells.Rows(); ++r) {
             const CellRecord::Cell& cell = *host.cells.At(c, r);
             if (cell.source != 0) {
-                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy, kCell,
-                          kCell, c * kCell, r * kCell);
+                XCopyArea(display, cell.source, host.window, x11::CopyGC(), cell.sx, cell.sy,
+                          CellPixels(), CellPixels(), c * CellPixels(), r * CellPixels());
             }
         }
     }
@@ -411,7 +412,7 @@ void FlushBlanks() {
     XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
                     static_cast<int>(host.blanks.size()));
     for (const XRectangle& r : host.blanks) {
-        host.cells.At(r.x / kCell, r.y / kCell)->blankPending = false;
+        host.cells.At(r.x / CellPixels(), r.y / CellPixels())->blankPending = false;
     }
     host.blanks.clear();
 }
@@ -485,6 +486,10 @@ void HideCursor() {
     }
     XDefineCursor(c.display, host.window, host.invisibleCursor);
 }
+
+// The desktop's scale as it sets Xft.dpi (96 at 1), for the whole screen and so for each of its
+// monitors.
+std::int32_t DisplayDpi(Window) { return x11::DesktopFontResolution(x11::X().display); }
 
 DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::kWindowContext); }
 

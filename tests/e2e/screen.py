@@ -1,5 +1,6 @@
 """What the screen tests of both platforms read from a picture of the saver: pixels, cells of
-its 14-pixel grid, and which cells hold a highlight, the near-white band of the glyph sheet."""
+its grid (14 pixels at a scale of 1), and which cells hold a highlight, the near-white band of
+the glyph sheet."""
 
 import collections
 import os
@@ -90,7 +91,7 @@ def is_highlight(r, g, b):
     return r > HIGHLIGHT_RED and g > HIGHLIGHT_GREEN
 
 
-def cells_above(shot, columns, rows, red=-1, green=-1, blue=-1):
+def cells_above(shot, columns, rows, red=-1, green=-1, blue=-1, cell=CELL):
     """The cells (column, row) of the grid's first columns x rows holding a pixel whose channels
     are all above the given values (-1: any). Computed on whole colour planes at once."""
     width, height, rgb = shot
@@ -104,14 +105,28 @@ def cells_above(shot, columns, rows, red=-1, green=-1, blue=-1):
     passing = passing.to_bytes(width * height, "big")
     cells = set()
     for r in range(rows):
-        for y in range(r * CELL, (r + 1) * CELL):
-            line = passing[y * width:y * width + columns * CELL]
+        for y in range(r * cell, (r + 1) * cell):
+            line = passing[y * width:y * width + columns * cell]
             if any(line):
                 cells.update((c, r) for c in range(columns)
-                             if any(line[c * CELL:(c + 1) * CELL]))
+                             if any(line[c * cell:(c + 1) * cell]))
     return cells
 
 
-def highlight_cells(shot, columns, rows):
+def highlight_cells(shot, columns, rows, cell=CELL):
     """The cells holding a highlight pixel (is_highlight)."""
-    return cells_above(shot, columns, rows, red=HIGHLIGHT_RED, green=HIGHLIGHT_GREEN)
+    return cells_above(shot, columns, rows, red=HIGHLIGHT_RED, green=HIGHLIGHT_GREEN, cell=cell)
+
+
+def lit_column_residues(shot, period):
+    """The remainders x mod period of the picture's columns that hold a pixel other than black.
+    At a scale of 2 a glyph's cell keeps a black edge two pixels wide each side, where at 1 its
+    glow reaches the cell's edge: a picture of 28-pixel cells leaves 0, 1, 26 and 27 out."""
+    width, height, rgb = shot
+    lit = set()
+    for y in range(height):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        lit.update(x % period for x in range(width) if row[3 * x:3 * x + 3] != b"\0\0\0")
+        if len(lit) == period:
+            break
+    return lit

@@ -1,6 +1,8 @@
 """The shipped glyphrain.scr on a display scaled to 150 % (144 dots per inch), in a prefix and
-display of their own: the rain covers the screen in physical pixels, the message font grows with
-the dots per inch, and the configuration dialog scales without clipping."""
+display of their own: the rain covers the screen in physical pixels with cells of 21 pixels, the
+message font grows with the dots per inch, and the configuration dialog scales without clipping.
+At 200 % (192, another prefix) the cells are 28 pixels, and a fixed glyph size stands over the
+display's scale."""
 
 import os
 import subprocess
@@ -13,10 +15,11 @@ import screen
 SIZE = "1440x1080"
 DPI = 144
 SCREEN_W, SCREEN_H = 1440, 1080
-CELL = screen.CELL
+CELL = 21  # 14 pixels at 150 %
 # The visible grid stops one column and one row short of the screen's cell counts.
 COLUMNS, ROWS = SCREEN_W // CELL - 1, SCREEN_H // CELL
-NORMAL_COLUMNS, NORMAL_ROWS = 1024 // CELL - 1, 768 // CELL
+NORMAL_COLUMNS, NORMAL_ROWS = 1024 // screen.CELL - 1, 768 // screen.CELL
+DOUBLE_SIZE, DOUBLE_DPI = "1120x840", 192
 KEY, TITLE, DIALOG_TITLE = harness.SETTINGS_KEY, harness.SAVER_TITLE, harness.DIALOG_TITLE
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
 
@@ -29,6 +32,8 @@ def setUpModule():
     # The next process of the prefix sees the new dots per inch.
     wine(["reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
           "/d", str(DPI), "/f"])
+    wine(["reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+          "/d", str(DOUBLE_DPI), "/f"], DOUBLE_SIZE)
 
 
 def mask(text, points, size, columns, rows):
@@ -76,7 +81,7 @@ class ScaledDisplay(unittest.TestCase):
         columns, rows = set(), set()
         deadline = time.time() + 40
         while time.time() < deadline and not (COLUMNS - 1 in columns and ROWS - 1 in rows):
-            cells = screen.cells_above(harness.screenshot(SIZE), COLUMNS, ROWS, green=40)
+            cells = screen.cells_above(harness.screenshot(SIZE), COLUMNS, ROWS, green=40, cell=CELL)
             columns |= {c for c, _ in cells}
             rows |= {r for _, r in cells}
         self.assertIn(COLUMNS - 1, columns)
@@ -106,7 +111,7 @@ class ScaledDisplay(unittest.TestCase):
         best = 0.0
         deadline = time.time() + 40
         while time.time() < deadline:
-            lit = screen.highlight_cells(harness.screenshot(SIZE), COLUMNS, ROWS)
+            lit = screen.highlight_cells(harness.screenshot(SIZE), COLUMNS, ROWS, cell=CELL)
             inside = len(lit & scaled) / len(scaled)
             outside = len(lit - scaled) / (COLUMNS * ROWS - len(scaled))
             best = max(best, inside)
@@ -116,6 +121,32 @@ class ScaledDisplay(unittest.TestCase):
             self.fail("no picture showed the message's 144-dpi shape; best share %.2f" % best)
         harness.x_tool(["xdotool", "key", "Escape"], SIZE)
         self.assertEqual(saver.wait(timeout=15), 0)
+
+    def lit_residues(self, want, size, glyph_size=None):
+        """The column remainders mod 28 of a running saver's rain on the display of that size,
+        once want are among them or after 20 s."""
+        if glyph_size is not None:
+            wine(["reg", "add", KEY, "/v", "GlyphSize", "/t", "REG_DWORD", "/d", str(glyph_size),
+                  "/f"], size)
+        self.addCleanup(wine, ["reg", "delete", KEY, "/f"], size)
+        saver, _ = self.start(["/s"], TITLE, size)
+        lit = set()
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            lit |= screen.lit_column_residues(harness.screenshot(size), 28)
+            time.sleep(0.5)
+        harness.x_tool(["xdotool", "key", "Escape"], size)
+        self.assertEqual(saver.wait(timeout=15), 0)
+        return lit
+
+    def test_cells_are_28_pixels_at_192_dots_per_inch_unless_the_size_is_fixed(self):
+        # Cells of 28: their two-pixel black edges stay black, their middles are lit.
+        lit = self.lit_residues(set(range(2, 26)), DOUBLE_SIZE)
+        self.assertTrue(set(range(12, 16)) <= lit, sorted(lit))
+        self.assertEqual(lit & {0, 1, 26, 27}, set(), sorted(lit))
+        # GlyphSize 2, a fixed scale of 1, stands over the display's: cells of 14 leave no edge.
+        self.assertEqual(self.lit_residues(set(range(28)), DOUBLE_SIZE, glyph_size=2),
+                         set(range(28)))
 
     def test_dialog_scales_and_keeps_its_controls_inside(self):
         _, window = self.start(["/c"], DIALOG_TITLE, "1024x768")

@@ -112,6 +112,30 @@ TEST_F(SaverWindowTest, CreationAndDestructionInOrder) {
     EXPECT_EQ(rainColumnCount, 73);
 }
 
+TEST_F(SaverWindowTest, TheDisplaysScaleOrTheGlyphSizeSizesCellsSheetAndColumns) {
+    struct Case {
+        std::int32_t dpi, glyphSize, cell, columns;
+    };
+    for (const Case& c : {Case{96, 0, 14, 73}, Case{192, 0, 28, 36}, Case{144, 0, 21, 48},
+                          Case{96, 4, 28, 36}, Case{0, 8, 14, 73}}) {
+        fake::Reset();
+        ResetRainColumns();
+        ResetGlyphSheet();
+        FixCellGrid();
+        fake::Sheet().resources[GlyphSheetId] = RealSheet();
+        fake::Host().displayDpi = c.dpi;
+        settings.GlyphSize = c.glyphSize;
+        StartSaverWindow(kWindow);
+        EXPECT_EQ(cellGrid.cellWidth, c.cell) << c.dpi << "/" << c.glyphSize;
+        EXPECT_EQ(glyphSheet.cell, c.cell) << c.dpi << "/" << c.glyphSize;
+        EXPECT_EQ(rainColumnCount, c.columns) << c.dpi << "/" << c.glyphSize;
+        ResizeSaverWindow(1024, 768);
+        EXPECT_EQ(cellGrid.visibleColumns,
+                  1024 / c.cell + 1 < c.columns ? 1024 / c.cell + 1 : c.columns - 1);
+        StopSaverWindow(kWindow);
+    }
+}
+
 TEST_F(SaverWindowTest, SizeSetsTheClampedExtentAndResetsEveryHiddenColumnInOrder) {
     struct Case {
         std::int32_t width, height;

@@ -32,6 +32,34 @@ TEST_F(StartupTest, CellGridFromScreenSize) {
     }
 }
 
+TEST_F(StartupTest, CellSizeFollowsTheGlyphSizeOrTheDisplaysScale) {
+    struct Case {
+        std::int32_t glyphSize, dpi, cell;
+    };
+    const Case cases[] = {
+        {0, 96, 14}, {0, 192, 28},  {0, 144, 21}, {0, 120, 18}, {0, 168, 25}, {0, 384, 56},
+        {0, 72, 14}, {0, 1000, 56}, {0, -5, 14},  {0, 0, 14},   {2, 192, 14}, {3, 96, 21},
+        {4, 96, 28}, {8, 96, 56},   {1, 192, 28}, {9, 96, 14},  {6, 0, 14},   {0, 2147483647, 56},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CellSizeFor(c.glyphSize, c.dpi), c.cell) << c.glyphSize << " at " << c.dpi;
+    }
+}
+
+TEST_F(StartupTest, ScaledCellsRefitTheMaximaToTheFixedScreen) {
+    fake::System().screen = {3840, 2160};
+    FixCellGrid();
+    EXPECT_EQ(cellGrid.maxColumns, 274);
+    ScaleCellGrid(28);
+    EXPECT_EQ(cellGrid.cellWidth, 28);
+    EXPECT_EQ(cellGrid.cellHeight, 28);
+    EXPECT_EQ(cellGrid.maxColumns, 137);  // the columns of 1920 x 1080 at 14 pixels
+    EXPECT_EQ(cellGrid.maxRows, 78);
+    ScaleCellGrid(14);
+    EXPECT_EQ(cellGrid.maxColumns, 274);
+    EXPECT_EQ(cellGrid.maxRows, 155);
+}
+
 TEST_F(StartupTest, GrammarTable) {
     struct Case {
         const char* text;

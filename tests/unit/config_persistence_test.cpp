@@ -64,13 +64,14 @@ TEST_F(PersistenceTest, LoadCallsInOrderOfferingFourBytesToEveryNumber) {
     Store("MessageSpeed", platform::kValueDword, {1, 0, 0, 0, 0, 0, 0, 0});
     StoreNumber("GlyphrainSpeed", 7);
     LoadSettings();
-    EXPECT_EQ(fake::CallLog(),
-              (std::vector<std::string>{
-                  "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,read)",
-                  "QueryValue(MessageSpeed,4)", "QueryValue(GlyphrainSpeed,4)",
-                  "QueryValue(Density,4)", "QueryValue(FontSize,4)", "QueryValue(FontBold,4)",
-                  "QueryValue(Preview,4)", "QueryValue(Randomize,4)", "QueryValue(EveryMonitor,4)",
-                  "QueryValue(FontName,4096)", "QueryValue(Messages,4096)", "CloseKey()"}));
+    EXPECT_EQ(
+        fake::CallLog(),
+        (std::vector<std::string>{
+            "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,read)",
+            "QueryValue(MessageSpeed,4)", "QueryValue(GlyphrainSpeed,4)", "QueryValue(Density,4)",
+            "QueryValue(FontSize,4)", "QueryValue(FontBold,4)", "QueryValue(Preview,4)",
+            "QueryValue(Randomize,4)", "QueryValue(EveryMonitor,4)", "QueryValue(GlyphSize,4)",
+            "QueryValue(FontName,4096)", "QueryValue(Messages,4096)", "CloseKey()"}));
     EXPECT_EQ(settings.MessageSpeed, 150);
     EXPECT_EQ(settings.GlyphrainSpeed, 7);
 }
@@ -110,6 +111,14 @@ TEST_F(PersistenceTest, NumericValuesTable) {
         {"Preview", fake::NumberBytes(256), &Settings::AlwaysPreview, 1},
         {"Randomize", minusOne, &Settings::Randomize, 1},
         {"Randomize", fake::NumberBytes(0), &Settings::Randomize, 0},
+        // Automatic (0) or a scale in halves from 2 to 8; anything else is automatic.
+        {"GlyphSize", fake::NumberBytes(0), &Settings::GlyphSize, 0},
+        {"GlyphSize", fake::NumberBytes(2), &Settings::GlyphSize, 2},
+        {"GlyphSize", fake::NumberBytes(3), &Settings::GlyphSize, 3},
+        {"GlyphSize", fake::NumberBytes(8), &Settings::GlyphSize, 8},
+        {"GlyphSize", fake::NumberBytes(1), &Settings::GlyphSize, 0},
+        {"GlyphSize", fake::NumberBytes(9), &Settings::GlyphSize, 0},
+        {"GlyphSize", minusOne, &Settings::GlyphSize, 0},
         // 8 bytes do not fit the 4 offered: the field keeps its value.
         {"Density", {20, 0, 0, 0, 0, 0, 0, 0}, &Settings::Density, 32},
         {"Randomize", {1, 0, 0, 0, 0, 0, 0, 0}, &Settings::Randomize, 0},

@@ -2,6 +2,7 @@
 // rules, resources that are missing or malformed, and the saver window's open and close steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "platform/fake/fake.h"
+#include "rain/cell_grid.h"
 #include "render/glyph_sheet.h"
+#include "render/glyph_strokes.h"
 #include "tests/unit/core_test.h"
 
 namespace {
@@ -242,6 +245,75 @@ TEST_F(GlyphSheetTest, OpenWithoutTheResourceKeepsOnlyTheMemoryContext) {
     CloseGlyphSheet();
     EXPECT_EQ(fake::CallLog(), std::vector<std::string>{"DeleteMemoryContext(0x5000)"});
     EXPECT_TRUE(fake::Sheet().memoryContexts.empty());
+}
+
+TEST(GlyphStrokesTest, AtFourteenPixelsTheyDrawBitmap104ByteForByte) {
+    const Bytes sheet = RealSheet();
+    ASSERT_EQ(sheet.size(), 26546u);
+    const glyphart::PackedSheet drawn = glyphart::PackSheet(glyphart::DrawSheet(14));
+    EXPECT_TRUE(Bytes(drawn.bytes.get(), drawn.bytes.get() + drawn.size) == sheet);
+}
+
+// Larger cells keep the layout, the colours and each band's own ramp; each glyph's strokes grow
+// with the scale's square, the glow round them (a few pixels wide at any scale) with its edge.
+TEST(GlyphStrokesTest, LargerCellsDrawTheSameGlyphsLarger) {
+    const glyphart::Sheet base = glyphart::DrawSheet(14);
+    const auto lit = [](const glyphart::Sheet& sheet, std::int32_t cell, std::int32_t g) {
+        std::int32_t count = 0;
+        for (std::int32_t y = 0; y < cell; ++y) {
+            for (std::int32_t x = 0; x < cell; ++x) {
+                count +=
+                    sheet.pixels[static_cast<std::size_t>(y * sheet.width + g * cell + x)] != 0;
+            }
+        }
+        return count;
+    };
+    for (const std::int32_t cell : {21, 25, 28, 56}) {
+        const glyphart::Sheet sheet = glyphart::DrawSheet(cell);
+        ASSERT_EQ(sheet.width, 26 * cell);
+        ASSERT_EQ(sheet.height, 5 * cell);
+        EXPECT_TRUE(sheet.colours == base.colours) << cell;
+        for (std::int32_t y = 0; y < sheet.height; ++y) {
+            const std::int32_t band = y / cell;
+            for (std::int32_t x = 0; x < sheet.width; ++x) {
+                const std::uint8_t index =
+                    sheet.pixels[static_cast<std::size_t>(y * sheet.width + x)];
+                ASSERT_TRUE(index == 0 || (index - 1) / 51 == band)
+                    << cell << ": " << x << "," << y;
+            }
+        }
+        const double area = (cell / 14.0) * (cell / 14.0);
+        for (std::int32_t g = 0; g < 26; ++g) {
+            const double grown = static_cast<double>(lit(sheet, cell, g)) / lit(base, 14, g);
+            EXPECT_GT(grown, cell / 14.0) << cell << " glyph " << g;
+            EXPECT_LT(grown, 1.3 * area) << cell << " glyph " << g;
+        }
+        platform::PackedBitmap packed;
+        const glyphart::PackedSheet bytes = glyphart::PackSheet(sheet);
+        ASSERT_TRUE(DecodePackedBitmap({bytes.bytes.get(), bytes.size}, &packed)) << cell;
+        EXPECT_EQ(
+            PackedPixelIndex(packed, 3 * cell + 5, 4 * cell + 7),
+            sheet.pixels[static_cast<std::size_t>((4 * cell + 7) * sheet.width + 3 * cell + 5)]);
+    }
+}
+
+// The grid's cell size picks the sheet: bitmap 104 at 14 pixels, the strokes drawn at any other.
+TEST_F(GlyphSheetTest, TheGridsCellSizeChoosesTheResourceOrTheDrawnSheet) {
+    fake::Sheet().resources[GlyphSheetId] = RealSheet();
+    for (const std::int32_t cell : {14, 21, 28}) {
+        fake::Reset();
+        fake::Sheet().resources[GlyphSheetId] = RealSheet();
+        ResetGlyphSheet();
+        cellGrid.cellWidth = cellGrid.cellHeight = cell;
+        ASSERT_FALSE(platform::IsNone(LoadGlyphSheet(kModule, fake::kWindowContext, GlyphSheetId)));
+        EXPECT_EQ(glyphSheet.cell, cell);
+        const auto& made = fake::Sheet().bitmaps.at(glyphSheet.bitmap).packed;
+        EXPECT_EQ(made.width, 26 * cell);
+        EXPECT_EQ(made.rows, 5 * cell);
+        const std::vector<std::string>& log = fake::CallLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "FindBitmapResource(104)"), cell == 14 ? 1 : 0)
+            << cell;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,28 @@ class StandaloneTest(unittest.TestCase):
         self.display.xdotool("key", "space")
         self.assertEqual(h.finish(saver), 0)
 
+    def lit_residues(self, want, args=()):
+        """The column remainders mod 28 of the running saver's rain, once want are among them or
+        after 20 s; the saver is ended by a key."""
+        saver = self.start_saver(args)
+        lit = set()
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            lit |= h.screen.lit_column_residues(self.display.screenshot(), 28)
+            time.sleep(0.5)
+        self.display.xdotool("key", "space")
+        self.assertEqual(h.finish(saver), 0)
+        return lit
+
+    def test_xft_dpi_192_gives_cells_of_28_pixels_unless_the_size_is_fixed(self):
+        self.display.command(["xrdb", "-merge", "-"], input=b"Xft.dpi: 192\n")
+        # Cells of 28: their two-pixel black edges stay black, their middles are lit.
+        lit = self.lit_residues(set(range(2, 26)))
+        self.assertTrue(set(range(12, 16)) <= lit, sorted(lit))
+        self.assertEqual(lit & {0, 1, 26, 27}, set(), sorted(lit))
+        # A fixed size of 1 stands over the desktop's scale: cells of 14 leave no edge.
+        self.assertEqual(self.lit_residues(set(range(28)), ["-glyph-size", "1"]), set(range(28)))
+
     def test_key_click_and_four_pixels_of_movement_end_it_three_do_not(self):
         cases = [
             ("a key", [["xdotool", "key", "a"]]),

@@ -164,10 +164,27 @@ class WaylandTest(unittest.TestCase):
         self.sway.type_key("Escape")
         self.assertEqual(h.finish(saver), 0)
 
-    def test_a_scaled_output_keeps_cells_of_14_physical_pixels(self):
+    def test_an_output_at_scale_2_has_cells_of_28_physical_pixels(self):
         self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
         saver = self.start_saver()
-        # grim reads the output in its physical pixels: the grid is the mode's, 14 of them a cell.
+        # grim reads the output in its physical pixels. Cells of 28: their two-pixel black edges
+        # stay black, their middles are lit.
+        want, lit = set(range(2, 26)), set()
+        # Until the saver's surface shows, the desktop does.
+        self.assertTrue(w.wait_until(
+            lambda: h.pixel(self.sway.screenshot("HEADLESS-1"), 0, 0) == (0, 0, 0), 10, 0.3))
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            lit |= h.screen.lit_column_residues(self.sway.screenshot("HEADLESS-1"), 28)
+            time.sleep(0.3)
+        self.assertEqual(lit, want)
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+
+    def test_a_scaled_output_with_a_fixed_size_of_1_keeps_cells_of_14_physical_pixels(self):
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
+        saver = self.start_saver(["-glyph-size", "1"])
+        # The grid is the mode's, 14 physical pixels a cell.
         self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain in 14-pixel cells")
         shot = self.sway.screenshot("HEADLESS-1")
         columns, rows = w.visible_grid(*FIRST)
