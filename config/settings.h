@@ -34,6 +34,8 @@ struct Settings {
     std::int32_t AlwaysPreview;
     std::int32_t Randomize;
     std::int32_t EveryMonitor;  // 0: the main monitor only
+    std::int32_t RainColor;     // the rain's hue, a COLORREF 0x00BBGGRR
+    std::int32_t ShowClock;     // 1: the time takes a turn in the message cycle
     char FontName[kFontNameCapacity] = {};
 };
 
@@ -59,11 +61,18 @@ inline constexpr NumericSetting kPreviewSetting{"Preview", &Settings::AlwaysPrev
 inline constexpr NumericSetting kRandomizeSetting{"Randomize", &Settings::Randomize, 0, 0, 1, true};
 inline constexpr NumericSetting kEveryMonitorSetting{
     "EveryMonitor", &Settings::EveryMonitor, 1, 0, 1, true};
+// Pure green leaves the sheet's palette as drawn.
+inline constexpr std::int32_t kGreenRain = 0x0000FF00;
+inline constexpr NumericSetting kRainColorSetting{
+    "RainColor", &Settings::RainColor, kGreenRain, 0, 0x00FFFFFF, false};
+inline constexpr NumericSetting kShowClockSetting{
+    "ShowClock", &Settings::ShowClock, 0, 0, 1, true};
 
 // Every numeric setting, in the order a load reads them.
 inline constexpr const NumericSetting* kNumericSettings[] = {
     &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,   &kFontSizeSetting,
-    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting, &kEveryMonitorSetting};
+    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting, &kEveryMonitorSetting,
+    &kRainColorSetting,    &kShowClockSetting};
 
 // True when value lies within the setting's accepted range.
 constexpr bool InRange(const NumericSetting& setting, std::int32_t value) {
@@ -78,7 +87,9 @@ constexpr Settings::Settings()
       FontBold(kFontBoldSetting.defaultValue),
       AlwaysPreview(kPreviewSetting.defaultValue),
       Randomize(kRandomizeSetting.defaultValue),
-      EveryMonitor(kEveryMonitorSetting.defaultValue) {
+      EveryMonitor(kEveryMonitorSetting.defaultValue),
+      RainColor(kRainColorSetting.defaultValue),
+      ShowClock(kShowClockSetting.defaultValue) {
     for (std::int32_t i = 0; kDefaultFontName[i] != '\0'; ++i) {
         FontName[i] = kDefaultFontName[i];
     }

@@ -2,9 +2,13 @@
 #include "render/glyph_sheet.h"
 
 #include <cstddef>
+#include <cstring>
+
+#include "config/settings.h"
 
 #include "platform/saver_host.h"
 #include "platform/sheet.h"
+#include "render/rain_colour.h"
 
 GlyphSheet glyphSheet;
 
@@ -85,6 +89,17 @@ platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext 
     platform::PackedBitmap sheet;
     if (!DecodePackedBitmap(platform::FindBitmapResource(module, id), &sheet)) {
         return platform::Palette{};
+    }
+
+    // Another hue is a tinted copy of the header and colour table, which the bitmap calls read
+    // together; the pixels stay in the resource.
+    std::uint8_t tinted[kInfoHeaderSize + 4 * kMaxColours];
+    if (settings.RainColor != kGreenRain) {
+        const std::size_t tableBytes = 4 * static_cast<std::size_t>(sheet.colourCount);
+        std::memcpy(tinted, sheet.header, kInfoHeaderSize + tableBytes);
+        TintColourTable(tinted + kInfoHeaderSize, sheet.colourCount, settings.RainColor);
+        sheet.header = tinted;
+        sheet.colourTable = tinted + kInfoHeaderSize;
     }
 
     platform::PaletteColour entries[kMaxColours];
