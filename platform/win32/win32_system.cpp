@@ -17,6 +17,17 @@ namespace platform {
 
 std::uint32_t TickCount() { return GetTickCount(); }
 
+void FormatLocalTime(char* out, std::int32_t capacity) {
+    if (capacity <= 0) {
+        return;
+    }
+    // The user's time format, without seconds; the narrow call gives the ANSI code page's text,
+    // as the messages are stored.
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, out, capacity) == 0) {
+        out[0] = '\0';
+    }
+}
+
 void WriteDebugText(const char* text) { OutputDebugStringA(text); }
 
 // UTF-8 on the NT family, which exchanges text through the wide calls; elsewhere the ANSI code
