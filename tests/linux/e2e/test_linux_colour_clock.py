@@ -61,8 +61,8 @@ class ColourClockTest(unittest.TestCase):
         self.assertIn(b"not 'teal'", done.stderr)
         german = self.display.run(["-color", "#12"], env=h.in_locale({}, "de_DE.UTF-8"))
         self.assertEqual(german.returncode, 2)
-        self.assertIn(b"'#12'", german.stderr)
-        self.assertNotIn(b"needs green", german.stderr)
+        self.assertIn("braucht green, blue".encode(), german.stderr)
+        self.assertIn("»#12«".encode(), german.stderr)
 
     def test_the_clock_materialises_with_no_message_stored(self):
         # The fastest cycle (50 frames of 10 ms) and a large text.
