@@ -32,13 +32,10 @@ def set_dword(name, value):
     assert code == 0, "reg add %s failed" % name
 
 
-def delete_value(name):
-    harness.reg("delete", harness.SETTINGS_KEY, "/v", name, "/f")
-
-
 class ColourTest(unittest.TestCase):
     def setUp(self):
         self.saver = None
+        harness.reg("delete", harness.SETTINGS_KEY, "/f")  # no message stored
 
     def tearDown(self):
         if self.saver is not None:
@@ -53,12 +50,20 @@ class ColourTest(unittest.TestCase):
             self.saver.stderr.close()
         harness.wait_until(lambda: not harness.x_tool(
             ["xdotool", "search", "--name", "^%s$" % TITLE], check=False).stdout.split(), 20)
-        for name in ("RainColor", "ShowClock", "MessageSpeed", "FontSize"):
-            delete_value(name)
+        harness.reg("delete", harness.SETTINGS_KEY, "/f")
 
     def start_saver(self):
         self.saver = harness.start(["/s"], trace=False)
         self.assertIsNotNone(harness.wait_for_window(TITLE, timeout=30), "no saver window")
+
+    def end_saver(self):
+        harness.x_tool(["xdotool", "key", "Escape"], check=False)
+        self.assertEqual(self.saver.wait(timeout=15), 0)
+        self.saver.stdout.close()
+        self.saver.stderr.close()
+        self.saver = None
+        harness.wait_until(lambda: not harness.x_tool(
+            ["xdotool", "search", "--name", "^%s$" % TITLE], check=False).stdout.split(), 20)
 
     def test_a_stored_colour_tints_the_rain(self):
         # 0x00BBGGRR: red 255, green and blue 40, the "red" of the Linux option.
@@ -75,22 +80,24 @@ class ColourTest(unittest.TestCase):
         self.assertEqual(self.saver.wait(timeout=15), 0)
 
     def test_the_clock_materialises_with_no_message_stored(self):
-        set_dword("ShowClock", 1)
-        set_dword("MessageSpeed", 500)
+        set_dword("MessageSpeed", 500)  # a cycle of 2.5 seconds
         set_dword("FontSize", 30)
-        self.start_saver()
-        # A text's worth of highlight cells lit in two pictures in a row: the sweeping
-        # highlights of the rain alone move on.
-        before = set()
-        shown = False
-        deadline = time.time() + 30
-        while time.time() < deadline and not shown:
-            lit = screen.highlight_cells(harness.screenshot(), 72, 54)
-            shown = len(lit & before) >= 100
-            before = lit
-        self.assertTrue(shown, "the time never materialised")
-        harness.x_tool(["xdotool", "key", "Escape"], check=False)
-        self.assertEqual(self.saver.wait(timeout=15), 0)
+        for clock, seconds in ((0, 8), (1, 30)):
+            with self.subTest(clock=clock):
+                set_dword("ShowClock", clock)
+                self.start_saver()
+                # A text's worth of highlight cells lit in two pictures 0.4 s apart: the
+                # sweeping highlights of the rain alone move on.
+                before = set()
+                shown = False
+                deadline = time.time() + seconds
+                while time.time() < deadline and not shown:
+                    lit = screen.highlight_cells(harness.screenshot(), 72, 54)
+                    shown = len(lit & before) >= 100
+                    before = lit
+                    time.sleep(0.4)
+                self.assertEqual(shown, clock == 1)
+                self.end_saver()
 
 
 if __name__ == "__main__":
