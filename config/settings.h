@@ -63,10 +63,9 @@ inline constexpr NumericSetting kEveryMonitorSetting{
     "EveryMonitor", &Settings::EveryMonitor, 1, 0, 1, true};
 // Pure green leaves the sheet's palette as drawn.
 inline constexpr std::int32_t kGreenRain = 0x0000FF00;
-inline constexpr NumericSetting kRainColorSetting{
-    "RainColor", &Settings::RainColor, kGreenRain, 0, 0x00FFFFFF, false};
-inline constexpr NumericSetting kShowClockSetting{
-    "ShowClock", &Settings::ShowClock, 0, 0, 1, true};
+inline constexpr NumericSetting kRainColorSetting{"RainColor", &Settings::RainColor, kGreenRain,
+                                                  0,           0x00FFFFFF,           false};
+inline constexpr NumericSetting kShowClockSetting{"ShowClock", &Settings::ShowClock, 0, 0, 1, true};
 
 // Every numeric setting, in the order a load reads them.
 inline constexpr const NumericSetting* kNumericSettings[] = {

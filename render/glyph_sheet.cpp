@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "config/settings.h"
-
 #include "platform/saver_host.h"
 #include "platform/sheet.h"
 #include "render/rain_colour.h"

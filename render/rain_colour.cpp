@@ -20,7 +20,8 @@ int HexDigit(char c) {
 
 bool SameName(const char* text, const char* name) {
     for (; *text != '\0' && *name != '\0'; ++text, ++name) {
-        const char lower = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+        const char lower =
+            *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
         if (lower != *name) {
             return false;
         }

@@ -111,7 +111,8 @@ bool ApplyMessage(LaunchPlan& plan, const char* value, std::string* error) {
 
 bool ApplyColour(LaunchPlan& plan, const char* value, std::string* error) {
     std::int32_t colour = 0;
-    if (!ParseRainColour(value, &colour) || !OverrideSetting(plan.overrides, kRainColorSetting, colour)) {
+    if (!ParseRainColour(value, &colour) ||
+        !OverrideSetting(plan.overrides, kRainColorSetting, colour)) {
         *error = Format(_("-color needs green, blue, red, amber, white, cyan, purple, pink or "
                           "#RRGGBB, not '%s'"),
                         value);

@@ -70,7 +70,8 @@ TEST_F(PersistenceTest, LoadCallsInOrderOfferingFourBytesToEveryNumber) {
                   "QueryValue(MessageSpeed,4)", "QueryValue(GlyphrainSpeed,4)",
                   "QueryValue(Density,4)", "QueryValue(FontSize,4)", "QueryValue(FontBold,4)",
                   "QueryValue(Preview,4)", "QueryValue(Randomize,4)", "QueryValue(EveryMonitor,4)",
-                  "QueryValue(RainColor,4)", "QueryValue(ShowClock,4)", "QueryValue(FontName,4096)", "QueryValue(Messages,4096)", "CloseKey()"}));
+                  "QueryValue(RainColor,4)", "QueryValue(ShowClock,4)", "QueryValue(FontName,4096)",
+                  "QueryValue(Messages,4096)", "CloseKey()"}));
     EXPECT_EQ(settings.MessageSpeed, 150);
     EXPECT_EQ(settings.GlyphrainSpeed, 7);
 }

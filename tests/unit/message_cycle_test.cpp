@@ -179,8 +179,7 @@ TEST_F(MessageCycleTest, TheClockTakesTheTurnAfterTheLastMessageWithTheTimeItThe
             AdvanceMessageCycle(fake::kWindowContext);
         }
     }
-    EXPECT_EQ(fake::TextCanvas().textsDrawn,
-              (std::vector<std::string>{"M0", "M1", "09:16", "M0"}));
+    EXPECT_EQ(fake::TextCanvas().textsDrawn, (std::vector<std::string>{"M0", "M1", "09:16", "M0"}));
     EXPECT_EQ(messageCycle.messageIndex, 0);
 }
 
@@ -216,8 +215,8 @@ TEST_F(MessageCycleTest, RandomModeCountsTheClockAmongTheTurns) {
     const std::int32_t expected = mirror.Next() % 3;
     AdvanceMessageCycle(fake::kWindowContext);
     EXPECT_EQ(messageCycle.messageIndex, expected);
-    EXPECT_EQ(fake::TextCanvas().textsDrawn.back(), expected == 2 ? std::string("12:34")
-                                                                  : "M" + std::to_string(expected));
+    EXPECT_EQ(fake::TextCanvas().textsDrawn.back(),
+              expected == 2 ? std::string("12:34") : "M" + std::to_string(expected));
 }
 
 TEST_F(MessageCycleTest, RandomModeDrawsOneValueBeforeTheOverlay) {

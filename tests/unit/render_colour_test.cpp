@@ -54,11 +54,20 @@ TEST(RainColour, NamesAndHexadecimal) {
         std::int32_t colour;
     };
     const Case cases[] = {
-        {"green", true, 0x0000FF00}, {"RED", true, 0x002828FF},   {"Amber", true, 0x0000B0FF},
-        {"#FF8000", true, 0x000080FF}, {"#00ff7f", true, 0x007FFF00}, {"#000000", true, 0},
-        {"#FFF", false, 0},          {"#FF80001", false, 0},      {"#GG0000", false, 0},
-        {"FF8000", false, 0},        {"", false, 0},              {"greenish", false, 0},
-        {"gree", false, 0},          {"#", false, 0},
+        {"green", true, 0x0000FF00},
+        {"RED", true, 0x002828FF},
+        {"Amber", true, 0x0000B0FF},
+        {"#FF8000", true, 0x000080FF},
+        {"#00ff7f", true, 0x007FFF00},
+        {"#000000", true, 0},
+        {"#FFF", false, 0},
+        {"#FF80001", false, 0},
+        {"#GG0000", false, 0},
+        {"FF8000", false, 0},
+        {"", false, 0},
+        {"greenish", false, 0},
+        {"gree", false, 0},
+        {"#", false, 0},
     };
     for (const Case& c : cases) {
         std::int32_t colour = -1;
