@@ -43,7 +43,7 @@ set(GLYPHRAIN_LINUX_E2E_ENVIRONMENT
   GLYPHRAIN_WAYLAND_POINTER=$<TARGET_FILE:wayland_pointer>
   GLYPHRAIN_TERMINAL=$<TARGET_FILE:glyphrain-terminal> GLYPHRAIN_VERSION=${PROJECT_VERSION})
 foreach(suite front_door saver hosted modes message monitors wayland terminal gnome idle
-              languages)
+              languages colour_clock)
   glyphrain_python_test(linux_e2e_${suite} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/linux/e2e
     MODULES test_linux_${suite} ENVIRONMENT ${GLYPHRAIN_LINUX_E2E_ENVIRONMENT}
     PROPERTIES TIMEOUT 300)

@@ -33,6 +33,7 @@ add_executable(glyphrain_unit_tests
   tests/unit/message_cycle_test.cpp
   tests/unit/rain_column_test.cpp
   tests/unit/rain_random_test.cpp
+  tests/unit/render_colour_test.cpp
   tests/unit/render_frame_test.cpp
   tests/unit/render_sheet_test.cpp
   tests/unit/tools_artwork_test.cpp

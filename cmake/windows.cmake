@@ -167,7 +167,7 @@ set_tests_properties(Win32RegistryDoubleByte.LoadCutsOnAWholeCharacter PROPERTIE
 # End-to-end: the real glyphrain.scr started as the system starts it (dpi: at 144 dots per inch,
 # in a prefix and display of its own; languages: in a prefix per locale; monitors: on two
 # monitors side by side, in a prefix and display of their own).
-foreach(suite startup settings saver dialog message dpi languages monitors)
+foreach(suite startup settings saver dialog message dpi languages monitors colour)
   # These find the dialog by its Chinese caption and reach its controls where the original
   # (Chinese) layout has them: they run where Chinese (Simplified) is the language.
   set(locale)

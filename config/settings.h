@@ -35,6 +35,8 @@ struct Settings {
     std::int32_t Randomize;
     std::int32_t EveryMonitor;  // 0: the main monitor only
     std::int32_t GlyphSize;     // 0: the display's scale; else the cell's scale in halves
+    std::int32_t RainColor;     // the rain's hue, a COLORREF 0x00BBGGRR
+    std::int32_t ShowClock;     // 1: the time takes a turn in the message cycle
     char FontName[kFontNameCapacity] = {};
 };
 
@@ -63,12 +65,17 @@ inline constexpr NumericSetting kEveryMonitorSetting{
 // 0 (the default) follows the display's scale; 2 to 8 fix it at 1 to 4 in steps of one half.
 inline constexpr NumericSetting kGlyphSizeSetting{"GlyphSize", &Settings::GlyphSize, 0, 2, 8,
                                                   false};
+// Pure green leaves the sheet's palette as drawn.
+inline constexpr std::int32_t kGreenRain = 0x0000FF00;
+inline constexpr NumericSetting kRainColorSetting{"RainColor", &Settings::RainColor, kGreenRain,
+                                                  0,           0x00FFFFFF,           false};
+inline constexpr NumericSetting kShowClockSetting{"ShowClock", &Settings::ShowClock, 0, 0, 1, true};
 
 // Every numeric setting, in the order a load reads them.
 inline constexpr const NumericSetting* kNumericSettings[] = {
-    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,
-    &kFontSizeSetting,     &kFontBoldSetting,       &kPreviewSetting,
-    &kRandomizeSetting,    &kEveryMonitorSetting,   &kGlyphSizeSetting};
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,   &kFontSizeSetting,
+    &kFontBoldSetting,     &kPreviewSetting,        &kRandomizeSetting, &kEveryMonitorSetting,
+    &kGlyphSizeSetting,    &kRainColorSetting,      &kShowClockSetting};
 
 // True when value lies within the setting's accepted range or is its default (which may stand
 // apart from the range, as automatic glyph size does).
@@ -85,7 +92,9 @@ constexpr Settings::Settings()
       AlwaysPreview(kPreviewSetting.defaultValue),
       Randomize(kRandomizeSetting.defaultValue),
       EveryMonitor(kEveryMonitorSetting.defaultValue),
-      GlyphSize(kGlyphSizeSetting.defaultValue) {
+      GlyphSize(kGlyphSizeSetting.defaultValue),
+      RainColor(kRainColorSetting.defaultValue),
+      ShowClock(kShowClockSetting.defaultValue) {
     for (std::int32_t i = 0; kDefaultFontName[i] != '\0'; ++i) {
         FontName[i] = kDefaultFontName[i];
     }

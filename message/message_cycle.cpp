@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "message/message_canvas.h"
+#include "platform/system.h"
 #include "rain/random.h"
 #include "render/glyph_sheet.h"
 
@@ -25,7 +26,9 @@ std::int32_t RevealCount(std::int32_t messageSpeed) {
 void AdvanceMessageCycle(platform::DrawContext context) {
     const std::int32_t period = MessagePeriod(settings.MessageSpeed);
     const std::int32_t half = period / 2;
-    const std::int32_t count = std::min(messageList.count, kMessageSlots);
+    // The time, when shown, takes the turn after the last stored message.
+    const std::int32_t stored = std::clamp(messageList.count, 0, kMessageSlots);
+    const std::int32_t count = stored + (settings.ShowClock != 0 ? 1 : 0);
     if (count <= 0) {
         return;
     }
@@ -45,7 +48,11 @@ void AdvanceMessageCycle(platform::DrawContext context) {
         }
         // A slot is 64 bytes; the copy guarantees its terminator whatever was loaded into it.
         char slot[kMessageSlotSize];
-        std::memcpy(slot, messageList.texts[messageCycle.messageIndex], sizeof slot);
+        if (messageCycle.messageIndex >= stored) {
+            platform::FormatLocalTime(slot, sizeof slot);  // the time as its turn comes
+        } else {
+            std::memcpy(slot, messageList.texts[messageCycle.messageIndex], sizeof slot);
+        }
         slot[sizeof slot - 1] = '\0';
         messageCanvas.RasterizeMessage(slot, settings.FontSize);
         messageCycle.cycleCounter = 0;

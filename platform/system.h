@@ -13,6 +13,10 @@ namespace platform {
 // Milliseconds since the system started; wraps. Only its low 16 bits seed the random streams.
 std::uint32_t TickCount();
 
+// The local time of day, hours and minutes, in the user's format for times, as narrow text
+// with its NUL in capacity bytes; an empty text when it cannot be had.
+void FormatLocalTime(char* out, std::int32_t capacity);
+
 // Writes a NUL-terminated text to the debug channel exactly as given, adding nothing.
 void WriteDebugText(const char* text);
 

@@ -2,11 +2,14 @@
 #include "render/glyph_sheet.h"
 
 #include <cstddef>
+#include <cstring>
 
+#include "config/settings.h"
 #include "platform/saver_host.h"
 #include "platform/sheet.h"
 #include "rain/cell_grid.h"
 #include "render/glyph_strokes.h"
+#include "render/rain_colour.h"
 
 GlyphSheet glyphSheet;
 
@@ -99,6 +102,17 @@ platform::Palette LoadGlyphSheet(platform::Module module, platform::DrawContext 
         return platform::Palette{};
     }
     glyphSheet.cell = drawn.bytes ? cell : kSheetCell;
+
+    // Another hue is a tinted copy of the header and colour table, which the bitmap calls read
+    // together; the pixels stay in the resource.
+    std::uint8_t tinted[kInfoHeaderSize + 4 * kMaxColours];
+    if (settings.RainColor != kGreenRain) {
+        const std::size_t tableBytes = 4 * static_cast<std::size_t>(sheet.colourCount);
+        std::memcpy(tinted, sheet.header, kInfoHeaderSize + tableBytes);
+        TintColourTable(tinted + kInfoHeaderSize, sheet.colourCount, settings.RainColor);
+        sheet.header = tinted;
+        sheet.colourTable = tinted + kInfoHeaderSize;
+    }
 
     platform::PaletteColour entries[kMaxColours];
     for (std::int32_t k = 0; k < sheet.colourCount; ++k) {

@@ -3,6 +3,8 @@
   docs/terminal.png   glyphrain -terminal in xterm, on a private Xvfb
   docs/monitors.png   glyphrain on two monitors of different sizes, on a private Xvfb
   docs/wayland.png    glyphrain on headless sway, two outputs, read back with grim
+  docs/colours.png    glyphrain -root -color in four colours side by side, each on a private
+                      Xvfb
   docs/dialog-linux.png, docs/dialog-linux-ja.png
                       the GTK settings dialog in English and in Japanese, with a message stored
 
@@ -56,6 +58,26 @@ def terminal():
         xterm.wait(timeout=10)
     finally:
         display.close()
+
+
+def colours():
+    files = []
+    for colour in ("red", "amber", "#40A0FF", "pink"):
+        display = h.Display(360, 300)
+        try:
+            saver = subprocess.Popen([h.GLYPHRAIN, "-root", "-color", colour], env=display.env)
+            until_message(3)
+            name = "colour-%d.png" % len(files)
+            save_root(display, name)
+            files.append(os.path.join(DOCS, name))
+            saver.terminate()
+            saver.wait(timeout=10)
+        finally:
+            display.close()
+    subprocess.run(["convert"] + files + ["-bordercolor", "#303030", "-border", "2", "+append",
+                    os.path.join(DOCS, "colours.png")], check=True)
+    for path in files:
+        os.remove(path)
 
 
 def monitors():
@@ -150,10 +172,11 @@ def windows_dialog():
 
 if __name__ == "__main__":
     terminal()
+    colours()
     monitors()
     wayland()
     linux_dialog("dialog-linux.png", "en_US.UTF-8")
     linux_dialog("dialog-linux-ja.png", "ja_JP.UTF-8")
     windows_dialog()
-    print("Pictures in %s: terminal.png monitors.png wayland.png dialog-linux.png "
+    print("Pictures in %s: terminal.png colours.png monitors.png wayland.png dialog-linux.png "
           "dialog-linux-ja.png dialog.png" % DOCS)

@@ -90,7 +90,9 @@ Bitmap CreateDeviceBitmap(DrawContext target, const PackedBitmap& packed) {
     }
     const auto bitmap =
         static_cast<Bitmap>(static_cast<std::uintptr_t>(fake::kFirstBitmap) + sheet.bitmapsMade++);
-    sheet.bitmaps[bitmap] = fake::SheetState::BitmapSource{headerOffset, pixelOffset, packed};
+    sheet.bitmaps[bitmap] = fake::SheetState::BitmapSource{
+        headerOffset, pixelOffset, packed,
+        std::vector<std::uint8_t>(packed.colourTable, packed.colourTable + 4 * packed.colourCount)};
     sheet.liveBitmaps.insert(bitmap);
     return bitmap;
 }

@@ -27,11 +27,12 @@ struct SheetState {
     // The entries of every palette created, by handle.
     std::map<platform::Palette, std::vector<platform::PaletteColour>> palettes;
     // Byte offsets, from the resource's start, of the header and the pixels of each bitmap, and
-    // the description it was made from.
+    // the description it was made from, whose pointers are valid only during the call.
     struct BitmapSource {
         std::int64_t headerOffset;
         std::int64_t pixelOffset;
         platform::PackedBitmap packed;
+        std::vector<std::uint8_t> colourTable;  // copied: the loader's table may not outlive it
     };
     std::map<platform::Bitmap, BitmapSource> bitmaps;
     std::set<platform::DrawContext> memoryContexts;  // created and not deleted

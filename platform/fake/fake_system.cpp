@@ -1,4 +1,5 @@
 // Fake system service: scripted clock, screen, cursor, version, windows and libraries.
+#include <algorithm>
 #include <string>
 
 #include "platform/fake/fake.h"
@@ -44,6 +45,17 @@ std::int32_t NarrowCharLength(const char* text, std::int32_t available) {
         }
     }
     return length;
+}
+
+void FormatLocalTime(char* out, std::int32_t capacity) {
+    fake::Record("FormatLocalTime()");
+    if (capacity <= 0) {
+        return;
+    }
+    const std::string& time = fake::System().localTime;
+    const std::size_t length = std::min(time.size(), static_cast<std::size_t>(capacity - 1));
+    time.copy(out, length);
+    out[length] = '\0';
 }
 
 std::uint32_t TickCount() {

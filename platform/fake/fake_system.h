@@ -20,6 +20,7 @@ enum class NarrowCodePage {
 
 struct SystemState {
     std::uint32_t tickCount = 0x00010001;  // low 16 bits 1: a known seed
+    std::string localTime = "12:34";       // what FormatLocalTime gives
     platform::Size screen{1024, 768};
     platform::Point cursor{512, 384};
     bool clampCursor = true;             // limit moves to the screen, as the system does

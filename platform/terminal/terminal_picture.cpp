@@ -23,14 +23,17 @@ const char* const kAscii[kGlyphs] = {
     "f", "q", "]", "t", "j", "s", "n", "h", "T", "y", "m", "*", "Z",
 };
 
-// The palette's greens and whites: bands 0 and 1 in the plain colour, the brightest band bold.
+// Bands 0 and 1 in the plain colour, the brightest band bold, the highlight white; with 16
+// colours bands 2 and 3 take the bright form of the colour (its index + 8).
 struct BasicStyle {
-    int index;
+    bool bright;
     bool bold;
 };
 constexpr BasicStyle kBasic16[kStyles] = {
-    {2, false}, {2, false}, {10, false}, {10, true}, {15, true}};
-constexpr BasicStyle kBasic8[kStyles] = {{2, false}, {2, false}, {2, true}, {2, true}, {7, true}};
+    {false, false}, {false, false}, {true, false}, {true, true}, {true, true}};
+constexpr BasicStyle kBasic8[kStyles] = {
+    {false, false}, {false, false}, {false, true}, {false, true}, {false, true}};
+constexpr int kWhite = 7;
 
 constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
@@ -79,18 +82,36 @@ StyleColour MapStyle(ColourDepth depth, int style, Rgb bandColour) {
         out.index = Nearest256(bandColour);
         break;
     case ColourDepth::Basic16:
-        out.index = kBasic16[style].index;
-        out.bold = kBasic16[style].bold;
+    case ColourDepth::Basic8: {
+        const BasicStyle basic = depth == ColourDepth::Basic16 ? kBasic16[style] : kBasic8[style];
+        const int hue = style == kStyles - 1 ? kWhite : BasicHue(bandColour);
+        out.index = hue + (basic.bright ? 8 : 0);
+        out.bold = basic.bold;
         break;
-    case ColourDepth::Basic8:
-        out.index = kBasic8[style].index;
-        out.bold = kBasic8[style].bold;
-        break;
+    }
     case ColourDepth::Mono:
         out.bold = style >= 3;  // the brightest band and the highlight
         break;
     }
     return out;
+}
+
+int BasicHue(Rgb colour) {
+    // The colour above its grey part decides: the rain's bands are a hue over a grey, and the
+    // grey would make every band white.
+    const int low = std::min({colour.red, colour.green, colour.blue});
+    const int chroma[3] = {colour.red - low, colour.green - low, colour.blue - low};
+    const int high = std::max({chroma[0], chroma[1], chroma[2]});
+    if (high < 16) {
+        return kWhite;
+    }
+    int index = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (2 * chroma[c] >= high) {
+            index |= 1 << c;  // red 1, green 2, blue 4, as the terminal numbers them
+        }
+    }
+    return index;
 }
 
 int Nearest256(Rgb colour) {

@@ -52,6 +52,9 @@ struct StyleColour {
 // The colour of band style (0..4) whose glyphs are drawn in bandColour on the sheet.
 StyleColour MapStyle(ColourDepth depth, int style, Rgb bandColour);
 
+// The colour of the 8 basic ones (1 red .. 7 white, never black) whose hue is nearest.
+int BasicHue(Rgb colour);
+
 // The nearest colour of the 256-colour palette's 6 x 6 x 6 cube and grey ramp (16..255).
 int Nearest256(Rgb colour);
 

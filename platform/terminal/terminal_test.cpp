@@ -16,6 +16,7 @@
 #include "platform/terminal/terminal_picture.h"
 #include "platform/terminal/terminal_screen.h"
 #include "platform/terminal/terminal_tty.h"
+#include "render/rain_colour.h"
 
 namespace {
 
@@ -84,6 +85,27 @@ TEST(TerminalColours, DepthFollowsColortermAndTerminfo) {
             << (c.colorTerm != nullptr ? c.colorTerm : "unset") << " " << c.direct << " "
             << c.colours;
     }
+}
+
+TEST(TerminalColours, EveryRainColourKeepsItsHueInEightAndSixteenColours) {
+    // The sheet's band colours, dimmest to brightest, tinted as the sheet's table is.
+    const Rgb sheetBands[4] = {{31, 65, 31}, {52, 109, 52}, {80, 163, 80}, {112, 204, 109}};
+    const int hues[] = {2, 4, 1, 3, 7, 6, 5, 5};  // in the order of kRainColours
+    static_assert(sizeof hues / sizeof hues[0] == sizeof kRainColours / sizeof kRainColours[0]);
+    for (std::size_t n = 0; n < sizeof hues / sizeof hues[0]; ++n) {
+        for (int b = 0; b < 4; ++b) {
+            std::uint8_t quad[4] = {sheetBands[b].blue, sheetBands[b].green, sheetBands[b].red, 0};
+            TintColourTable(quad, 1, kRainColours[n].colour);
+            const Rgb band{quad[2], quad[1], quad[0]};
+            EXPECT_EQ(terminal::MapStyle(ColourDepth::Basic8, b, band).index, hues[n])
+                << kRainColours[n].name << " band " << b;
+            EXPECT_EQ(terminal::MapStyle(ColourDepth::Basic16, b, band).index,
+                      hues[n] + (b >= 2 ? 8 : 0))
+                << kRainColours[n].name << " band " << b;
+        }
+    }
+    EXPECT_EQ(terminal::MapStyle(ColourDepth::Basic16, 4, Rgb{255, 200, 200}).index, 15);
+    EXPECT_EQ(terminal::MapStyle(ColourDepth::Basic8, 4, Rgb{200, 200, 255}).index, 7);
 }
 
 TEST(TerminalColours, BandsMapToTheirDepth) {

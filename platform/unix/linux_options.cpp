@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/unix/translation.h"
+#include "render/rain_colour.h"
 
 namespace unixshared {
 
@@ -128,6 +129,18 @@ bool ApplyMessage(LaunchPlan& plan, const char* value, std::string* error) {
     return true;
 }
 
+bool ApplyColour(LaunchPlan& plan, const char* value, std::string* error) {
+    std::int32_t colour = 0;
+    if (!ParseRainColour(value, &colour) ||
+        !OverrideSetting(plan.overrides, kRainColorSetting, colour)) {
+        *error = Format(_("-color needs green, blue, red, amber, white, cyan, purple, pink or "
+                          "#RRGGBB, not '%s'"),
+                        value);
+        return false;
+    }
+    return true;
+}
+
 bool ApplySettings(LaunchPlan& plan, const char*, std::string*) {
     plan.mode = LaunchMode::Settings;
     return true;
@@ -179,6 +192,13 @@ constexpr OptionSpec kOptions[] = {
      N_("for this run: messages in random order")},
     {"no-random", nullptr, ApplyFlag<kRandomizeSetting, 0>,
      N_("for this run: messages in list order")},
+    {"color", "NAME|#RRGGBB", ApplyColour,
+     N_("for this run: the rain's colour, a name (green, blue, red, amber,\n"
+        "white, cyan, purple, pink) or #RRGGBB")},
+    {"clock", nullptr, ApplyFlag<kShowClockSetting, 1>,
+     N_("for this run: the time takes its turn among the messages")},
+    {"no-clock", nullptr, ApplyFlag<kShowClockSetting, 0>,
+     N_("for this run: no time among the messages")},
     {"message", "TEXT", ApplyMessage,
      N_("for this run: show TEXT instead of the stored messages (up to 16 times)")},
     {"settings", nullptr, ApplySettings, N_("open the settings dialog")},

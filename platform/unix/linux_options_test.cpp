@@ -96,6 +96,10 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{"-idle", "10", "-root"}, nullptr, "-idle cannot be combined"},
         {{"-idle", "10", "-terminal"}, nullptr, "-idle cannot be combined"},
         {{"/s", "-idle", "10"}, nullptr, "-idle cannot be combined"},
+        {{"-color"}, nullptr, "needs a value NAME|#RRGGBB"},
+        {{"-color", "teal"}, nullptr, "or #RRGGBB, not 'teal'"},
+        {{"-color", "#12345"}, nullptr, "not '#12345'"},
+        {{"-color", "#12345G"}, nullptr, "not '#12345G'"},
     };
     for (const Case& c : cases) {
         const unixshared::LaunchPlan plan = Parse(c.args, c.hostWindow);
@@ -132,6 +136,25 @@ TEST(LinuxOptions, GlyphSizeIsAutoOrAScaleFromOneToFourInHalves) {
         EXPECT_TRUE(plan.overrides.given[at]) << c.text;
         EXPECT_EQ(plan.overrides.values[at], c.halves) << c.text;
     }
+}
+
+TEST(LinuxOptions, ColourAndClockAreForThisRun) {
+    const unixshared::LaunchPlan plan = Parse({"-root", "-color", "Red", "-clock"});
+    EXPECT_EQ(plan.mode, LaunchMode::Hosted) << plan.message;
+    SettingOverrides expected;
+    ASSERT_TRUE(OverrideSetting(expected, kRainColorSetting, 0x002828FF));
+    ASSERT_TRUE(OverrideSetting(expected, kShowClockSetting, 1));
+    EXPECT_TRUE(std::equal(std::begin(plan.overrides.given), std::end(plan.overrides.given),
+                           std::begin(expected.given)));
+    EXPECT_TRUE(std::equal(std::begin(plan.overrides.values), std::end(plan.overrides.values),
+                           std::begin(expected.values)));
+    const unixshared::LaunchPlan hex = Parse({"-color", "#ff8000", "-clock", "-no-clock"});
+    EXPECT_EQ(hex.mode, LaunchMode::Windows) << hex.message;
+    SettingOverrides hexExpected;
+    ASSERT_TRUE(OverrideSetting(hexExpected, kRainColorSetting, 0x000080FF));
+    ASSERT_TRUE(OverrideSetting(hexExpected, kShowClockSetting, 0));
+    EXPECT_TRUE(std::equal(std::begin(hex.overrides.values), std::end(hex.overrides.values),
+                           std::begin(hexExpected.values)));
 }
 
 TEST(LinuxOptions, IdleTimeIsMinutesOrSecondsUpToADay) {
@@ -176,7 +199,8 @@ TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
     const std::string help = unixshared::HelpText();
     for (const char* item :
          {"-root", "-window-id ID", "-display NAME", "-x11", "-wayland", "-settings", "--help",
-          "/s", "/c", "/p N", "/a", "XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY", "settings.reg"}) {
+          "-color NAME|#RRGGBB", "-clock", "/s", "/c", "/p N", "/a", "XSCREENSAVER_WINDOW",
+          "WAYLAND_DISPLAY", "settings.reg"}) {
         EXPECT_NE(help.find(item), std::string::npos) << item;
     }
 }

@@ -11,11 +11,48 @@ namespace {
 using PwdChangePasswordFn = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
 using VerifyScreenSavePwdFn = BOOL(WINAPI*)(HWND);
 
+// GetTimeFormatW, looked up once on the saver's one thread (a plain global: no guarded static).
+using TimeFormatW = int(WINAPI*)(LCID, DWORD, const SYSTEMTIME*, LPCWSTR, LPWSTR, int);
+TimeFormatW timeFormat = nullptr;
+bool timeFormatLookedUp = false;
+
 }  // namespace
 
 namespace platform {
 
 std::uint32_t TickCount() { return GetTickCount(); }
+
+void FormatLocalTime(char* out, std::int32_t capacity) {
+    if (capacity <= 0) {
+        return;
+    }
+    out[0] = '\0';
+    // The user's time format, without seconds. Narrow text is UTF-8 on the NT family, so there
+    // the wide call's text is converted; it is looked up at run time, as the other wide calls.
+    if (win32::Wide() != nullptr) {
+        if (!timeFormatLookedUp) {
+            timeFormatLookedUp = true;
+            const FARPROC found = GetProcAddress(LoadLibraryA("KERNEL32.DLL"), "GetTimeFormatW");
+            timeFormat = reinterpret_cast<TimeFormatW>(reinterpret_cast<void (*)()>(found));
+        }
+        wchar_t wide[128];
+        const int units = timeFormat != nullptr
+                              ? timeFormat(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr,
+                                           wide, static_cast<int>(sizeof wide / sizeof wide[0]))
+                              : 0;
+        if (units > 1) {
+            const std::size_t length = static_cast<std::size_t>(units - 1);  // without the NUL
+            if (win32::NarrowFromWide(wide, length, nullptr) < static_cast<std::size_t>(capacity)) {
+                out[win32::NarrowFromWide(wide, length, out)] = '\0';
+            }
+        }
+        return;
+    }
+    // The 95/98 family: the narrow call gives the ANSI code page's text, as messages are kept.
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, nullptr, nullptr, out, capacity) == 0) {
+        out[0] = '\0';
+    }
+}
 
 void WriteDebugText(const char* text) { OutputDebugStringA(text); }
 

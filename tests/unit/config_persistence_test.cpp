@@ -64,14 +64,14 @@ TEST_F(PersistenceTest, LoadCallsInOrderOfferingFourBytesToEveryNumber) {
     Store("MessageSpeed", platform::kValueDword, {1, 0, 0, 0, 0, 0, 0, 0});
     StoreNumber("GlyphrainSpeed", 7);
     LoadSettings();
-    EXPECT_EQ(
-        fake::CallLog(),
-        (std::vector<std::string>{
-            "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,read)",
-            "QueryValue(MessageSpeed,4)", "QueryValue(GlyphrainSpeed,4)", "QueryValue(Density,4)",
-            "QueryValue(FontSize,4)", "QueryValue(FontBold,4)", "QueryValue(Preview,4)",
-            "QueryValue(Randomize,4)", "QueryValue(EveryMonitor,4)", "QueryValue(GlyphSize,4)",
-            "QueryValue(FontName,4096)", "QueryValue(Messages,4096)", "CloseKey()"}));
+    EXPECT_EQ(fake::CallLog(),
+              (std::vector<std::string>{
+                  "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,read)",
+                  "QueryValue(MessageSpeed,4)", "QueryValue(GlyphrainSpeed,4)",
+                  "QueryValue(Density,4)", "QueryValue(FontSize,4)", "QueryValue(FontBold,4)",
+                  "QueryValue(Preview,4)", "QueryValue(Randomize,4)", "QueryValue(EveryMonitor,4)",
+                  "QueryValue(GlyphSize,4)", "QueryValue(RainColor,4)", "QueryValue(ShowClock,4)",
+                  "QueryValue(FontName,4096)", "QueryValue(Messages,4096)", "CloseKey()"}));
     EXPECT_EQ(settings.MessageSpeed, 150);
     EXPECT_EQ(settings.GlyphrainSpeed, 7);
 }
@@ -107,6 +107,11 @@ TEST_F(PersistenceTest, NumericValuesTable) {
         {"FontBold", fake::NumberBytes(2), &Settings::FontBold, 1},
         {"FontBold", fake::NumberBytes(0), &Settings::FontBold, 0},
         {"FontBold", minusOne, &Settings::FontBold, 1},
+        {"RainColor", fake::NumberBytes(0x00FFFFFF), &Settings::RainColor, 0x00FFFFFF},
+        {"RainColor", fake::NumberBytes(0x000000FF), &Settings::RainColor, 0x000000FF},
+        {"RainColor", fake::NumberBytes(0x01000000), &Settings::RainColor, 0x0000FF00},
+        {"RainColor", minusOne, &Settings::RainColor, 0x0000FF00},
+        {"ShowClock", fake::NumberBytes(7), &Settings::ShowClock, 1},
         {"Preview", fake::NumberBytes(0), &Settings::AlwaysPreview, 0},
         {"Preview", fake::NumberBytes(256), &Settings::AlwaysPreview, 1},
         {"Randomize", minusOne, &Settings::Randomize, 1},

@@ -168,6 +168,57 @@ TEST_F(MessageCycleTest, OrderModeWalksTheSlotsFromZero) {
     EXPECT_EQ(fake::TextCanvas().fontsCreated.back().height, -16);  // FontSize 12 at 96 dpi
 }
 
+TEST_F(MessageCycleTest, TheClockTakesTheTurnAfterTheLastMessageWithTheTimeItThenHas) {
+    settings.MessageSpeed = 500;  // period 50
+    settings.ShowClock = 1;
+    AddMessages(2);
+    RunToFirstChange();
+    for (const char* time : {"09:15", "09:16", "09:17"}) {
+        fake::System().localTime = time;
+        for (std::int32_t i = 0; i < 50; ++i) {
+            AdvanceMessageCycle(fake::kWindowContext);
+        }
+    }
+    EXPECT_EQ(fake::TextCanvas().textsDrawn, (std::vector<std::string>{"M0", "M1", "09:16", "M0"}));
+    EXPECT_EQ(messageCycle.messageIndex, 0);
+}
+
+TEST_F(MessageCycleTest, TheClockAloneWithNoMessageStored) {
+    settings.MessageSpeed = 500;
+    settings.ShowClock = 1;
+    fake::System().localTime = "7:05 PM";
+    EXPECT_EQ(RunToFirstChange(), 25) << "its first turn comes as a first message's";
+    fake::System().localTime = "7:06 PM";
+    for (std::int32_t i = 0; i < 50; ++i) {
+        AdvanceMessageCycle(fake::kWindowContext);
+    }
+    EXPECT_EQ(fake::TextCanvas().textsDrawn, (std::vector<std::string>{"7:05 PM", "7:06 PM"}));
+    EXPECT_EQ(messageCycle.messageIndex, 0);
+    EXPECT_GT(RevealedCells(), 0);
+    // A time that fills the slot is cut inside it.
+    fake::System().localTime = std::string(400, 't');
+    for (std::int32_t i = 0; i < 50; ++i) {
+        AdvanceMessageCycle(fake::kWindowContext);
+    }
+    EXPECT_EQ(fake::TextCanvas().textsDrawn.back(), std::string(kMessageSlotSize - 1, 't'));
+}
+
+TEST_F(MessageCycleTest, RandomModeCountsTheClockAmongTheTurns) {
+    AddMessages(2);
+    settings.Randomize = 1;
+    settings.ShowClock = 1;
+    settings.MessageSpeed = 500;
+    for (std::int32_t i = 0; i < 24; ++i) {
+        AdvanceMessageCycle(fake::kWindowContext);
+    }
+    RandomStream mirror = RainRandomStream();
+    const std::int32_t expected = mirror.Next() % 3;
+    AdvanceMessageCycle(fake::kWindowContext);
+    EXPECT_EQ(messageCycle.messageIndex, expected);
+    EXPECT_EQ(fake::TextCanvas().textsDrawn.back(),
+              expected == 2 ? std::string("12:34") : "M" + std::to_string(expected));
+}
+
 TEST_F(MessageCycleTest, RandomModeDrawsOneValueBeforeTheOverlay) {
     AddMessages(5);
     settings.Randomize = 1;

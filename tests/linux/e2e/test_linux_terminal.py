@@ -279,6 +279,40 @@ class TerminalTest(unittest.TestCase):
         for pane in panes:
             pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
 
+    def test_the_rains_colour_in_the_colours_the_terminal_has(self):
+        def rgb(foreground):
+            kind, value = foreground
+            if kind == "rgb":
+                return value
+            if kind == "256" and 16 <= value < 232:
+                levels = [0, 95, 135, 175, 215, 255]
+                n = value - 16
+                return levels[n // 36], levels[n // 6 % 6], levels[n % 6]
+            grey = 8 + 10 * (value - 232)
+            return grey, grey, grey
+
+        cases = [("24-bit", {"TERM": "tmux-256color", "COLORTERM": "truecolor"}),
+                 ("256 colours", {"TERM": "tmux-256color"}),
+                 ("GNU screen's 8 colours", {"TERM": "screen"})]
+        panes = [self.open(run_script("-color red"), env=env) for _, env in cases]
+        for pane, (name, env) in zip(panes, cases):
+            with self.subTest(name):
+                lit = self.rain(pane, KATAKANA | DIGITS)
+                colours = {fg for fg, _ in lit.values()}
+                if env["TERM"] == "screen":
+                    self.assertLessEqual(colours, {("basic", 1), ("basic", 7)})
+                    self.assertIn(("basic", 1), colours)
+                    continue
+                for colour in colours:
+                    red, green, blue = rgb(colour)
+                    self.assertGreater(red, max(green, blue), colour)
+                self.assertTrue(any(rgb(c)[0] > max(rgb(c)[1:]) + 60 for c in colours),
+                                "no band is clearly red")
+        for pane in panes:
+            pane.tmux("send-keys", "-t", "main", "q")
+        for pane in panes:
+            pane.wait_for(lambda: "EXIT=0" in pane.text(), what="the exit code")
+
     def test_every_ending_gives_the_terminal_back(self):
         endings = ["key", "ctrl-c", signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
         for ending in endings:
