@@ -221,7 +221,8 @@ Picture Glow(Picture& core) {
     }
     for (std::size_t i = 0; i < pixels; ++i) {
         double& value = out.v[i];
-        value = brightest > 1 ? std::min(1.0, value) : value / brightest;
+        // A picture with nothing drawn (a glyph whose strokes miss it) stays black.
+        value = brightest > 1 ? std::min(1.0, value) : brightest > 0 ? value / brightest : 0;
     }
     return out;
 }
