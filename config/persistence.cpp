@@ -25,12 +25,24 @@ constexpr const NumericSetting* kSaveOrder[] = {
     &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting, &kFontSizeSetting,
     &kPreviewSetting,      &kRandomizeSetting,      &kFontBoldSetting};
 
+// What a load takes: numbers only from DWORD values, texts only from text values (one text or
+// several). A value of any other type counts as missing, so that text is never taken for a
+// number nor a number for text.
+bool IsNumberType(std::uint32_t type) { return type == platform::kValueDword; }
+
+bool IsTextType(std::uint32_t type) {
+    return type == platform::kValueString || type == platform::kValueExpandString ||
+           type == platform::kValueMultiString;
+}
+
 // Offers exactly 4 bytes. Data of 1 to 3 bytes fills the low-order bytes and the rest stay zero,
 // as for an unsigned number of that width; data of no bytes holds no number at all.
 bool ReadNumber(platform::RegistryKey key, const char* name, std::int32_t* v) {
     std::uint8_t bytes[4] = {};
     std::uint32_t size = sizeof bytes;
-    if (platform::QueryValue(key, name, bytes, &size) != platform::kRegistrySuccess || size == 0) {
+    std::uint32_t type = 0;
+    if (platform::QueryValue(key, name, &type, bytes, &size) != platform::kRegistrySuccess ||
+        size == 0 || !IsNumberType(type)) {
         return false;
     }
     *v = static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
@@ -60,12 +72,17 @@ struct TextData {
 };
 
 // Reads a text value, offering the caller's buffer first and, when the value is larger, a
-// buffer of the size reported. False when it cannot be read (or no buffer of its size can be
-// had), with nothing taken from it.
+// buffer of the size reported. False when it cannot be read, is no text (a value may change
+// type between two reads), or no buffer of its size can be had, with nothing taken from it.
 bool ReadText(platform::RegistryKey key, const char* name, std::uint8_t (&buffer)[kTextBufferSize],
               TextData* out) {
     std::uint32_t size = kTextBufferSize;
-    std::int32_t status = platform::QueryValue(key, name, buffer, &size);
+    std::uint32_t type = 0;
+    std::int32_t status = platform::QueryValue(key, name, &type, buffer, &size);
+    if ((status != platform::kRegistrySuccess && status != platform::kRegistryMoreData) ||
+        !IsTextType(type)) {
+        return false;
+    }
     if (status == platform::kRegistrySuccess) {
         out->bytes = buffer;
         out->size = size < kTextBufferSize ? size : kTextBufferSize;
@@ -77,8 +94,8 @@ bool ReadText(platform::RegistryKey key, const char* name, std::uint8_t (&buffer
         if (out->large == nullptr) {
             return false;
         }
-        status = platform::QueryValue(key, name, out->large.get(), &size);
-        if (status == platform::kRegistrySuccess) {
+        status = platform::QueryValue(key, name, &type, out->large.get(), &size);
+        if (status == platform::kRegistrySuccess && IsTextType(type)) {
             out->bytes = out->large.get();
             out->size = size < offered ? size : offered;
             return true;

@@ -28,12 +28,13 @@ constexpr std::uint32_t kValueMultiString = 7;   // REG_MULTI_SZ
 // read (0x20019) or write (0x20006) rights. Returns the status; *key is set on success only.
 std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key);
 
-// Reads a value without asking for its type. *size is the buffer size on entry and the data
-// size on return. Data larger than the buffer gives kRegistryMoreData with the size it needs and
+// Reads a value. *type, where type is not null, is set to the value's type whenever the value
+// is there (success and kRegistryMoreData). *size is the buffer size on entry and the data size
+// on return. Data larger than the buffer gives kRegistryMoreData with the size it needs and
 // leaves it untouched; no buffer asks for the size only. Text values come as narrow text, their
 // sizes in its bytes, whatever form the system keeps them in.
-std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
-                        std::uint32_t* size);
+std::int32_t QueryValue(RegistryKey key, const char* name, std::uint32_t* type,
+                        std::uint8_t* buffer, std::uint32_t* size);
 
 // Writes a value of the given type, text values from narrow text. Returns the status.
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,

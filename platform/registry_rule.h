@@ -27,11 +27,16 @@ constexpr bool IsStringType(std::uint32_t type) {
 }
 
 // A narrow query of `length` stored bytes of the given type into buffer (*size bytes), as the
-// registry answers it: data larger than the buffer gives "more data" with the size needed and
-// leaves the buffer alone; string data without a final NUL gets one behind it when the buffer
-// has room, which the size leaves out; a missing buffer asks for the size only.
+// registry answers it: the type told wherever it is asked for; data larger than the buffer
+// gives "more data" with the size needed and leaves the buffer alone; string data without a
+// final NUL gets one behind it when the buffer has room, which the size leaves out; a missing
+// buffer asks for the size only.
 inline std::int32_t AnswerQuery(std::uint32_t type, const std::uint8_t* data, std::uint32_t length,
-                                std::uint8_t* buffer, std::uint32_t* size) {
+                                std::uint32_t* typeOut, std::uint8_t* buffer,
+                                std::uint32_t* size) {
+    if (typeOut != nullptr) {
+        *typeOut = type;
+    }
     if (buffer != nullptr && length > 0) {
         if (length > *size) {
             *size = length;

@@ -68,8 +68,8 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
     return kRegistrySuccess;
 }
 
-std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
-                        std::uint32_t* size) {
+std::int32_t QueryValue(RegistryKey key, const char* name, std::uint32_t* type,
+                        std::uint8_t* buffer, std::uint32_t* size) {
     fake::Record(
         [&] { return std::string("QueryValue(") + name + "," + std::to_string(*size) + ")"; });
     decltype(fake::handles)::Slot* open = nullptr;
@@ -89,7 +89,8 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
     }
     const fake::RegistryValue& value = found->second;
     return registryrule::AnswerQuery(value.type, value.data.data(),
-                                     static_cast<std::uint32_t>(value.data.size()), buffer, size);
+                                     static_cast<std::uint32_t>(value.data.size()), type, buffer,
+                                     size);
 }
 
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,

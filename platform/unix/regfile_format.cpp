@@ -743,16 +743,18 @@ void Set(Document& document, const std::string& keyPath, Value value) {
     section.items.insert(at, std::move(item));
 }
 
-std::int32_t AnswerNarrowQuery(const Value& value, std::uint8_t* buffer, std::uint32_t* size) {
+std::int32_t AnswerNarrowQuery(const Value& value, std::uint32_t* type, std::uint8_t* buffer,
+                               std::uint32_t* size) {
     if (!registryrule::IsStringType(value.type)) {
         return registryrule::AnswerQuery(value.type, value.data.data(),
-                                         static_cast<std::uint32_t>(value.data.size()), buffer,
-                                         size);
+                                         static_cast<std::uint32_t>(value.data.size()), type,
+                                         buffer, size);
     }
     const std::string narrow = Utf16ToUtf8(value.data.data(), value.data.size());
     return registryrule::AnswerQuery(value.type,
                                      reinterpret_cast<const std::uint8_t*>(narrow.data()),
-                                     static_cast<std::uint32_t>(narrow.size()), buffer, size);
+                                     static_cast<std::uint32_t>(narrow.size()), type, buffer,
+                                     size);
 }
 
 std::vector<std::uint8_t> StoredFromNarrow(std::uint32_t type, const std::uint8_t* data,

@@ -67,7 +67,8 @@ void Set(Document& document, const std::string& keyPath, Value value);
 // Answers a narrow (ANSI-call) query of a value into buffer of *size bytes: string types
 // converted to the narrow code page (UTF-8 here), then the rule every registry stand-in
 // answers by (platform/registry_rule.h).
-std::int32_t AnswerNarrowQuery(const Value& value, std::uint8_t* buffer, std::uint32_t* size);
+std::int32_t AnswerNarrowQuery(const Value& value, std::uint32_t* type, std::uint8_t* buffer,
+                               std::uint32_t* size);
 
 // The stored form of data written by a narrow call: narrow text (UTF-8, or Windows-1252 where
 // it is no UTF-8) to UTF-16LE for string types; other types unchanged.

@@ -419,8 +419,8 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
     return kRegistrySuccess;
 }
 
-std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
-                        std::uint32_t* size) {
+std::int32_t QueryValue(RegistryKey key, const char* name, std::uint32_t* type,
+                        std::uint8_t* buffer, std::uint32_t* size) {
     decltype(keys)::Slot* open = nullptr;
     if (const std::int32_t status = keys.ForQuery(key, &open); status != kRegistrySuccess) {
         return status;
@@ -430,7 +430,7 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
     if (value == nullptr) {
         return kRegistryNotFound;
     }
-    return regfile::AnswerNarrowQuery(*value, buffer, size);
+    return regfile::AnswerNarrowQuery(*value, type, buffer, size);
 }
 
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,

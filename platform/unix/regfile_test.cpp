@@ -232,6 +232,23 @@ TEST_F(SettingsFileTest, RegistryEditorExportLoadsAndSavingKeepsEverythingElse) 
     EXPECT_EQ(messageList.count, 2);
 }
 
+// A value of the wrong type, as a hand edit may leave it, counts as missing.
+TEST_F(SettingsFileTest, AValueOfTheWrongTypeCountsAsMissing) {
+    Write(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"
+        "\"Messages\"=dword:41424344\n"
+        "\"FontBold\"=\"0\"\n"
+        "\"Density\"=hex:14,00,00,00\n"
+        "\"FontName\"=dword:6c616972\n");
+    settings.FontBold = 0;
+    LoadSettings();
+    EXPECT_EQ(messageList.count, 0);
+    EXPECT_EQ(settings.FontBold, 0);
+    EXPECT_EQ(settings.Density, 32);
+    EXPECT_STREQ(settings.FontName, "MS Sans Serif");
+}
+
 TEST_F(SettingsFileTest, Regedit4FileInTheAnsiCodePage) {
     Write(
         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"
@@ -623,20 +640,20 @@ TEST_F(SettingsFileTest, QueriesAnswerAsTheRegistry) {
               platform::kRegistrySuccess);
     std::uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
     std::uint32_t size = 4;
-    EXPECT_EQ(platform::QueryValue(key, "Eight", buffer, &size), platform::kRegistryMoreData);
+    EXPECT_EQ(platform::QueryValue(key, "Eight", nullptr, buffer, &size), platform::kRegistryMoreData);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(buffer[0], 0xAA);  // untouched
     size = 8;
-    EXPECT_EQ(platform::QueryValue(key, "text", buffer, &size), platform::kRegistrySuccess);
+    EXPECT_EQ(platform::QueryValue(key, "text", nullptr, buffer, &size), platform::kRegistrySuccess);
     EXPECT_EQ(size, 4u);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "abc");
     size = 8;
     std::memset(buffer, 0xAA, sizeof buffer);
-    EXPECT_EQ(platform::QueryValue(key, "NoNul", buffer, &size), platform::kRegistrySuccess);
+    EXPECT_EQ(platform::QueryValue(key, "NoNul", nullptr, buffer, &size), platform::kRegistrySuccess);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(buffer[2], 0);  // a NUL behind it, which the size leaves out
     size = 8;
-    EXPECT_EQ(platform::QueryValue(key, "Gone", buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(platform::QueryValue(key, "Gone", nullptr, buffer, &size), platform::kRegistryNotFound);
     EXPECT_EQ(platform::SetValue(key, "Text", platform::kValueString,
                                  reinterpret_cast<const std::uint8_t*>("x"), 2),
               platform::kRegistryAccessDenied);

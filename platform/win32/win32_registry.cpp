@@ -21,7 +21,7 @@ constexpr int kReadTries = 4;
 // The wide query of a string value, whose size in UTF-16 bytes is known, answered as the
 // narrow call answers it, over the value's UTF-8 form.
 LONG QueryText(const win32::WideCalls& wide, HKEY key, const wchar_t* name, DWORD bytes,
-               std::uint8_t* buffer, std::uint32_t* size) {
+               std::uint32_t* typeOut, std::uint8_t* buffer, std::uint32_t* size) {
     for (int tries = 0; tries < kReadTries; ++tries) {
         const DWORD units = bytes / sizeof(wchar_t) + 1;
         std::unique_ptr<wchar_t[]> data(new (std::nothrow) wchar_t[units]);
@@ -40,8 +40,9 @@ LONG QueryText(const win32::WideCalls& wide, HKEY key, const wchar_t* name, DWOR
             return status;
         }
         if (!registryrule::IsStringType(type)) {  // changed meanwhile: its bytes as they are
-            return registryrule::AnswerQuery(
-                type, reinterpret_cast<const std::uint8_t*>(data.get()), got, buffer, size);
+            return registryrule::AnswerQuery(type,
+                                             reinterpret_cast<const std::uint8_t*>(data.get()),
+                                             got, typeOut, buffer, size);
         }
         // An odd last byte holds no whole unit, and the narrow call drops it too.
         const win32::NarrowText text(data.get(), got / sizeof(wchar_t));
@@ -49,13 +50,14 @@ LONG QueryText(const win32::WideCalls& wide, HKEY key, const wchar_t* name, DWOR
             return ERROR_NOT_ENOUGH_MEMORY;
         }
         return registryrule::AnswerQuery(type, reinterpret_cast<const std::uint8_t*>(text.Bytes()),
-                                         static_cast<std::uint32_t>(text.Length()), buffer, size);
+                                         static_cast<std::uint32_t>(text.Length()), typeOut,
+                                         buffer, size);
     }
     return ERROR_MORE_DATA;
 }
 
-LONG QueryWide(const win32::WideCalls& wide, HKEY key, const char* name, std::uint8_t* buffer,
-               std::uint32_t* size) {
+LONG QueryWide(const win32::WideCalls& wide, HKEY key, const char* name, std::uint32_t* typeOut,
+               std::uint8_t* buffer, std::uint32_t* size) {
     const win32::WideText wideName(name);
     if (!wideName.Made()) {
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -67,11 +69,14 @@ LONG QueryWide(const win32::WideCalls& wide, HKEY key, const char* name, std::ui
         return status;
     }
     if (registryrule::IsStringType(type)) {
-        return QueryText(wide, key, wideName.Units(), bytes, buffer, size);
+        return QueryText(wide, key, wideName.Units(), bytes, typeOut, buffer, size);
     }
     bytes = *size;
-    status = wide.queryValue(key, wideName.Units(), nullptr, nullptr, buffer, &bytes);
+    status = wide.queryValue(key, wideName.Units(), nullptr, &type, buffer, &bytes);
     *size = bytes;
+    if (typeOut != nullptr && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA)) {
+        *typeOut = type;
+    }
     return status;
 }
 
@@ -102,15 +107,19 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
     return status;
 }
 
-std::int32_t QueryValue(RegistryKey key, const char* name, std::uint8_t* buffer,
-                        std::uint32_t* size) {
+std::int32_t QueryValue(RegistryKey key, const char* name, std::uint32_t* type,
+                        std::uint8_t* buffer, std::uint32_t* size) {
     if (const win32::WideCalls* wide = win32::Wide()) {
-        return QueryWide(*wide, win32::To<HKEY>(key), name, buffer, size);
+        return QueryWide(*wide, win32::To<HKEY>(key), name, type, buffer, size);
     }
+    DWORD stored = 0;
     DWORD bytes = *size;
     const LONG status =
-        RegQueryValueExA(win32::To<HKEY>(key), name, nullptr, nullptr, buffer, &bytes);
+        RegQueryValueExA(win32::To<HKEY>(key), name, nullptr, &stored, buffer, &bytes);
     *size = bytes;
+    if (type != nullptr && (status == ERROR_SUCCESS || status == ERROR_MORE_DATA)) {
+        *type = stored;
+    }
     return status;
 }
 

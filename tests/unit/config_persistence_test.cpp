@@ -143,14 +143,61 @@ TEST_F(PersistenceTest, NumericValuesTable) {
     }
 }
 
-TEST_F(PersistenceTest, StoredTypeIsNotExamined) {
-    Store("Density", platform::kValueString, {20, 0, 0, 0});
-    Store("FontName", platform::kValueDword, Raw("Arial"));
+// A number is taken only from a DWORD value and a text only from a text value; a value of any
+// other type counts as missing, whatever its bytes would read as.
+TEST_F(PersistenceTest, AValueOfTheWrongTypeCountsAsMissing) {
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        Bytes data;
+    };
+    constexpr std::uint32_t kNone = 0;
+    constexpr std::uint32_t kBigEndianDword = 5;
+    constexpr std::uint32_t kQword = 11;
+    const Case cases[] = {
+        {"FontBold", platform::kValueString, fake::TextBytes("0")},
+        {"Randomize", platform::kValueMultiString, Raw(std::string("1\0\0", 3))},
+        {"Density", platform::kValueString, {20, 0, 0, 0}},
+        {"Density", platform::kValueBinary, {20, 0, 0, 0}},
+        {"Density", kBigEndianDword, {0, 0, 0, 20}},
+        {"MessageSpeed", kQword, {100, 0, 0, 0}},
+        {"GlyphSize", kNone, {4, 0, 0, 0}},
+        {"Messages", platform::kValueDword, fake::NumberBytes(0x41424344)},  // "DCBA"
+        {"Messages", platform::kValueBinary, fake::TextBytes("binary")},
+        {"Messages", platform::kValueBinary, Raw(std::string(5000, 'x'))},  // read twice
+        {"FontName", platform::kValueDword, Raw("Aria")},
+        {"FontName", kNone, fake::TextBytes("Arial")},
+    };
+    for (const Case& c : cases) {
+        fake::Reset();
+        ResetSettings();
+        settings.FontBold = 0;  // so that a text "0" taken for a number shows
+        Store(c.name, c.type, c.data);
+        LoadSettings();
+        for (const NumericSetting* setting : kNumericSettings) {
+            EXPECT_EQ(settings.*setting->field,
+                      setting == &kFontBoldSetting ? 0 : setting->defaultValue)
+                << setting->valueName << " from " << c.name << " of type " << c.type;
+        }
+        EXPECT_STREQ(settings.FontName, kDefaultFontName) << c.name << " of type " << c.type;
+        EXPECT_EQ(messageList.count, 0) << c.name << " of type " << c.type;
+    }
+}
+
+// Every text type holds text: one text, one to be expanded (taken as written), or several.
+TEST_F(PersistenceTest, TextsAreTakenFromEveryTextType) {
+    Store("FontName", platform::kValueExpandString, fake::TextBytes("Arial"));
     Store("Messages", platform::kValueString, fake::TextBytes("one message"));
     LoadSettings();
-    EXPECT_EQ(settings.Density, 20);
     EXPECT_STREQ(settings.FontName, "Arial");
     EXPECT_EQ(Messages(), std::vector<std::string>{"one message"});
+    fake::Reset();
+    ResetSettings();
+    Store("FontName", platform::kValueMultiString, Raw(std::string("Tahoma\0Arial\0\0", 14)));
+    Store("Messages", platform::kValueExpandString, fake::TextBytes("%PATH%"));
+    LoadSettings();
+    EXPECT_STREQ(settings.FontName, "Tahoma");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"%PATH%"});
 }
 
 TEST_F(PersistenceTest, FontNameTable) {
@@ -480,20 +527,26 @@ TEST(FakeRegistry, AnswersAsTheRealOne) {
 
     std::uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
     std::uint32_t size = 4;
-    EXPECT_EQ(platform::QueryValue(key, "EIGHT", buffer, &size), platform::kRegistryMoreData);
+    std::uint32_t type = 0;
+    // The type is told with "more data" too.
+    EXPECT_EQ(platform::QueryValue(key, "EIGHT", &type, buffer, &size),
+              platform::kRegistryMoreData);
     EXPECT_EQ(size, 8u);
+    EXPECT_EQ(type, platform::kValueDword);
     EXPECT_EQ(buffer[0], 0xAA);
     size = 8;
-    EXPECT_EQ(platform::QueryValue(key, "Sz", buffer, &size), 0);  // unterminated: a NUL behind
+    // Unterminated: a NUL behind.
+    EXPECT_EQ(platform::QueryValue(key, "Sz", &type, buffer, &size), 0);
     EXPECT_EQ(size, 3u);
+    EXPECT_EQ(type, platform::kValueString);
     EXPECT_EQ(Bytes(buffer, buffer + 5), (Bytes{'a', 'b', 'c', 0, 0xAA}));
     size = 5;
-    EXPECT_EQ(platform::QueryValue(key, "none", buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(platform::QueryValue(key, "none", nullptr, buffer, &size), platform::kRegistryNotFound);
     EXPECT_EQ(size, 5u);
     // Scripted to succeed, a query still answers with the data and its size.
     fake::Registry().queryFailures["Sz"] = platform::kRegistrySuccess;
     size = 8;
-    EXPECT_EQ(platform::QueryValue(key, "Sz", buffer, &size), 0);
+    EXPECT_EQ(platform::QueryValue(key, "Sz", nullptr, buffer, &size), 0);
     EXPECT_EQ(size, 3u);
     platform::CloseKey(key);
     EXPECT_EQ(fake::Registry().openKeys, 0);

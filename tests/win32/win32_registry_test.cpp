@@ -93,26 +93,29 @@ TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
             Bytes model(8200, 0xAA);
             std::uint32_t realSize = offered;
             std::uint32_t modelSize = offered;
+            std::uint32_t realType = 0xAAAA;
+            std::uint32_t modelType = 0xAAAA;
             const std::int32_t realStatus =
-                platform::QueryValue(key, v.name, real.data(), &realSize);
+                platform::QueryValue(key, v.name, &realType, real.data(), &realSize);
             const std::int32_t modelStatus = registryrule::AnswerQuery(
-                v.type, v.data.data(), static_cast<std::uint32_t>(v.data.size()), model.data(),
-                &modelSize);
+                v.type, v.data.data(), static_cast<std::uint32_t>(v.data.size()), &modelType,
+                model.data(), &modelSize);
             EXPECT_EQ(modelStatus, realStatus) << v.name << " offered " << offered;
             EXPECT_EQ(modelSize, realSize) << v.name << " offered " << offered;
+            EXPECT_EQ(modelType, realType) << v.name << " offered " << offered;
             EXPECT_TRUE(model == real) << v.name << " offered " << offered;
         }
         std::uint32_t size = 0;
-        EXPECT_EQ(platform::QueryValue(key, v.name, nullptr, &size), 0) << v.name;
+        EXPECT_EQ(platform::QueryValue(key, v.name, nullptr, nullptr, &size), 0) << v.name;
         EXPECT_EQ(size, v.data.size()) << v.name << ": size asked without a buffer";
     }
     std::uint8_t buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
     std::uint32_t size = 4;
-    EXPECT_EQ(platform::QueryValue(key, "missing", buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(platform::QueryValue(key, "missing", nullptr, buffer, &size), platform::kRegistryNotFound);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(buffer[0], 0xAA);
     // Names compare without regard to case, as the stand-ins' do.
-    EXPECT_EQ(platform::QueryValue(key, "DWORD", buffer, &size), 0);
+    EXPECT_EQ(platform::QueryValue(key, "DWORD", nullptr, buffer, &size), 0);
     EXPECT_EQ(platform::SetValue(key, "dword", REG_DWORD, buffer, 4),
               platform::kRegistryAccessDenied);
     platform::CloseKey(key);
@@ -122,7 +125,7 @@ TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
     table.Close(*table.Find(stale));
     registryrule::KeyTable<int>::Slot* slot = nullptr;
     size = 4;
-    EXPECT_EQ(table.ForQuery(stale, &slot), platform::QueryValue(key, "dword", buffer, &size));
+    EXPECT_EQ(table.ForQuery(stale, &slot), platform::QueryValue(key, "dword", nullptr, buffer, &size));
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kScratchPath), ERROR_SUCCESS);
 }
 
@@ -278,16 +281,16 @@ TEST(Win32Registry, TextsOfAnyScriptAreReadAndWrittenAsUtf16WithUtf8Sizes) {
     platform::RegistryKey key{};
     ASSERT_EQ(platform::OpenUserKey(kSettingsPath, platform::KeyAccess::Read, &key), 0);
     std::uint32_t size = 0;
-    EXPECT_EQ(platform::QueryValue(key, "Messages", nullptr, &size), 0);
+    EXPECT_EQ(platform::QueryValue(key, "Messages", nullptr, nullptr, &size), 0);
     EXPECT_EQ(size, utf8.size()) << "the size in UTF-8 bytes";
     Bytes buffer(utf8.size() + 8, 0xAA);
     size = static_cast<std::uint32_t>(utf8.size() - 1);
-    EXPECT_EQ(platform::QueryValue(key, "Messages", buffer.data(), &size),
+    EXPECT_EQ(platform::QueryValue(key, "Messages", nullptr, buffer.data(), &size),
               platform::kRegistryMoreData);
     EXPECT_EQ(size, utf8.size());
     EXPECT_EQ(buffer[0], 0xAA) << "a buffer too small is left alone";
     size = static_cast<std::uint32_t>(buffer.size());
-    ASSERT_EQ(platform::QueryValue(key, "Messages", buffer.data(), &size), 0);
+    ASSERT_EQ(platform::QueryValue(key, "Messages", nullptr, buffer.data(), &size), 0);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + size), utf8);
     platform::CloseKey(key);
 
@@ -326,6 +329,37 @@ TEST(Win32Registry, AValueOfAnySizeGivesItsFirstSixteenTexts) {
     }
     EXPECT_EQ(std::string(messageList.texts[1]), "10" + zhe);
     EXPECT_EQ(std::string(messageList.texts[15]), "24" + zhe);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+}
+
+// Values of the wrong type, as a registry editor or another program may leave them, count as
+// missing: a DWORD "Messages" is no text "DCBA", a text "0" no bold flag.
+TEST(Win32Registry, AValueOfTheWrongTypeCountsAsMissing) {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsPath, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD letters = 0x41424344;
+    const BYTE twenty[4] = {20, 0, 0, 0};
+    EXPECT_EQ(RegSetValueExA(key, "Messages", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&letters), 4),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Density", 0, REG_BINARY, twenty, 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "FontName", 0, REG_BINARY,
+                             reinterpret_cast<const BYTE*>("Arial"), 6),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    StoreWide(L"FontBold", REG_SZ, std::wstring(L"0\0", 2));
+    StoreWide(L"FontSize", REG_MULTI_SZ, std::wstring(L"\x0014\0\0", 3));
+    ResetSettings();
+    settings.FontBold = 0;
+    LoadSettings();
+    EXPECT_EQ(messageList.count, 0);
+    EXPECT_EQ(settings.Density, 32);
+    EXPECT_STREQ(settings.FontName, "MS Sans Serif");
+    EXPECT_EQ(settings.FontBold, 0);
+    EXPECT_EQ(settings.FontSize, 12);
     RegDeleteKeyA(HKEY_CURRENT_USER, kSettingsPath);
 }
 
