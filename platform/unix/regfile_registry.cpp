@@ -2,9 +2,12 @@
 // file (platform/unix/regfile_format.h). Every open reads the file; closing a key that was
 // written replaces the file atomically. Only a regular file is read, without ever waiting on
 // it; a file that is there but cannot be read is never replaced; one read only in part is kept
-// aside, whole, under another name. A symbolic link stays: the save writes where it leads. A
-// save that fails says why on standard error; one that was killed leaves a temporary file,
-// which the next save removes.
+// aside, whole, under another name. The file is found as platform/unix/regfile_place.h finds
+// it: a symbolic link stays and the save writes where it leads, but only a link the writer can
+// trust is followed, and nothing in /proc is written. In another user's folder (root with that
+// user's configuration) the new file keeps the old one's owner, group and mode. A save that
+// fails says why on standard error; one that was killed leaves a temporary file, which the next
+// save removes.
 #include "platform/unix/regfile_registry.h"
 
 #include <dirent.h>
@@ -13,18 +16,19 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/registry.h"
 #include "platform/registry_rule.h"
 #include "platform/unix/regfile_format.h"
+#include "platform/unix/regfile_place.h"
 #include "platform/unix/translation.h"
 
 namespace {
@@ -42,74 +46,80 @@ struct OpenKey {
     std::string path;  // hive included
     regfile::Document document;
     FileState file = FileState::Absent;
-    int refusal = 0;  // the errno behind Refused; 0 for a file that is no regular file
+    regfile::Problem refusal;  // why, for Refused
     bool changed = false;
 };
 
 registryrule::KeyTable<OpenKey> keys;
 bool saveFailed = false;
 
-std::string Directory(const std::string& file) {
-    const std::size_t slash = file.rfind('/');
-    return slash == 0 ? std::string("/") : file.substr(0, slash);
-}
-
-std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
-
-std::string Reason(int error) {
-    return error != 0 ? std::strerror(error) : _("not a regular file");
+regfile::Problem ErrorProblem(int error) {
+    regfile::Problem problem;
+    problem.refusal = regfile::Refusal::Error;
+    problem.error = error;
+    return problem;
 }
 
 // What could not be done: a source text to translate, with the path and the reason in it;
 // translated here, after the caller's errno was taken.
-void SayFailure(const char* doing, const std::string& path, int error) {
-    const std::string reason = Reason(error);
+void SayFailure(const char* doing, const std::string& path, const regfile::Problem& problem) {
+    const std::string reason = regfile::Reason(problem);
     std::fprintf(stderr, "glyphrain: %s\n",
                  unixshared::Format(_(doing), path.c_str(), reason.c_str()).c_str());
     saveFailed = true;
 }
 
-// Creates the directory and the missing ones above it, private to the user; errno on failure.
-bool MakeDirectories(const std::string& path) {
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        errno = ENOTDIR;
-        return S_ISDIR(info.st_mode);
-    }
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash))) {
-        return false;
-    }
-    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+void SayFailure(const char* doing, const std::string& path, int error) {
+    SayFailure(doing, path, ErrorProblem(error));
+}
+
+// In another user's folder a file is used only when it has no other name: a hard link is a link
+// too, and one to a file elsewhere must not be read or lent its owner.
+bool LinkedElsewhere(const regfile::Place& place, const struct stat& info) {
+    return place.foreign && info.st_nlink > 1;
+}
+
+regfile::Problem UntrustedLink(const regfile::Place& place) {
+    regfile::Problem problem;
+    problem.refusal = regfile::Refusal::UntrustedLink;
+    problem.path = place.path;
+    return problem;
 }
 
 // Reads the file when it is a regular one. The type is asked before opening, so that no FIFO or
 // device is ever opened, and again of what was opened (without waiting, should it have been
 // swapped for a FIFO meanwhile). A file larger than the format's limit is read only up to just
 // beyond it, which the parser refuses.
-FileState ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes, int* refusal) {
+FileState ReadFile(const regfile::Place& place, std::vector<std::uint8_t>* bytes,
+                   regfile::Problem* refusal) {
     bytes->clear();
-    *refusal = 0;
+    *refusal = regfile::Problem{};
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        *refusal = errno;
+    if (fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        *refusal = ErrorProblem(errno);
         return errno == ENOENT ? FileState::Absent : FileState::Refused;
     }
     if (!S_ISREG(info.st_mode)) {
-        *refusal = S_ISDIR(info.st_mode) ? EISDIR : 0;
+        if (S_ISDIR(info.st_mode)) {
+            *refusal = ErrorProblem(EISDIR);
+        } else {
+            refusal->refusal = regfile::Refusal::NotRegular;
+        }
         return FileState::Refused;
     }
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (LinkedElsewhere(place, info)) {
+        *refusal = UntrustedLink(place);
+        return FileState::Refused;
+    }
+    const int fd = openat(place.folder, place.name.c_str(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
-        *refusal = errno;
+        *refusal = ErrorProblem(errno);
         return errno == ENOENT ? FileState::Absent : FileState::Refused;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
+        refusal->refusal = regfile::Refusal::NotRegular;
         return FileState::Refused;
     }
     std::uint8_t chunk[16384];
@@ -119,7 +129,7 @@ FileState ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes, in
             continue;
         }
         if (n < 0) {
-            *refusal = errno;
+            *refusal = ErrorProblem(errno);
             close(fd);
             bytes->clear();
             return FileState::Refused;
@@ -155,6 +165,7 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 // process id tells whose it is once the writer is gone, and the writer holds a lock on it while
 // it writes, so that no other save takes a file still being written for a stale one.
 constexpr char kSavingMark[] = ".saving-";
+constexpr int kTemporaryTries = 100;
 
 // True when name is one of our temporary files for the file base, left by a process that no
 // longer runs.
@@ -177,15 +188,17 @@ bool IsStaleTemporary(const std::string& base, const char* name) {
 
 // Removes the temporary files of saves that were killed before they could finish: only our own
 // names, only regular files of this user, and only where their writer is gone and holds no lock.
-void RemoveStaleTemporaries(const std::string& target) {
-    const std::string folder = Directory(target);
-    const std::string base = BaseName(target);
-    DIR* dir = opendir(folder.c_str());
+void RemoveStaleTemporaries(const regfile::Place& place) {
+    const int listing = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
     if (dir == nullptr) {
+        if (listing >= 0) {
+            close(listing);
+        }
         return;
     }
     while (const dirent* entry = readdir(dir)) {
-        if (!IsStaleTemporary(base, entry->d_name)) {
+        if (!IsStaleTemporary(place.name, entry->d_name)) {
             continue;
         }
         const int fd = openat(dirfd(dir), entry->d_name,
@@ -203,12 +216,49 @@ void RemoveStaleTemporaries(const std::string& target) {
     closedir(dir);
 }
 
-// Writes bytes to a new temporary file beside path, flushed to disk; its name on success. On
-// failure nothing is left behind and errno says why.
-bool WriteTemporary(const std::string& path, const std::vector<std::uint8_t>& bytes, mode_t mode,
-                    std::string* temporary) {
-    *temporary = path + kSavingMark + std::to_string(getpid()) + "-XXXXXX";
-    const int fd = mkostemp(temporary->data(), O_CLOEXEC);
+// Six letters or digits, for a name nobody guesses.
+std::string RandomSuffix() {
+    static const char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        // No entropy yet (early boot): the clock still makes clashes rare, and a clash is tried
+        // again.
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(now.tv_nsec);
+            now.tv_nsec = now.tv_nsec / 7 + now.tv_sec;
+        }
+    }
+    std::string suffix;
+    for (const unsigned char b : bytes) {
+        suffix += kLetters[b % (sizeof kLetters - 1)];
+    }
+    return suffix;
+}
+
+// How the new file is to be: its mode, and in another user's folder its owner and group.
+struct NewFile {
+    mode_t mode = 0600;
+    bool giveOwner = false;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+// Writes bytes to a new temporary file beside the place's file, flushed to disk; its name on
+// success. On failure nothing is left behind and errno says why.
+bool WriteTemporary(const regfile::Place& place, const std::vector<std::uint8_t>& bytes,
+                    const NewFile& made, std::string* temporary) {
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < kTemporaryTries; ++tries) {
+        *temporary = place.name + kSavingMark + std::to_string(getpid()) + "-" + RandomSuffix();
+        fd = openat(place.folder, temporary->c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
     if (fd < 0) {
         return false;
     }
@@ -220,13 +270,15 @@ bool WriteTemporary(const std::string& path, const std::vector<std::uint8_t>& by
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &previous);
     flock(fd, LOCK_EX);  // where the file system keeps no locks, the process id alone tells
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    // The owner first: a change of owner may clear mode bits.
+    bool ok = (!made.giveOwner || fchown(fd, made.owner, made.group) == 0) &&
+              fchmod(fd, made.mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
     const int error = errno;
     sigaction(SIGXFSZ, &previous, nullptr);
     ok = close(fd) == 0 && ok;
     if (!ok) {
         const int closeError = errno;
-        unlink(temporary->c_str());
+        unlinkat(place.folder, temporary->c_str(), 0);
         errno = error != 0 ? error : closeError;
     }
     return ok;
@@ -235,24 +287,25 @@ bool WriteTemporary(const std::string& path, const std::vector<std::uint8_t>& by
 // Gives the file as it is, whole, a dated name beside it, never over an earlier one: a second
 // name for the same file where the file system allows it (the file stays where it is until the
 // new one replaces it), else a rename that replaces nothing.
-bool KeepAside(const std::string& path) {
+bool KeepAside(const regfile::Place& place) {
     char stamp[32];
     const time_t now = time(nullptr);
     tm local{};
     localtime_r(&now, &local);
     strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     for (int n = 0; n < 100; ++n) {
-        std::string aside = path + ".unreadable-" + stamp;
+        std::string aside = place.name + ".unreadable-" + stamp;
         if (n > 0) {
             aside += "-" + std::to_string(n);
         }
-        if (link(path.c_str(), aside.c_str()) == 0) {
+        if (linkat(place.folder, place.name.c_str(), place.folder, aside.c_str(), 0) == 0) {
             return true;
         }
         if (errno == EEXIST) {
             continue;
         }
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        if (renameat2(place.folder, place.name.c_str(), place.folder, aside.c_str(),
+                      RENAME_NOREPLACE) == 0) {
             return true;
         }
         if (errno != EEXIST) {
@@ -263,53 +316,6 @@ bool KeepAside(const std::string& path) {
     return false;
 }
 
-// Where a save writes: the file symbolic links lead to, followed as the kernel follows them
-// (a relative one from its own folder), so that a link kept among one's dotfiles stays a link;
-// one that leads nowhere yet names the file to create, as an editor would. False with errno for
-// a chain too long or a loop (ELOOP), a target in a folder that is not there, or a name that is
-// no file's; *target is then the path reached, for the message.
-bool SaveTarget(const std::string& file, std::string* target) {
-    constexpr int kMaxLinks = 40;  // the kernel's own limit on a path's links
-    *target = file;
-    struct stat info {};
-    for (int links = 0;; ++links) {
-        if (lstat(target->c_str(), &info) != 0) {
-            if (errno != ENOENT) {
-                return false;
-            }
-            break;  // to be created
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            break;
-        }
-        if (links == kMaxLinks) {
-            errno = ELOOP;
-            return false;
-        }
-        char next[PATH_MAX];
-        const ssize_t n = readlink(target->c_str(), next, sizeof next);
-        if (n <= 0 || n == static_cast<ssize_t>(sizeof next)) {
-            errno = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
-            return false;
-        }
-        const std::string leads(next, static_cast<std::size_t>(n));
-        *target = leads[0] == '/' ? leads : Directory(*target) + "/" + leads;
-    }
-    if (target->back() == '/') {
-        errno = EISDIR;  // a folder's name, never a file's
-        return false;
-    }
-    struct stat folder {};
-    if (stat(Directory(*target).c_str(), &folder) != 0) {
-        return false;
-    }
-    if (!S_ISDIR(folder.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
 void Save(const OpenKey& key) {
     const std::string file = regfile::SettingsFilePath();
     if (key.file == FileState::Refused) {
@@ -317,45 +323,57 @@ void Save(const OpenKey& key) {
                    key.refusal);  // what could not be read is never lost
         return;
     }
-    std::string target;
-    if (!SaveTarget(file, &target)) {
-        SayFailure(N_("cannot write %s: %s"), target, errno);
+    regfile::Place place;
+    regfile::Problem problem;
+    if (!regfile::FindPlace(file, true, &place, &problem)) {
+        SayFailure(N_("cannot write %s: %s"), place.path, problem);
         return;
     }
-    RemoveStaleTemporaries(target);
-    mode_t mode = 0600;
+    RemoveStaleTemporaries(place);
+    NewFile made;
+    made.giveOwner = place.foreign;
+    made.owner = place.owner;
+    made.group = place.group;
     struct stat info {};
     if (key.file == FileState::Read) {
-        if (stat(target.c_str(), &info) != 0) {
+        if (fstatat(place.folder, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             SayFailure(N_("cannot replace %s: %s"), file, errno);
             return;
         }
         if (!S_ISREG(info.st_mode)) {
-            SayFailure(N_("cannot replace %s: %s"), file, 0);
+            regfile::Problem notRegular;
+            notRegular.refusal = regfile::Refusal::NotRegular;
+            SayFailure(N_("cannot replace %s: %s"), file, notRegular);
             return;
         }
-        mode = info.st_mode & 0777;
+        if (LinkedElsewhere(place, info)) {
+            SayFailure(N_("cannot replace %s: %s"), file, UntrustedLink(place));
+            return;
+        }
+        made.mode = info.st_mode & 0777;
+        made.owner = info.st_uid;
+        made.group = info.st_gid;
     }
     std::string temporary;
-    if (!WriteTemporary(target, regfile::Serialize(key.document), mode, &temporary)) {
-        SayFailure(N_("cannot write %s: %s"), target, errno);
+    if (!WriteTemporary(place, regfile::Serialize(key.document), made, &temporary)) {
+        SayFailure(N_("cannot write %s: %s"), place.path, errno);
         return;
     }
     // A file that could not be read in full is never lost: the old one stays beside the new.
-    if (key.file == FileState::Read && key.document.damaged && !KeepAside(target)) {
+    if (key.file == FileState::Read && key.document.damaged && !KeepAside(place)) {
         const int error = errno;
-        unlink(temporary.c_str());
-        SayFailure(N_("cannot keep aside %s: %s"), target, error);
+        unlinkat(place.folder, temporary.c_str(), 0);
+        SayFailure(N_("cannot keep aside %s: %s"), place.path, error);
         return;
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+    if (renameat(place.folder, temporary.c_str(), place.folder, place.name.c_str()) != 0) {
         const int error = errno;
-        unlink(temporary.c_str());
-        SayFailure(N_("cannot write %s: %s"), target, error);
+        unlinkat(place.folder, temporary.c_str(), 0);
+        SayFailure(N_("cannot write %s: %s"), place.path, error);
         return;
     }
     // The new name on disk too, so that a crash soon after finds the new file.
-    const int folder = open(Directory(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = openat(place.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         close(folder);
@@ -402,13 +420,25 @@ std::int32_t OpenUserKey(const char* path, KeyAccess access, RegistryKey* key) {
     }
     const std::string file = regfile::SettingsFilePath();
     // Writing needs the folder; reading never creates anything: an absent key reads as empty.
-    if (access == KeyAccess::Write && !MakeDirectories(Directory(file))) {
-        SayFailure(N_("cannot create the folder %s: %s"), Directory(file), errno);
-        return kRegistryAccessDenied;
-    }
     OpenKey open;
     std::vector<std::uint8_t> bytes;
-    open.file = ReadFile(file, &bytes, &open.refusal);
+    regfile::Place place;
+    if (regfile::FindPlace(file, access == KeyAccess::Write, &place, &open.refusal)) {
+        open.file = ReadFile(place, &bytes, &open.refusal);
+    } else if (access == KeyAccess::Write && open.refusal.ownFolders) {
+        if (open.refusal.refusal == regfile::Refusal::Error) {
+            SayFailure(N_("cannot create the folder %s: %s"), file.substr(0, file.rfind('/')),
+                       open.refusal);
+        } else {
+            SayFailure(N_("cannot write %s: %s"), file, open.refusal);
+        }
+        return kRegistryAccessDenied;
+    } else {
+        // Where a link leads nowhere yet, the save makes the file; anything else is not used.
+        const bool absent =
+            open.refusal.refusal == regfile::Refusal::Error && open.refusal.error == ENOENT;
+        open.file = absent ? FileState::Absent : FileState::Refused;
+    }
     open.document = regfile::Parse(bytes.data(), bytes.size());
     open.path = std::string(kHive) + path;
     const RegistryKey opened = keys.Open(access, std::move(open));

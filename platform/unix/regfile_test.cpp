@@ -1,6 +1,7 @@
 // The settings file: the core's load and save rules over a real registry-editor file, files as
 // the Windows registry editor exports them, and files it cannot read, which are never lost.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -516,6 +517,223 @@ TEST_F(SettingsFileTest, AnExistingFileKeepsItsModeAndALinkStaysALink) {
     }
     closedir(dir);
     EXPECT_EQ(kept, 1);
+}
+
+constexpr char kValid[] =
+    "Windows Registry Editor Version 5.00\n\n"
+    "[HKEY_CURRENT_USER\\Software\\Brixo\\Glyphrain Screen Saver]\n"
+    "\"Density\"=dword:00000007\n";
+
+constexpr uid_t kOrdinary = 65534;  // nobody: an account that is not the writer
+
+// What a file is: its bytes, inode, owner and mode, to see that nothing changed it.
+struct FileFacts {
+    std::string bytes;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    bool operator==(const FileFacts&) const = default;
+};
+
+FileFacts Facts(const std::string& path) {
+    FileFacts facts;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) {
+        facts.inode = info.st_ino;
+        facts.owner = info.st_uid;
+        facts.mode = info.st_mode;
+    }
+    std::ifstream in(path, std::ios::binary);
+    facts.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return facts;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') {
+                names.emplace_back(entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// Root with another user's configuration folder (sudo keeping HOME) follows no link that user
+// could have made, symbolic or hard, to a file only root may write: nothing is read through
+// it, the save refuses with the reason, and nothing changes anywhere.
+TEST_F(SettingsFileTest, RootInAnotherUsersFolderFollowsNoLink) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "Not run: needs root, to write as root into another account's folder";
+    }
+    char pattern[] = "/tmp/glyphrain-rootonly-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string rootOnly = pattern;  // 0700, root's
+    const std::string victim = rootOnly + "/settings.reg";
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& home, const std::string& file, const std::string& victim);
+        const char* link;  // below home: the link the reason names
+    };
+    const Case cases[] = {
+        {"settings.reg a symbolic link",
+         [](const std::string&, const std::string& file, const std::string& victim) {
+             ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
+         },
+         "/glyphrain/settings.reg"},
+        {"settings.reg a hard link",
+         [](const std::string&, const std::string& file, const std::string& victim) {
+             ASSERT_EQ(link(victim.c_str(), file.c_str()), 0);
+         },
+         "/glyphrain/settings.reg"},
+        {"the folder a symbolic link",
+         [](const std::string& home, const std::string&, const std::string& victim) {
+             ASSERT_EQ(rmdir((home + "/glyphrain").c_str()), 0);
+             const std::string folder = victim.substr(0, victim.rfind('/'));
+             ASSERT_EQ(symlink(folder.c_str(), (home + "/glyphrain").c_str()), 0);
+         },
+         "/glyphrain"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(victim, std::ios::binary) << kValid;
+        chmod(victim.c_str(), 0600);
+        mkdir((home + "/glyphrain").c_str(), 0700);
+        ASSERT_EQ(chown(home.c_str(), kOrdinary, kOrdinary), 0);
+        ASSERT_EQ(chown((home + "/glyphrain").c_str(), kOrdinary, kOrdinary), 0);
+        c.make(home, file, victim);
+        const FileFacts before = Facts(victim);
+        ResetSettings();
+        LoadSettings();
+        EXPECT_EQ(settings.Density, 32) << c.what << ": read through the link";
+        settings.Density = 9;
+        bool failed = false;
+        const std::string said = SaveSaying(&failed);
+        EXPECT_TRUE(failed) << c.what;
+        EXPECT_NE(said.find(home + c.link + " is a link in another user's folder"),
+                  std::string::npos)
+            << c.what << ": " << said;
+        EXPECT_TRUE(Facts(victim) == before) << c.what << ": the file only root may write changed";
+        EXPECT_EQ(Names(rootOnly), std::vector<std::string>{"settings.reg"}) << c.what;
+        struct stat info {};
+        ASSERT_EQ(lstat((home + c.link).c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISLNK(info.st_mode) || info.st_nlink == 2) << c.what << ": link dropped";
+        if (unlink((home + "/glyphrain").c_str()) != 0) {  // the folder's link, or else its file
+            unlink(file.c_str());
+        }
+        EXPECT_TRUE(Names(home + "/glyphrain").empty()) << c.what;
+        rmdir((home + "/glyphrain").c_str());
+    }
+    unlink(victim.c_str());
+    rmdir(rootOnly.c_str());
+}
+
+// Root saving into another user's folder leaves what it writes that user's: the file keeps its
+// owner, group and mode, a new file and a new folder get the owner of the folder they are made
+// in, and the user's own next save still works.
+TEST_F(SettingsFileTest, RootKeepsAnotherUsersFileTheirs) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "Not run: needs root, to write as root into another account's folder";
+    }
+    struct Case {
+        const char* what;
+        bool existing;
+        mode_t mode;  // the file's, before and after
+    };
+    const Case cases[] = {{"an existing file", true, 0644}, {"no file, no folder", false, 0600}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(chown(home.c_str(), kOrdinary, kOrdinary), 0);
+        if (c.existing) {
+            Write(kValid);
+            ASSERT_EQ(chown((home + "/glyphrain").c_str(), kOrdinary, kOrdinary), 0);
+            ASSERT_EQ(chown(file.c_str(), kOrdinary, kOrdinary), 0);
+            ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        }
+        ResetSettings();
+        LoadSettings();
+        EXPECT_EQ(settings.Density, c.existing ? 7 : 32) << c.what;
+        settings.Density = 9;
+        bool failed = true;
+        const std::string said = SaveSaying(&failed);
+        EXPECT_FALSE(failed) << c.what << ": " << said;
+        struct stat info {};
+        ASSERT_EQ(lstat(file.c_str(), &info), 0) << c.what;
+        EXPECT_EQ(info.st_uid, kOrdinary) << c.what;
+        EXPECT_EQ(info.st_gid, kOrdinary) << c.what;
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+        ASSERT_EQ(lstat((home + "/glyphrain").c_str(), &info), 0) << c.what;
+        EXPECT_EQ(info.st_uid, kOrdinary) << c.what << ": the folder";
+        EXPECT_EQ(Files(), std::vector<std::string>{"settings.reg"}) << c.what;
+        AsOrdinaryUser([](const std::string&) {
+            LoadSettings();
+            EXPECT_EQ(settings.Density, 9);
+            settings.Density = 10;
+            bool failed = true;
+            const std::string said = SaveSaying(&failed);
+            EXPECT_FALSE(failed) << said;
+        });
+        EXPECT_NE(Read(file).find("\"Density\"=dword:0000000a"), std::string::npos) << c.what;
+        unlink(file.c_str());
+        rmdir((home + "/glyphrain").c_str());
+    }
+}
+
+// A link into /proc would have the save replace the program's own standard error or write into
+// whatever folder it was started in: the save refuses it, says why and changes nothing.
+TEST_F(SettingsFileTest, ALinkIntoProcIsRefused) {
+    const std::string logName = home + "/error.log";
+    const std::string started = home + "/started-in";
+    std::ofstream(logName) << "what the program said\n";
+    ASSERT_EQ(mkdir(started.c_str(), 0700), 0);
+    const int log = open(logName.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(log, 0);
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(started.c_str()), 0);
+    const std::string fd = "/proc/self/fd/" + std::to_string(log);
+    const std::string viaDev = "/dev/fd/" + std::to_string(log);
+    struct Case {
+        const char* what;
+        std::string leads;       // settings.reg's link
+        const char* configHome;  // else XDG_CONFIG_HOME as set up
+    };
+    const Case cases[] = {
+        {"an open file's descriptor", fd, nullptr},
+        {"the descriptor through /dev/fd", viaDev, nullptr},
+        {"the folder it was started in", "/proc/self/cwd/settings.reg", nullptr},
+        {"a configuration folder in /proc", "", "/proc/self/cwd"},
+    };
+    for (const Case& c : cases) {
+        mkdir((home + "/glyphrain").c_str(), 0700);
+        if (!c.leads.empty()) {
+            ASSERT_EQ(symlink(c.leads.c_str(), file.c_str()), 0) << c.what;
+        }
+        if (c.configHome != nullptr) {
+            setenv("XDG_CONFIG_HOME", c.configHome, 1);
+            ASSERT_EQ(mkdir((started + "/glyphrain").c_str(), 0700), 0);
+        }
+        const FileFacts before = Facts(logName);
+        ResetSettings();
+        LoadSettings();
+        settings.Density = 9;
+        bool failed = false;
+        const std::string said = SaveSaying(&failed);
+        EXPECT_TRUE(failed) << c.what;
+        EXPECT_NE(said.find("the path leads into /proc"), std::string::npos)
+            << c.what << ": " << said;
+        EXPECT_TRUE(Facts(logName) == before) << c.what;
+        EXPECT_TRUE(Names(started).empty() ||
+                    (c.configHome != nullptr && Names(started + "/glyphrain").empty()))
+            << c.what << ": written where it started";
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        rmdir((started + "/glyphrain").c_str());
+        unlink(file.c_str());
+    }
+    ASSERT_EQ(chdir(cwd), 0);
+    close(log);
+    unlink(logName.c_str());
+    rmdir(started.c_str());
 }
 
 // A link that leads nowhere yet names the file to create, through a chain of links, relative

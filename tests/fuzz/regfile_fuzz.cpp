@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint8_t buffer[4096];
             for (std::uint32_t offered : {0u, 1u, 4u, 64u, 4096u}) {
                 std::uint32_t got = offered;
-                regfile::AnswerNarrowQuery(*value, buffer, &got);
+                regfile::AnswerNarrowQuery(*value, nullptr, buffer, &got);
             }
             std::uint32_t needed = 0;
-            regfile::AnswerNarrowQuery(*value, nullptr, &needed);
+            regfile::AnswerNarrowQuery(*value, nullptr, nullptr, &needed);
         }
     }
 
