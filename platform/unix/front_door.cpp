@@ -34,6 +34,10 @@ bool AnswerWithoutRunning(const LaunchPlan& plan, int* code) {
         std::fputs(HelpText().c_str(), stdout);
         *code = 0;
         return true;
+    case LaunchMode::Version:
+        std::fputs("glyphrain " GLYPHRAIN_VERSION "\n", stdout);
+        *code = 0;
+        return true;
     case LaunchMode::Error:
         *code = Usage(plan.message.c_str());
         return true;

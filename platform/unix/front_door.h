@@ -16,7 +16,8 @@ int Usage(const char* message);
 // Says "glyphrain: message" on standard error; returns 1, the exit code of a failed run.
 int Fail(const char* message);
 
-// Prints the help or the error a plan carries; true (with the exit code) when that is all.
+// Prints the help, the version or the error a plan carries; true (with the exit code) when that
+// is all.
 bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
 
 // What every program's main does first: the command line (and the host's window variable,
@@ -24,8 +25,7 @@ bool AnswerWithoutRunning(const LaunchPlan& plan, int* code);
 bool ReadCommandLine(int argc, char** argv, const char* hostWindowVariable, LaunchPlan* plan,
                      int* code);
 
-// True when the plan opens the settings dialog: -settings, or a Windows switch that is none
-// of /s, /p and /a (/c, any other letter, an empty switch).
+// True when the plan opens the settings dialog: -settings, or the Windows switch /c.
 bool OpensDialog(const LaunchPlan& plan);
 
 // True when standard input and output are a terminal: where the caller found that no display

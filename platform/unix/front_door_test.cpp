@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,37 @@ TEST(FrontDoor, RunsOnWaylandInASessionThatAnswersUnlessX11IsNamed) {
     close(listening);
     unlink(socketPath.c_str());
     rmdir(folder);
+}
+
+// --version and --help answer on standard output with 0, a bad option on standard error with
+// the usage hint and 2; none runs anything.
+TEST(FrontDoor, AnswersWithoutRunning) {
+    struct Case {
+        std::vector<const char*> args;
+        int code;
+        const char* out;  // a regular expression
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "^glyphrain [0-9]+(\\.[0-9]+)+\n$", "^$"},
+        {{"-help"}, 0, "^Usage: glyphrain", "^$"},
+        {{"-v"}, 2, "^$",
+         "^glyphrain: unknown option '-v'\nTry 'glyphrain --help' for the options.\n$"},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool answered = unixshared::AnswerWithoutRunning(Parse(c.args), &code);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(answered) << c.args[0];
+        EXPECT_EQ(code, c.code) << c.args[0];
+        EXPECT_TRUE(std::regex_search(out, std::regex(c.out))) << c.args[0] << ": " << out;
+        EXPECT_TRUE(std::regex_search(err, std::regex(c.err))) << c.args[0] << ": " << err;
+    }
+    int code = -1;
+    EXPECT_FALSE(unixshared::AnswerWithoutRunning(Parse({"/c"}), &code));
 }
 
 }  // namespace

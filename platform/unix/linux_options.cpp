@@ -1,6 +1,6 @@
-// The Linux command line. Hack options come from one table (add a row to add an option); any
-// argument shaped like a Windows switch ("/s", "-S", "/c:1234", "/p 987") is handed to the same
-// grammar and dispatch as on Windows.
+// The Linux command line. Hack options come from one table (add a row to add an option); the
+// Windows switches that exist ("/s", "-S", "/c:1234", "/p 987", "/a") are handed to the same
+// grammar and dispatch as on Windows, and any other switch is refused as an unknown option.
 #include "platform/unix/linux_options.h"
 
 #include <cstring>
@@ -166,6 +166,11 @@ bool ApplyHelp(LaunchPlan& plan, const char*, std::string*) {
     return true;
 }
 
+bool ApplyVersion(LaunchPlan& plan, const char*, std::string*) {
+    plan.mode = LaunchMode::Version;
+    return true;
+}
+
 constexpr OptionSpec kOptions[] = {
     {"root", nullptr, ApplyRoot,
      N_("draw into the root window, or into $XSCREENSAVER_WINDOW when the host sets it")},
@@ -207,6 +212,8 @@ constexpr OptionSpec kOptions[] = {
     {"idle", "TIME", ApplyIdle,
      N_("start the saver whenever the session has been idle for TIME\n"
         "minutes (or TIMEs seconds), until SIGTERM")},
+    {"version", nullptr, ApplyVersion, N_("print the program's name and version")},
+    // Last: -h finds it here.
     {"help", nullptr, ApplyHelp, N_("show this help (also -h, --help)")},
 };
 
@@ -238,13 +245,10 @@ bool AllDigits(const char* text) {
     return true;
 }
 
-// "/" followed by anything, or "-" and one character optionally followed by a colon and
-// digits: the shapes Windows passes ("/s", "/c:1234", "-S", "/p").
-bool IsWindowsSwitch(const char* arg) {
-    if (arg[0] == '/') {
-        return true;
-    }
-    if (arg[0] != '-' || arg[1] == '\0' || arg[1] == '-') {
+// "/" or "-", one character, then at most a colon and digits: the shape of what Windows passes
+// ("/s", "/c:1234", "-S", "/p").
+bool HasSwitchShape(const char* arg) {
+    if ((arg[0] != '/' && arg[0] != '-') || arg[1] == '\0' || arg[1] == '-') {
         return false;
     }
     const char* rest = arg + 2;
@@ -252,6 +256,13 @@ bool IsWindowsSwitch(const char* arg) {
         ++rest;
     }
     return *rest == '\0' || AllDigits(rest);
+}
+
+// One of the switches Windows gives a screen saver, s, c, p or a in either case. Unlike
+// glyphrain.scr, which opens its settings for any other, nothing else is taken for one here:
+// "-v" or "-q" is an unknown option, as a Linux program's user expects.
+bool IsWindowsSwitch(const char* arg) {
+    return HasSwitchShape(arg) && std::strchr("sScCpPaA", arg[1]) != nullptr;
 }
 
 LaunchPlan ErrorPlan(std::string message) {
@@ -348,12 +359,13 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             }
             continue;
         }
-        if (arg[0] == '-') {
+        if (arg[0] == '-' || (HasSwitchShape(arg) && !IsWindowsSwitch(arg))) {
             return ErrorPlan(Format(_("unknown option '%s'"), arg));
         }
         return ErrorPlan(Format(_("unexpected argument '%s'"), arg));
     }
-    if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Settings) {
+    if (plan.mode == LaunchMode::Help || plan.mode == LaunchMode::Version ||
+        plan.mode == LaunchMode::Settings) {
         return plan;
     }
     if (plan.idleSeconds != 0) {
@@ -442,7 +454,7 @@ std::string HelpText() {
           "  /c[:N], -settings    the settings dialog\n"
           "  /p N                 the miniature preview: does nothing\n"
           "  /a                   change the saver password: nothing to change here\n"
-          "  Any other switch opens the settings, as on Windows.\n");
+          "  Any other switch is refused (exit status 2), unlike on Windows.\n");
     text += "\n";
     text +=
         _("Environment:\n"

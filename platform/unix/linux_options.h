@@ -17,7 +17,8 @@ enum class LaunchMode {
     Terminal,  // the saver in the terminal it was started in
     Idle,      // the idle starter: the saver whenever the session has been idle for idleSeconds
     Help,
-    Error,  // message holds what was wrong; exit code 2
+    Version,  // --version: the name and version, exit code 0
+    Error,    // message holds what was wrong; exit code 2
 };
 
 // The display server standalone saver mode runs on.

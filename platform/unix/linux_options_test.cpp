@@ -34,8 +34,12 @@ TEST(LinuxOptions, MapsEachStartToItsMode) {
         {{"/c:1234"}, nullptr, LaunchMode::Windows, "/c:1234", 0, false},
         {{"/p", "987"}, nullptr, LaunchMode::Windows, "/p 987", 0, false},
         {{"-c1234"}, nullptr, LaunchMode::Windows, "-c1234", 0, false},
-        {{"/x"}, nullptr, LaunchMode::Windows, "/x", 0, false},
         {{"-a"}, nullptr, LaunchMode::Windows, "-a", 0, false},
+        {{"/P"}, nullptr, LaunchMode::Windows, "/P", 0, false},
+        {{"-A:77"}, nullptr, LaunchMode::Windows, "-A:77", 0, false},
+        {{"/c:", "1234"}, nullptr, LaunchMode::Windows, "/c: 1234", 0, false},
+        {{"--version"}, nullptr, LaunchMode::Version, "/s", 0, false},
+        {{"-root", "-version"}, nullptr, LaunchMode::Version, "/s", 0, true},
         {{"-root"}, nullptr, LaunchMode::Hosted, "/s", 0, true},
         {{"--root"}, "0x2a00005", LaunchMode::Hosted, "/s", 0x2a00005, true},
         {{"-window-id", "4194311"}, nullptr, LaunchMode::Hosted, "/s", 4194311, false},
@@ -71,6 +75,19 @@ TEST(LinuxOptions, RefusesWhatItCannotUseWithAMessage) {
         {{"-terminal", "/s"}, nullptr, "-terminal cannot be combined"},
         {{"--s"}, nullptr, "unknown option '--s'"},
         {{"-sx"}, nullptr, "unknown option '-sx'"},
+        // Only s, c, p and a are Windows switches here; glyphrain.scr opens its settings for
+        // any other.
+        {{"-v"}, nullptr, "unknown option '-v'"},
+        {{"-V"}, nullptr, "unknown option '-V'"},
+        {{"-q"}, nullptr, "unknown option '-q'"},
+        {{"-x"}, nullptr, "unknown option '-x'"},
+        {{"/x"}, nullptr, "unknown option '/x'"},
+        {{"/q:12"}, nullptr, "unknown option '/q:12'"},
+        {{"/1"}, nullptr, "unknown option '/1'"},
+        {{"//s"}, nullptr, "unexpected argument '//s'"},
+        {{"/"}, nullptr, "unexpected argument '/'"},
+        {{"-"}, nullptr, "unknown option '-'"},
+        {{"/sx"}, nullptr, "unexpected argument '/sx'"},
         {{"hello"}, nullptr, "unexpected argument 'hello'"},
         {{"-window-id"}, nullptr, "needs a value ID"},
         {{"-window-id", "0"}, nullptr, "not '0'"},
@@ -199,6 +216,7 @@ TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
     const std::string help = unixshared::HelpText();
     for (const char* item :
          {"-root", "-window-id ID", "-display NAME", "-x11", "-wayland", "-settings", "--help",
+          "-version",
           "-color NAME|#RRGGBB", "-clock", "/s", "/c", "/p N", "/a", "XSCREENSAVER_WINDOW",
           "WAYLAND_DISPLAY", "settings.reg"}) {
         EXPECT_NE(help.find(item), std::string::npos) << item;

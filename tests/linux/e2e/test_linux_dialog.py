@@ -366,7 +366,7 @@ class DialogTest(unittest.TestCase):
         owner = subprocess.Popen(["xlogo"], env=self.display.env)
         try:
             owner_window = self.display.wait_for_window("xlogo", owner)
-            for args in (["-settings"], ["/c"], ["/c:%s" % owner_window], ["-x"], ["/q"]):
+            for args in (["-settings"], ["/c"], ["/c:%s" % owner_window], ["-C"], ["/C", "0"]):
                 with self.subTest(args=args):
                     dialog = self.open(args)
                     hints = self.display.command(["xprop", "-id", dialog.window,

@@ -18,8 +18,9 @@ class ModesTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
 
-    # The switches that open the settings dialog (/c, /c:N, other letters, -settings) are driven
-    # in test_linux_dialog.
+    # The switches that open the settings dialog (/c, /c:N, -settings) are driven in
+    # test_linux_dialog. Only the Windows switches that exist are taken for one: any other is
+    # an unknown option, with the usage hint.
     def test_each_start_exits_as_it_must(self):
         cases = [
             # arguments, exit code, text expected on stdout, on stderr
@@ -28,7 +29,13 @@ class ModesTest(unittest.TestCase):
             (["/a"], 0, b"", b""),
             (["-A:77"], 0, b"", b""),
             (["--help"], 0, b"-window-id ID", b""),
+            (["--version"], 0, b"glyphrain %s\n" % h.VERSION.encode(), b""),
             (["-bogus"], 2, b"", b"unknown option '-bogus'"),
+            (["-v"], 2, b"", b"unknown option '-v'\nTry 'glyphrain --help' for the options."),
+            (["-V"], 2, b"", b"unknown option '-V'"),
+            (["-q"], 2, b"", b"unknown option '-q'"),
+            (["-x"], 2, b"", b"unknown option '-x'"),
+            (["/x:12"], 2, b"", b"unknown option '/x:12'"),
             (["-window-id"], 2, b"", b"needs a value"),
             (["-window-id", "12z"], 2, b"", b"decimal or 0x hexadecimal"),
             (["word"], 2, b"", b"unexpected argument 'word'"),
@@ -60,7 +67,7 @@ class ModesTest(unittest.TestCase):
         shutil.copy(h.GLYPHRAIN, alone)
         env = dict(self.display.env,
                    PATH=os.path.dirname(os.path.abspath(h.GLYPHRAIN)) + ":" + os.environ["PATH"])
-        for args in (["-settings"], ["/c"], ["/c:1234"], ["-x"]):
+        for args in (["-settings"], ["/c"], ["/c:1234"], ["-C"]):
             with self.subTest(args=args):
                 result = h.subprocess.run([alone] + args, env=env, capture_output=True,
                                           timeout=20)
