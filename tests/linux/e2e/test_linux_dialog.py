@@ -8,6 +8,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -264,6 +265,45 @@ class DialogTest(unittest.TestCase):
                     self.assertIn(outcome, dialog.stderr)
                     self.assertEqual(os.listdir(dotfiles), [])
                     self.assertFalse(os.path.exists(os.path.join(self.home, "missing")))
+
+    def test_links_it_must_not_follow_are_refused_in_the_users_language(self):
+        """A link into /proc, and root's OK in another user's folder where that user made
+        settings.reg a link to a file only root may write: OK says why in the dialog's language
+        (Chinese (Simplified) here), ends with 1, and nothing is written anywhere."""
+        folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
+        texts = h.catalogue("zh_CN")
+        started = tempfile.mkdtemp(prefix="glyphrain-started-")
+        root_only = tempfile.mkdtemp(prefix="glyphrain-rootonly-")
+        self.addCleanup(shutil.rmtree, started, True)
+        self.addCleanup(shutil.rmtree, root_only, True)
+        victim = os.path.join(root_only, "kept")
+        cases = [("the folder it was started in", "/proc/self/cwd/settings.reg",
+                  texts["the path leads into /proc"])]
+        if os.geteuid() == 0:
+            cases.append(("another user's link, as root", victim,
+                          texts["%s is a link in another user's folder, which is not followed"]
+                          % path))
+        for what, leads, reason in cases:
+            with self.subTest(what):
+                with open(victim, "wb") as f:
+                    f.write(b"only root writes this\n")
+                shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(folder)
+                os.symlink(leads, path)
+                if leads == victim:
+                    for owned in (self.home, folder):
+                        os.chown(owned, 65534, 65534)
+                dialog = self.open(preexec_fn=lambda: os.chdir(started))
+                dialog.click(ALWAYS_PREVIEW)
+                dialog.click(OK)
+                self.assertEqual(dialog.wait(), 1, dialog.stderr)
+                self.assertIn(reason.encode(), dialog.stderr)
+                self.assertEqual(os.listdir(started), [])
+                self.assertEqual(os.listdir(root_only), ["kept"])
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), b"only root writes this\n")
+                self.assertEqual(os.readlink(path), leads)
+                self.assertEqual(os.listdir(folder), ["settings.reg"])
 
     def test_what_a_killed_save_left_goes_with_the_next_and_a_running_one_is_left_alone(self):
         folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)

@@ -37,6 +37,26 @@ class FrontDoorTest(unittest.TestCase):
                         failures.append((args, sig.name, delay_ms, code, err))
         self.assertEqual(failures, [])
 
+    def test_a_host_that_blocks_the_end_signals_before_the_start_never_loses_the_race(self):
+        display = h.Display(640, 480)
+        self.addCleanup(display.close)
+        for args in (["-root"], []):
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                def block_and_send(sig=sig):  # in the host's child, before its exec
+                    signal.pthread_sigmask(signal.SIG_BLOCK, {sig})
+                    os.kill(os.getpid(), sig)
+
+                with self.subTest(args=args, signal=sig.name):
+                    saver = subprocess.Popen([h.GLYPHRAIN] + args, env=display.env,
+                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                             preexec_fn=block_and_send)
+                    try:
+                        _, err = saver.communicate(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        saver.kill()
+                        _, err = saver.communicate()
+                    self.assertEqual((saver.returncode, err), (0, b""))
+
     def test_the_front_door_maps_no_library_and_the_dialog_has_no_saver_code(self):
         headers = subprocess.run(["readelf", "-lW", h.GLYPHRAIN], capture_output=True,
                                  check=True).stdout.decode()
