@@ -32,8 +32,7 @@ constexpr bool IsStringType(std::uint32_t type) {
 // final NUL gets one behind it when the buffer has room, which the size leaves out; a missing
 // buffer asks for the size only.
 inline std::int32_t AnswerQuery(std::uint32_t type, const std::uint8_t* data, std::uint32_t length,
-                                std::uint32_t* typeOut, std::uint8_t* buffer,
-                                std::uint32_t* size) {
+                                std::uint32_t* typeOut, std::uint8_t* buffer, std::uint32_t* size) {
     if (typeOut != nullptr) {
         *typeOut = type;
     }

@@ -103,7 +103,9 @@ TEST(FrontDoor, AnswersWithoutRunning) {
     const Case cases[] = {
         {{"--version"}, 0, "^glyphrain [0-9]+(\\.[0-9]+)+\n$", "^$"},
         {{"-help"}, 0, "^Usage: glyphrain", "^$"},
-        {{"-v"}, 2, "^$",
+        {{"-v"},
+         2,
+         "^$",
          "^glyphrain: unknown option '-v'\nTry 'glyphrain --help' for the options.\n$"},
     };
     for (const Case& c : cases) {

@@ -216,9 +216,8 @@ TEST(LinuxOptions, HelpListsEveryOptionAndSwitch) {
     const std::string help = unixshared::HelpText();
     for (const char* item :
          {"-root", "-window-id ID", "-display NAME", "-x11", "-wayland", "-settings", "--help",
-          "-version",
-          "-color NAME|#RRGGBB", "-clock", "/s", "/c", "/p N", "/a", "XSCREENSAVER_WINDOW",
-          "WAYLAND_DISPLAY", "settings.reg"}) {
+          "-version", "-color NAME|#RRGGBB", "-clock", "/s", "/c", "/p N", "/a",
+          "XSCREENSAVER_WINDOW", "WAYLAND_DISPLAY", "settings.reg"}) {
         EXPECT_NE(help.find(item), std::string::npos) << item;
     }
 }

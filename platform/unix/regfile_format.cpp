@@ -753,8 +753,7 @@ std::int32_t AnswerNarrowQuery(const Value& value, std::uint32_t* type, std::uin
     const std::string narrow = Utf16ToUtf8(value.data.data(), value.data.size());
     return registryrule::AnswerQuery(value.type,
                                      reinterpret_cast<const std::uint8_t*>(narrow.data()),
-                                     static_cast<std::uint32_t>(narrow.size()), type, buffer,
-                                     size);
+                                     static_cast<std::uint32_t>(narrow.size()), type, buffer, size);
 }
 
 std::vector<std::uint8_t> StoredFromNarrow(std::uint32_t type, const std::uint8_t* data,

@@ -31,22 +31,23 @@ std::string Directory(const std::string& file) {
 
 std::string BaseName(const std::string& file) { return file.substr(file.rfind('/') + 1); }
 
-// True when a link in the folder described by `folder` may be followed: the folder is the
-// writer's, or root's and nobody else may put a link in it; in a sticky folder (/tmp) that
-// others may write, only a link of the writer's or root's, as the kernel's protected_symlinks
-// has it.
+// True when the folder belongs to another user: neither the writer's nor root's.
+bool IsForeign(const struct stat& folder) {
+    return folder.st_uid != geteuid() && folder.st_uid != 0;
+}
+
+// True when a link in the folder may be followed: the folder is the writer's or root's, and no
+// one else may put a link in it; where others may write it (/tmp), only a link of the writer's
+// or of the folder's owner, as the kernel's protected_symlinks has it (our walk reads links
+// itself, so the kernel's rule would not apply).
 bool TrustsLinkIn(const struct stat& folder, const struct stat& link) {
-    const uid_t writer = geteuid();
-    if (folder.st_uid == writer) {
-        return true;
-    }
-    if (folder.st_uid != 0) {
+    if (IsForeign(folder)) {
         return false;
     }
     if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0) {
         return true;
     }
-    return (folder.st_mode & S_ISVTX) != 0 && (link.st_uid == writer || link.st_uid == 0);
+    return link.st_uid == geteuid() || link.st_uid == folder.st_uid;
 }
 
 bool OnProc(int fd) {
@@ -83,7 +84,7 @@ bool MakeFolder(int parent, const struct stat& parentInfo, const char* name) {
     if (mkdirat(parent, name, 0700) != 0) {
         return errno == EEXIST;  // made meanwhile: looked at again
     }
-    if (parentInfo.st_uid == geteuid()) {
+    if (!IsForeign(parentInfo)) {
         return true;
     }
     const int made = openat(parent, name, kFolderFlags);
@@ -190,8 +191,9 @@ std::string Reason(const Problem& problem) {
     case Refusal::NotRegular:
         return _("not a regular file");
     case Refusal::UntrustedLink:
-        return unixshared::Format(_("%s is a link in another user's folder, which is not followed"),
-                                  problem.path.c_str());
+        return unixshared::Format(
+            _("%s is a link that another user may have made, and is not followed"),
+            problem.path.c_str());
     case Refusal::IntoProc:
         return _("the path leads into /proc");
     default:
@@ -232,7 +234,7 @@ bool FindPlace(const std::string& file, bool create, Place* place, Problem* prob
         }
         place->owner = folder.st_uid;
         place->group = folder.st_gid;
-        place->foreign = folder.st_uid != geteuid();
+        place->foreign = IsForeign(folder);
         if (fstatat(place->folder, place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             return errno == ENOENT || Fail(problem, Refusal::Error, errno);  // ENOENT: to be made
         }

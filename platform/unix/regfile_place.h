@@ -1,6 +1,7 @@
 // Where the settings file is, found without being led astray: its path is walked one name at a
 // time from "/", each folder opened without following a link, and a symbolic link is followed
-// only where the folder holding it is the writer's own, or root's and writable by no one else.
+// only where the folder holding it is the writer's own or root's, and no one else could have put
+// it there. Another user's folder (neither the writer's nor root's) gets none followed.
 // Nothing under /proc is ever reached. The file is then used through its folder's descriptor,
 // so that a folder renamed or replaced meanwhile cannot move where a save writes.
 #pragma once
@@ -40,20 +41,20 @@ public:
     Place& operator=(const Place&) = delete;
     ~Place();
 
-    int folder = -1;    // an O_PATH descriptor
-    std::string name;   // never empty, "." or ".."
-    std::string path;   // the file's path as reached, links replaced, for what is said
-    uid_t owner = 0;    // the folder's owner and group
+    int folder = -1;   // an O_PATH descriptor
+    std::string name;  // never empty, "." or ".."
+    std::string path;  // the file's path as reached, links replaced, for what is said
+    uid_t owner = 0;   // the folder's owner and group
     gid_t group = 0;
-    bool foreign = false;  // the folder is not the writer's: what is in it keeps its owner
+    bool foreign = false;  // another user's folder: what is written in it stays theirs
 };
 
 // Finds the place of file, an absolute path. When file is a link it leads on, as the kernel
 // follows it (a relative one from its own folder): a link kept among one's dotfiles stays a
 // link, and one that leads nowhere yet names the file to create. With create, the missing
-// folders of file's own path are made (private, and given to the owner of the folder each is
-// made in); a link's target is never given folders. False with *problem set when there is no
-// such place: then problem->path, where set, or place->path names what was reached.
+// folders of file's own path are made (private; in another user's folder, given to that user);
+// a link's target is never given folders. False with *problem set when there is no such place:
+// place->path then names what was reached.
 bool FindPlace(const std::string& file, bool create, Place* place, Problem* problem);
 
 }  // namespace regfile

@@ -218,13 +218,12 @@ void RemoveStaleTemporaries(const regfile::Place& place) {
 
 // Six letters or digits, for a name nobody guesses.
 std::string RandomSuffix() {
-    static const char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[6] = {};
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         // No entropy yet (early boot): the clock still makes clashes rare, and a clash is tried
         // again.
-        timespec now {};
+        timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         for (unsigned char& b : bytes) {
             b = static_cast<unsigned char>(now.tv_nsec);

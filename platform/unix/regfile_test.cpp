@@ -595,6 +595,18 @@ TEST_F(SettingsFileTest, RootInAnotherUsersFolderFollowsNoLink) {
              ASSERT_EQ(symlink(folder.c_str(), (home + "/glyphrain").c_str()), 0);
          },
          "/glyphrain"},
+        // Root's own folder, but one anybody may write, as /tmp: the kernel follows no other
+        // user's link there, and nor does the save.
+        {"another user's link in a shared folder",
+         [](const std::string& home, const std::string&, const std::string& victim) {
+             ASSERT_EQ(chown(home.c_str(), 0, 0), 0);
+             ASSERT_EQ(chmod(home.c_str(), 01777), 0);
+             ASSERT_EQ(rmdir((home + "/glyphrain").c_str()), 0);
+             const std::string folder = victim.substr(0, victim.rfind('/'));
+             ASSERT_EQ(symlink(folder.c_str(), (home + "/glyphrain").c_str()), 0);
+             ASSERT_EQ(lchown((home + "/glyphrain").c_str(), kOrdinary, kOrdinary), 0);
+         },
+         "/glyphrain"},
     };
     for (const Case& c : cases) {
         std::ofstream(victim, std::ios::binary) << kValid;
@@ -611,7 +623,7 @@ TEST_F(SettingsFileTest, RootInAnotherUsersFolderFollowsNoLink) {
         bool failed = false;
         const std::string said = SaveSaying(&failed);
         EXPECT_TRUE(failed) << c.what;
-        EXPECT_NE(said.find(home + c.link + " is a link in another user's folder"),
+        EXPECT_NE(said.find(home + c.link + " is a link that another user may have made"),
                   std::string::npos)
             << c.what << ": " << said;
         EXPECT_TRUE(Facts(victim) == before) << c.what << ": the file only root may write changed";
@@ -858,20 +870,24 @@ TEST_F(SettingsFileTest, QueriesAnswerAsTheRegistry) {
               platform::kRegistrySuccess);
     std::uint8_t buffer[8] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
     std::uint32_t size = 4;
-    EXPECT_EQ(platform::QueryValue(key, "Eight", nullptr, buffer, &size), platform::kRegistryMoreData);
+    EXPECT_EQ(platform::QueryValue(key, "Eight", nullptr, buffer, &size),
+              platform::kRegistryMoreData);
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(buffer[0], 0xAA);  // untouched
     size = 8;
-    EXPECT_EQ(platform::QueryValue(key, "text", nullptr, buffer, &size), platform::kRegistrySuccess);
+    EXPECT_EQ(platform::QueryValue(key, "text", nullptr, buffer, &size),
+              platform::kRegistrySuccess);
     EXPECT_EQ(size, 4u);
     EXPECT_STREQ(reinterpret_cast<char*>(buffer), "abc");
     size = 8;
     std::memset(buffer, 0xAA, sizeof buffer);
-    EXPECT_EQ(platform::QueryValue(key, "NoNul", nullptr, buffer, &size), platform::kRegistrySuccess);
+    EXPECT_EQ(platform::QueryValue(key, "NoNul", nullptr, buffer, &size),
+              platform::kRegistrySuccess);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(buffer[2], 0);  // a NUL behind it, which the size leaves out
     size = 8;
-    EXPECT_EQ(platform::QueryValue(key, "Gone", nullptr, buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(platform::QueryValue(key, "Gone", nullptr, buffer, &size),
+              platform::kRegistryNotFound);
     EXPECT_EQ(platform::SetValue(key, "Text", platform::kValueString,
                                  reinterpret_cast<const std::uint8_t*>("x"), 2),
               platform::kRegistryAccessDenied);

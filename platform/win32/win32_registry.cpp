@@ -41,8 +41,8 @@ LONG QueryText(const win32::WideCalls& wide, HKEY key, const wchar_t* name, DWOR
         }
         if (!registryrule::IsStringType(type)) {  // changed meanwhile: its bytes as they are
             return registryrule::AnswerQuery(type,
-                                             reinterpret_cast<const std::uint8_t*>(data.get()),
-                                             got, typeOut, buffer, size);
+                                             reinterpret_cast<const std::uint8_t*>(data.get()), got,
+                                             typeOut, buffer, size);
         }
         // An odd last byte holds no whole unit, and the narrow call drops it too.
         const win32::NarrowText text(data.get(), got / sizeof(wchar_t));
@@ -50,8 +50,8 @@ LONG QueryText(const win32::WideCalls& wide, HKEY key, const wchar_t* name, DWOR
             return ERROR_NOT_ENOUGH_MEMORY;
         }
         return registryrule::AnswerQuery(type, reinterpret_cast<const std::uint8_t*>(text.Bytes()),
-                                         static_cast<std::uint32_t>(text.Length()), typeOut,
-                                         buffer, size);
+                                         static_cast<std::uint32_t>(text.Length()), typeOut, buffer,
+                                         size);
     }
     return ERROR_MORE_DATA;
 }

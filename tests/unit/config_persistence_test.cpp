@@ -541,7 +541,8 @@ TEST(FakeRegistry, AnswersAsTheRealOne) {
     EXPECT_EQ(type, platform::kValueString);
     EXPECT_EQ(Bytes(buffer, buffer + 5), (Bytes{'a', 'b', 'c', 0, 0xAA}));
     size = 5;
-    EXPECT_EQ(platform::QueryValue(key, "none", nullptr, buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(platform::QueryValue(key, "none", nullptr, buffer, &size),
+              platform::kRegistryNotFound);
     EXPECT_EQ(size, 5u);
     // Scripted to succeed, a query still answers with the data and its size.
     fake::Registry().queryFailures["Sz"] = platform::kRegistrySuccess;

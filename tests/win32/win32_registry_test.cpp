@@ -111,7 +111,8 @@ TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
     }
     std::uint8_t buffer[4] = {0xAA, 0xAA, 0xAA, 0xAA};
     std::uint32_t size = 4;
-    EXPECT_EQ(platform::QueryValue(key, "missing", nullptr, buffer, &size), platform::kRegistryNotFound);
+    EXPECT_EQ(platform::QueryValue(key, "missing", nullptr, buffer, &size),
+              platform::kRegistryNotFound);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(buffer[0], 0xAA);
     // Names compare without regard to case, as the stand-ins' do.
@@ -125,7 +126,8 @@ TEST(Win32Registry, StandInsAnswerQueriesAsTheRealRegistry) {
     table.Close(*table.Find(stale));
     registryrule::KeyTable<int>::Slot* slot = nullptr;
     size = 4;
-    EXPECT_EQ(table.ForQuery(stale, &slot), platform::QueryValue(key, "dword", nullptr, buffer, &size));
+    EXPECT_EQ(table.ForQuery(stale, &slot),
+              platform::QueryValue(key, "dword", nullptr, buffer, &size));
     EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kScratchPath), ERROR_SUCCESS);
 }
 
@@ -342,13 +344,13 @@ TEST(Win32Registry, AValueOfTheWrongTypeCountsAsMissing) {
               ERROR_SUCCESS);
     const DWORD letters = 0x41424344;
     const BYTE twenty[4] = {20, 0, 0, 0};
-    EXPECT_EQ(RegSetValueExA(key, "Messages", 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&letters), 4),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExA(key, "Messages", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&letters), 4),
+        ERROR_SUCCESS);
     EXPECT_EQ(RegSetValueExA(key, "Density", 0, REG_BINARY, twenty, 4), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "FontName", 0, REG_BINARY,
-                             reinterpret_cast<const BYTE*>("Arial"), 6),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExA(key, "FontName", 0, REG_BINARY, reinterpret_cast<const BYTE*>("Arial"), 6),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     StoreWide(L"FontBold", REG_SZ, std::wstring(L"0\0", 2));
     StoreWide(L"FontSize", REG_MULTI_SZ, std::wstring(L"\x0014\0\0", 3));

@@ -277,12 +277,11 @@ class DialogTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, started, True)
         self.addCleanup(shutil.rmtree, root_only, True)
         victim = os.path.join(root_only, "kept")
+        untrusted = texts["%s is a link that another user may have made, and is not followed"]
         cases = [("the folder it was started in", "/proc/self/cwd/settings.reg",
                   texts["the path leads into /proc"])]
         if os.geteuid() == 0:
-            cases.append(("another user's link, as root", victim,
-                          texts["%s is a link in another user's folder, which is not followed"]
-                          % path))
+            cases.append(("another user's link, as root", victim, untrusted % path))
         for what, leads, reason in cases:
             with self.subTest(what):
                 with open(victim, "wb") as f:
