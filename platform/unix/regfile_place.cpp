@@ -124,6 +124,7 @@ bool WalkFolders(const std::string& path, bool create, int* fd, int* links, std:
         return Fail(problem, Refusal::Error, ENOENT);
     }
     std::deque<std::string> names = Names(path);
+    int made = 0;  // a folder removed as often as it is made is given up on
     while (!names.empty()) {
         const std::string name = names.front();
         names.pop_front();
@@ -139,8 +140,8 @@ bool WalkFolders(const std::string& path, bool create, int* fd, int* links, std:
             if (errno != ENOENT || !create) {
                 return Fail(problem, Refusal::Error, errno);
             }
-            if (!MakeFolder(*fd, folder, name.c_str())) {
-                return Fail(problem, Refusal::Error, errno);
+            if (++made > kMaxLinks || !MakeFolder(*fd, folder, name.c_str())) {
+                return Fail(problem, Refusal::Error, made > kMaxLinks ? EAGAIN : errno);
             }
             names.push_front(name);
             continue;
@@ -156,7 +157,10 @@ bool WalkFolders(const std::string& path, bool create, int* fd, int* links, std:
             char target[PATH_MAX];
             const ssize_t n = readlinkat(*fd, name.c_str(), target, sizeof target);
             if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) {
-                return Fail(problem, Refusal::Error, n < 0 ? errno : ENAMETOOLONG);
+                return Fail(problem, Refusal::Error,
+                            n < 0    ? errno
+                            : n == 0 ? ENOENT
+                                     : ENAMETOOLONG);
             }
             std::deque<std::string> leads = Names(std::string(target, static_cast<std::size_t>(n)));
             names.insert(names.begin(), leads.begin(), leads.end());

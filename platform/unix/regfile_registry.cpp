@@ -122,6 +122,11 @@ FileState ReadFile(const regfile::Place& place, std::vector<std::uint8_t>* bytes
         refusal->refusal = regfile::Refusal::NotRegular;
         return FileState::Refused;
     }
+    if (LinkedElsewhere(place, info)) {  // made a hard link since it was looked at
+        close(fd);
+        *refusal = UntrustedLink(place);
+        return FileState::Refused;
+    }
     std::uint8_t chunk[16384];
     while (bytes->size() <= regfile::kMaxFileSize) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -245,6 +250,19 @@ struct NewFile {
     gid_t group = 0;
 };
 
+// Gives the new file the owner and group it is to have, changing only what differs, so that a
+// writer who is no root is asked for no change it may not make.
+bool GiveOwner(int fd, const NewFile& made) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return false;
+    }
+    const uid_t owner = info.st_uid == made.owner ? static_cast<uid_t>(-1) : made.owner;
+    const gid_t group = info.st_gid == made.group ? static_cast<gid_t>(-1) : made.group;
+    return (owner == static_cast<uid_t>(-1) && group == static_cast<gid_t>(-1)) ||
+           fchown(fd, owner, group) == 0;
+}
+
 // Writes bytes to a new temporary file beside the place's file, flushed to disk; its name on
 // success. On failure nothing is left behind and errno says why.
 bool WriteTemporary(const regfile::Place& place, const std::vector<std::uint8_t>& bytes,
@@ -270,8 +288,8 @@ bool WriteTemporary(const regfile::Place& place, const std::vector<std::uint8_t>
     sigaction(SIGXFSZ, &ignore, &previous);
     flock(fd, LOCK_EX);  // where the file system keeps no locks, the process id alone tells
     // The owner first: a change of owner may clear mode bits.
-    bool ok = (!made.giveOwner || fchown(fd, made.owner, made.group) == 0) &&
-              fchmod(fd, made.mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    bool ok = (!made.giveOwner || GiveOwner(fd, made)) && fchmod(fd, made.mode) == 0 &&
+              WriteAll(fd, bytes) && fsync(fd) == 0;
     const int error = errno;
     sigaction(SIGXFSZ, &previous, nullptr);
     ok = close(fd) == 0 && ok;
