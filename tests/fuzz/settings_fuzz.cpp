@@ -52,9 +52,16 @@ constexpr std::uint32_t kTypes[] = {4, 1, 7, 3, 2, 0, 11, 4};
 using fuzz::Check;
 using fuzz::Input;
 
-// The bytes a successful query offering `offered` bytes returns, or null when it fails. The
-// stored bytes themselves: values run up to 128 KiB, and a copy per query would be most of a run.
-const std::vector<std::uint8_t>* Query(const char* name, std::size_t offered) {
+// A number is taken only from a DWORD (4), a text only from REG_SZ, REG_EXPAND_SZ or
+// REG_MULTI_SZ (1, 2, 7); a value of another type counts as missing.
+bool IsNumber(std::uint32_t type) { return type == 4; }
+bool IsText(std::uint32_t type) { return type == 1 || type == 2 || type == 7; }
+
+// The bytes a successful query offering `offered` bytes returns of a value of a type taken, or
+// null when it fails or the type is not taken. The stored bytes themselves: values run up to
+// 128 KiB, and a copy per query would be most of a run.
+const std::vector<std::uint8_t>* Query(const char* name, std::size_t offered,
+                                       bool (*taken)(std::uint32_t)) {
     const fake::RegistryState& registry = fake::Registry();
     if (registry.openStatus != 0) {
         return nullptr;
@@ -68,7 +75,8 @@ const std::vector<std::uint8_t>* Query(const char* name, std::size_t offered) {
         return nullptr;
     }
     const auto value = key->second.find(name);
-    if (value == key->second.end() || value->second.data.size() > offered) {
+    if (value == key->second.end() || value->second.data.size() > offered ||
+        !taken(value->second.type)) {
         return nullptr;
     }
     return &value->second.data;
@@ -90,7 +98,7 @@ Expected ReferenceLoad() {
     Expected out;
     for (const NumberRule& rule : kNumbers) {
         // No bytes hold no number; fewer than 4 fill the low-order bytes.
-        const std::vector<std::uint8_t>* bytes = Query(rule.name, 4);
+        const std::vector<std::uint8_t>* bytes = Query(rule.name, 4, IsNumber);
         if (bytes == nullptr || bytes->empty()) {
             continue;
         }
@@ -105,7 +113,7 @@ Expected ReferenceLoad() {
             out.settings.*rule.field = v;
         }
     }
-    if (const std::vector<std::uint8_t>* bytes = Query("FontName", kTextBound)) {
+    if (const std::vector<std::uint8_t>* bytes = Query("FontName", kTextBound, IsText)) {
         const std::uint8_t* begin = bytes->data();
         const std::size_t length = std::min<std::size_t>(
             static_cast<std::size_t>(TextEnd(begin, begin + bytes->size()) - begin),
@@ -113,7 +121,7 @@ Expected ReferenceLoad() {
         std::memset(out.settings.FontName, 0, sizeof out.settings.FontName);
         std::copy_n(begin, length, out.settings.FontName);
     }
-    if (const std::vector<std::uint8_t>* bytes = Query("Messages", kTextBound)) {
+    if (const std::vector<std::uint8_t>* bytes = Query("Messages", kTextBound, IsText)) {
         const std::uint8_t* end = bytes->data() + bytes->size();
         for (const std::uint8_t* at = bytes->data(); at != end;) {
             const std::uint8_t* text = TextEnd(at, end);
