@@ -145,3 +145,9 @@ foreach(suite dialog run_options install package debian12)
     PROPERTIES TIMEOUT 900)
 endforeach()
 set_tests_properties(linux_e2e_package PROPERTIES RUN_SERIAL ON)
+# The package as Debian's lintian checks it, and a clone of the commit built in another folder
+# on another day giving the same package.
+glyphrain_python_test(linux_package_lint DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/release
+  MODULES test_debian_package PROPERTIES TIMEOUT 300)
+glyphrain_python_test(linux_reproducible DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/release
+  MODULES test_reproducible ENVIRONMENT GLYPHRAIN_REPRODUCE=linux PROPERTIES TIMEOUT 1200)

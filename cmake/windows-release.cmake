@@ -104,6 +104,14 @@ glyphrain_python_test(release_files DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
               GLYPHRAIN_PANDOC=${PANDOC} GLYPHRAIN_ZIP=${ZIP}
   PROPERTIES LABELS static)
 
+# A clone of the commit built in another folder on another day gives the same release.
+glyphrain_python_test(release_reproducible DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
+  MODULES test_reproducible
+  ENVIRONMENT GLYPHRAIN_REPRODUCE=windows GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR}
+              GLYPHRAIN_SCR64=${GLYPHRAIN_SHIPPED_SCR64} GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER}
+              GLYPHRAIN_PANDOC=${PANDOC} GLYPHRAIN_ZIP=${ZIP}
+  PROPERTIES LABELS static TIMEOUT 1200)
+
 if(NOT GLYPHRAIN_RUNS_32_BIT)
   return()
 endif()
