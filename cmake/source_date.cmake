@@ -34,3 +34,16 @@ function(glyphrain_stamp_files epoch)
     message(FATAL_ERROR "could not set the time of ${ARGN}")
   endif()
 endfunction()
+
+# cmake -DSOURCE_DIR= -DOUTPUT= -P source_date.cmake: writes the time to OUTPUT when it is not
+# there already, so that what carries it is made again after a new commit, and only then.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED OUTPUT)
+  glyphrain_source_date_epoch(epoch ${SOURCE_DIR})
+  set(old "")
+  if(EXISTS ${OUTPUT})
+    file(READ ${OUTPUT} old)
+  endif()
+  if(NOT old STREQUAL "${epoch}\n")
+    file(WRITE ${OUTPUT} "${epoch}\n")
+  endif()
+endif()

@@ -59,7 +59,14 @@ if(NOT MAKENSIS)
   message(FATAL_ERROR "makensis not found: install the Debian package nsis (scripts/deps.sh does)")
 endif()
 set(GLYPHRAIN_INSTALLER ${CMAKE_BINARY_DIR}/GlyphrainSetup-${PROJECT_VERSION}.exe)
-# makensis keeps each file's time: it is given copies that carry the commit's.
+# makensis keeps each file's time: it is given copies that carry the commit's, and a new commit
+# makes the installer again.
+set(GLYPHRAIN_SOURCE_DATE ${CMAKE_BINARY_DIR}/source-date-epoch)
+add_custom_target(glyphrain_source_date
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${GLYPHRAIN_SOURCE_DATE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/source_date.cmake
+  BYPRODUCTS ${GLYPHRAIN_SOURCE_DATE}
+  VERBATIM)
 add_custom_command(
   OUTPUT ${GLYPHRAIN_INSTALLER}
   COMMAND ${CMAKE_COMMAND} -DMAKENSIS=${MAKENSIS} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
@@ -71,7 +78,7 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi ${GLYPHRAIN_SHIPPED_SCR}
           ${GLYPHRAIN_SHIPPED_SCR64} ${CMAKE_SOURCE_DIR}/resources/glyphrain.ico
           ${CMAKE_SOURCE_DIR}/cmake/installer.cmake ${CMAKE_SOURCE_DIR}/cmake/source_date.cmake
-          glyphrain glyphrain64
+          ${GLYPHRAIN_SOURCE_DATE} glyphrain_source_date glyphrain glyphrain64
   COMMENT "Building the installer GlyphrainSetup-${PROJECT_VERSION}.exe"
   VERBATIM)
 add_custom_target(installer ALL DEPENDS ${GLYPHRAIN_INSTALLER})
