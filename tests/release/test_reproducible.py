@@ -38,7 +38,9 @@ def run(args, **kwargs):
 def other_day():
     """What runs a command on another day and in another time zone, as environment changes
     and a prefix for the command."""
-    env = dict(os.environ, SOURCE_DATE_EPOCH="1234567890", TZ="Pacific/Kiritimati")
+    # The clock only: files keep their own times (faketime would shift those it reads and sets).
+    env = dict(os.environ, SOURCE_DATE_EPOCH="1234567890", TZ="Pacific/Kiritimati",
+               NO_FAKE_STAT="1")
     prefix = [shutil.which("faketime"), "-f", "+400d"] if shutil.which("faketime") else []
     return env, prefix
 
