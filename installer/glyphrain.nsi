@@ -24,6 +24,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "TextFunc.nsh"
 !include "x64.nsh"
 !include "WinVer.nsh"
 
@@ -194,6 +195,70 @@ Function CancelPendingDelete
   System::Store "l"
 FunctionEnd
 
+; The same list on the 95/98 family: the [Rename] section of wininit.ini, where a delete is a
+; line NUL=<file>, the file in its short form (as this installer's uninstaller writes it) or its
+; long one. The file is written anew only when a line goes, and every other line stays.
+Function CancelPendingDeleteIni
+  System::Store "s"
+  StrCpy $R0 "$WINDIR\wininit.ini"
+  ${IfNot} ${FileExists} $R0
+    System::Store "l"
+    Return
+  ${EndIf}
+  GetFullPathName /SHORT $R1 $SaverPath
+  ClearErrors
+  FileOpen $0 $R0 r
+  ${If} ${Errors}
+    System::Store "l"
+    Return
+  ${EndIf}
+  GetTempFileName $R2 $WINDIR
+  FileOpen $1 $R2 w
+  ${If} ${Errors}
+    FileClose $0
+    Delete $R2
+    System::Store "l"
+    Return
+  ${EndIf}
+  StrCpy $3 0  ; in [Rename]
+  StrCpy $4 0  ; deletes taken out
+  ${Do}
+    ClearErrors
+    FileRead $0 $2
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    ${TrimNewLines} "$2" $5
+    StrCpy $6 $5 1
+    StrCpy $7 0
+    ${If} $6 == "["
+      StrCpy $3 0
+      ${If} $5 == "[Rename]"
+        StrCpy $3 1
+      ${EndIf}
+    ${ElseIf} $3 == 1
+      ${If} $5 == "NUL=$SaverPath"
+        StrCpy $7 1
+      ${ElseIf} $R1 != ""
+      ${AndIf} $5 == "NUL=$R1"
+        StrCpy $7 1
+      ${EndIf}
+    ${EndIf}
+    ${If} $7 == 1
+      IntOp $4 $4 + 1
+    ${Else}
+      FileWrite $1 $2
+    ${EndIf}
+  ${Loop}
+  FileClose $0
+  FileClose $1
+  ${If} $4 > 0
+    System::Call 'kernel32::CopyFileA(t R2, t R0, i 0) i .r8'
+  ${EndIf}
+  Delete $R2
+  System::Store "l"
+FunctionEnd
+
 Section "-Glyphrain Screen Saver" SecSaver
   !insertmacro SetSaverPaths
   ; Replacing an older copy leaves the user's settings untouched: both savers keep them in the
@@ -207,6 +272,7 @@ Section "-Glyphrain Screen Saver" SecSaver
     File "/oname=glyphrain.scr" "${SCR_FILE}"
   ${EndIf}
   Call CancelPendingDelete
+  Call CancelPendingDeleteIni
   ; In KB, as the installed-programs list shows it.
   ${GetSize} "$SYSDIR" "/M=glyphrain.scr /S=0K /G=0" $4 $1 $2
   !insertmacro RedirectedSystemFolder

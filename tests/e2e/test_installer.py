@@ -274,6 +274,21 @@ class Installer(InstallerRuns, unittest.TestCase):
                          r"C:\windows\system32\chosen.scr")
 
 
+    def test_reinstall_cancels_a_delete_that_wininit_ini_holds(self):
+        # The 95/98 family keeps the deletes for the next restart in wininit.ini's [Rename]
+        # section; only the installed file's goes, every other line stays.
+        ini = self.prefix.unix_path(r"C:\windows\wininit.ini")
+        kept = ["; kept", "[Rename]", r"NUL=C:\windows\temp\other.tmp",
+                r"C:\windows\new.dll=C:\windows\temp\new.dll", "[Other]",
+                "NUL=" + INSTALLED]
+        with open(ini, "w", newline="") as f:
+            f.write("\r\n".join(kept[:2] + ["NUL=" + INSTALLED.upper()] + kept[2:]) + "\r\n")
+        self.addCleanup(os.remove, ini)
+        self.install()
+        with open(ini, newline="") as f:
+            self.assertEqual(f.read(), "\r\n".join(kept) + "\r\n")
+        self.assertEqual(file_bytes(self.prefix.unix_path(INSTALLED)), shipped_bytes())
+
     def test_interactive_install_offers_the_current_saver_and_uninstall_asks_for_settings(self):
         self.prefix.wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7",
                           "/f"])
