@@ -60,7 +60,8 @@ class Reproducible(unittest.TestCase):
     def setUp(self):
         if WHAT not in ("linux", "windows") or not BUILD:
             self.skipTest("GLYPHRAIN_REPRODUCE or GLYPHRAIN_BUILD not set")
-        changed = run(["git", "-C", SOURCE, "status", "--porcelain"])
+        # Files of the commit only: what other suites leave in the tree is never built.
+        changed = run(["git", "-C", SOURCE, "status", "--porcelain", "--untracked-files=no"])
         if changed:
             self.skipTest("Not run: the source tree has changes that are not committed, and the "
                           "comparison is with a build of its commit")
