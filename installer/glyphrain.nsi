@@ -169,7 +169,7 @@ Function CancelPendingDelete
         IntOp $R6 $R6 * 2
         IntOp $R6 $R6 + $R3  ; the pair's bytes
         System::Call 'kernel32::lstrcmpiW(p R1, w R0) i .R7'
-        ${If} $R7 = 0
+        ${If} $R7 == 0
         ${AndIf} $R5 = 0
           IntOp $9 $9 + 1
         ${Else}
