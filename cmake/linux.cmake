@@ -17,6 +17,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# No folder of this build goes into what the compilers write (debug information, file names of
+# assertions), so builds of one commit in different folders make the same programs. The core was
+# declared before this file: it gets them by name.
+set(GLYPHRAIN_PREFIX_MAPS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+add_compile_options(${GLYPHRAIN_PREFIX_MAPS})
+target_compile_options(glyphrain_core PRIVATE ${GLYPHRAIN_PREFIX_MAPS})
+
 # Where the programs are installed, and the catalogues from there.
 include(GNUInstallDirs)
 set(GLYPHRAIN_HACK_DIR "${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver" CACHE STRING

@@ -13,8 +13,12 @@
 #   /usr/share/applications/glyphrain-settings.desktop       the settings dialog in the menus
 #   /usr/share/man/man6/glyphrain.6.gz
 #   /usr/share/locale/<lang>/LC_MESSAGES/glyphrain.mo  the texts in each language of po/
+#   /usr/share/doc/glyphrain/copyright, changelog.gz   the licence and the release notes
+#   /usr/share/lintian/overrides/glyphrain             why the front door is linked statically
 #   /etc/xdg/autostart/glyphrain-idle.desktop          the idle starter at log-in, off until the
-#                                                      user turns it on
+#                                                      user turns it on; a configuration file of
+#                                                      the package, which keeps an
+#                                                      administrator's edit
 set(GLYPHRAIN_HACK_CONFIG_DIR "${CMAKE_INSTALL_DATADIR}/xscreensaver/config" CACHE STRING
     "Where XScreenSaver's settings read the hacks' option descriptions, below the prefix")
 set(GLYPHRAIN_SCREENSAVERS_DIR "${CMAKE_INSTALL_DATADIR}/applications/screensavers" CACHE STRING
@@ -36,6 +40,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(glyphrain_man_page ALL DEPENDS ${GLYPHRAIN_MAN_PAGE})
 install(FILES ${GLYPHRAIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Debian's documentation of the package: the licence (LICENSE, its one home, under a line that
+# names the package) and the release notes, compressed as Debian keeps them.
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE GLYPHRAIN_LICENCE)
+configure_file(packaging/debian/copyright.in ${CMAKE_BINARY_DIR}/data/copyright @ONLY)
+set(GLYPHRAIN_CHANGELOG ${CMAKE_BINARY_DIR}/data/changelog.gz)
+add_custom_command(
+  OUTPUT ${GLYPHRAIN_CHANGELOG}
+  COMMAND ${GZIP} -9n -c ${CMAKE_CURRENT_SOURCE_DIR}/packaging/debian/changelog
+          > ${GLYPHRAIN_CHANGELOG}
+  DEPENDS packaging/debian/changelog
+  VERBATIM)
+add_custom_target(glyphrain_changelog ALL DEPENDS ${GLYPHRAIN_CHANGELOG})
+install(FILES ${CMAKE_BINARY_DIR}/data/copyright ${GLYPHRAIN_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME glyphrain)
 
 # The catalogues, where gettext finds every program's.
 foreach(language ${GLYPHRAIN_LANGUAGES})
@@ -83,14 +104,16 @@ set(CPACK_PACKAGE_NAME glyphrain)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Glyphrain developers <glyphrain@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver of glyphs raining down, with your own messages")
+# Debian's lines of a description stop at 80 columns.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Columns of green glyphs grow down the screen, fade and flicker under a sweeping
-highlight, and now and then one of up to sixteen messages of your own materialises
-out of the rain. It runs alone, as a hack of XScreenSaver and under MATE's screen
-saver, natively on Wayland on every output (started by swayidle and the like), and
-in a terminal (glyphrain -terminal: tmux, GNU screen, the console). Its settings
-dialog (glyphrain -settings) keeps the settings in a file in the
-format of the Windows registry editor, shared with the Windows version.")
+    "Columns of green glyphs grow down the screen, fade and flicker under a
+sweeping highlight, and now and then one of up to sixteen messages of your
+own materialises out of the rain. It runs alone, as a hack of XScreenSaver
+and under MATE's screen saver, natively on Wayland on every output (started
+by swayidle and the like), and in a terminal (glyphrain -terminal: tmux, GNU
+screen, the console). Its settings dialog (glyphrain -settings) keeps the
+settings in a file in the format of the Windows registry editor, shared with
+the Windows version.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -103,6 +126,14 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# The autostart entry is the one file in /etc, the system's configuration: dpkg keeps an
+# administrator's edit of it over upgrades and removal, and purging takes it.
+file(WRITE ${CMAKE_BINARY_DIR}/package-control/conffiles
+     "/etc/xdg/autostart/glyphrain-idle.desktop\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package-control/conffiles)
+# Every time in the package is the commit's, read when cpack runs.
+configure_file(cmake/cpack_project.cmake.in ${CMAKE_BINARY_DIR}/cpack_project.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_project.cmake)
 include(CPack)
 
 # End to end on Xvfb: the dialog driven as a user, the options for one run, installing by hand,
@@ -114,3 +145,9 @@ foreach(suite dialog run_options install package debian12)
     PROPERTIES TIMEOUT 900)
 endforeach()
 set_tests_properties(linux_e2e_package PROPERTIES RUN_SERIAL ON)
+# The package as Debian's lintian checks it, and a clone of the commit built in another folder
+# on another day giving the same package.
+glyphrain_python_test(linux_package_lint DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/release
+  MODULES test_debian_package PROPERTIES TIMEOUT 300)
+glyphrain_python_test(linux_reproducible DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests/release
+  MODULES test_reproducible ENVIRONMENT GLYPHRAIN_REPRODUCE=linux PROPERTIES TIMEOUT 1200)

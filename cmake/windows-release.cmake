@@ -59,28 +59,42 @@ if(NOT MAKENSIS)
   message(FATAL_ERROR "makensis not found: install the Debian package nsis (scripts/deps.sh does)")
 endif()
 set(GLYPHRAIN_INSTALLER ${CMAKE_BINARY_DIR}/GlyphrainSetup-${PROJECT_VERSION}.exe)
+# makensis keeps each file's time: it is given copies that carry the commit's, and a new commit
+# makes the installer again.
+set(GLYPHRAIN_SOURCE_DATE ${CMAKE_BINARY_DIR}/source-date-epoch)
+add_custom_target(glyphrain_source_date
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${GLYPHRAIN_SOURCE_DATE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/source_date.cmake
+  BYPRODUCTS ${GLYPHRAIN_SOURCE_DATE}
+  VERBATIM)
 add_custom_command(
   OUTPUT ${GLYPHRAIN_INSTALLER}
-  COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8
-          -DVERSION=${PROJECT_VERSION}
-          -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+  COMMAND ${CMAKE_COMMAND} -DMAKENSIS=${MAKENSIS} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+          -DVERSION=${PROJECT_VERSION} -DVERSION_MAJOR=${PROJECT_VERSION_MAJOR}
           -DVERSION_MINOR=${PROJECT_VERSION_MINOR}
-          -DSCR_FILE=${GLYPHRAIN_SHIPPED_SCR}
-          -DSCR64_FILE=${GLYPHRAIN_SHIPPED_SCR64}
-          -DICON_FILE=${CMAKE_SOURCE_DIR}/resources/glyphrain.ico
-          -DOUT_FILE=${GLYPHRAIN_INSTALLER}
-          ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi
+          -DSCR=${GLYPHRAIN_SHIPPED_SCR} -DSCR64=${GLYPHRAIN_SHIPPED_SCR64}
+          -DSTAGE=${CMAKE_BINARY_DIR}/installer-files -DOUT_FILE=${GLYPHRAIN_INSTALLER}
+          -P ${CMAKE_SOURCE_DIR}/cmake/installer.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/installer/glyphrain.nsi ${GLYPHRAIN_SHIPPED_SCR}
           ${GLYPHRAIN_SHIPPED_SCR64} ${CMAKE_SOURCE_DIR}/resources/glyphrain.ico
-          glyphrain glyphrain64
+          ${CMAKE_SOURCE_DIR}/cmake/installer.cmake ${CMAKE_SOURCE_DIR}/cmake/source_date.cmake
+          ${GLYPHRAIN_SOURCE_DATE} glyphrain_source_date glyphrain glyphrain64
   COMMENT "Building the installer GlyphrainSetup-${PROJECT_VERSION}.exe"
   VERBATIM)
 add_custom_target(installer ALL DEPENDS ${GLYPHRAIN_INSTALLER})
 
+# The zip's README.txt is the README as plain text (pandoc), and its texts have Windows' line
+# ends: Notepad before Windows 10 1809 shows Unix ones as one line.
+find_program(PANDOC pandoc)
+find_program(ZIP zip)
+if(NOT PANDOC OR NOT ZIP)
+  message(FATAL_ERROR "pandoc or zip not found: install the Debian packages pandoc and zip "
+                      "(scripts/deps.sh does)")
+endif()
 set(GLYPHRAIN_RELEASE_ARGS
     -DSCR=${GLYPHRAIN_SHIPPED_SCR} -DSCR64=${GLYPHRAIN_SHIPPED_SCR64}
     -DINSTALLER=${GLYPHRAIN_INSTALLER} -DVERSION=${PROJECT_VERSION}
-    -DSOURCE_DIR=${CMAKE_SOURCE_DIR})
+    -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DPANDOC=${PANDOC} -DZIP=${ZIP})
 add_custom_target(release
   COMMAND ${CMAKE_COMMAND} ${GLYPHRAIN_RELEASE_ARGS} -DDIST=${CMAKE_SOURCE_DIR}/dist
           -P ${CMAKE_SOURCE_DIR}/cmake/release.cmake
@@ -94,7 +108,16 @@ glyphrain_python_test(release_files DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
   MODULES test_installer_file test_release_dir
   ENVIRONMENT GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR} GLYPHRAIN_SCR64=${GLYPHRAIN_SHIPPED_SCR64}
               GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER} GLYPHRAIN_CMAKE=${CMAKE_COMMAND}
+              GLYPHRAIN_PANDOC=${PANDOC} GLYPHRAIN_ZIP=${ZIP}
   PROPERTIES LABELS static)
+
+# A clone of the commit built in another folder on another day gives the same release.
+glyphrain_python_test(release_reproducible DIRECTORY ${CMAKE_SOURCE_DIR}/tests/release
+  MODULES test_reproducible
+  ENVIRONMENT GLYPHRAIN_REPRODUCE=windows GLYPHRAIN_SCR=${GLYPHRAIN_SHIPPED_SCR}
+              GLYPHRAIN_SCR64=${GLYPHRAIN_SHIPPED_SCR64} GLYPHRAIN_INSTALLER=${GLYPHRAIN_INSTALLER}
+              GLYPHRAIN_PANDOC=${PANDOC} GLYPHRAIN_ZIP=${ZIP}
+  PROPERTIES LABELS static TIMEOUT 1200)
 
 if(NOT GLYPHRAIN_RUNS_32_BIT)
   return()

@@ -20,5 +20,11 @@ if(GLYPHRAIN_SHIP_OUTPUT_DIR)
   set_target_properties(glyphrain PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${GLYPHRAIN_SHIP_OUTPUT_DIR})
 endif()
 target_compile_options(glyphrain PRIVATE ${GLYPHRAIN_SHIP_COMPILE_OPTIONS})
-target_link_options(glyphrain PRIVATE -Wl,--gc-sections -s)
+# No time stamp in the file's header (the checksum over it is then the same every build either),
+# and no folder of the build in what the compilers write: builds of one commit are one file.
+target_link_options(glyphrain PRIVATE -Wl,--gc-sections -s -Wl,--no-insert-timestamp)
+set(GLYPHRAIN_PREFIX_MAPS -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+foreach(target glyphrain_core glyphrain_win32 glyphrain)
+  target_compile_options(${target} PRIVATE ${GLYPHRAIN_PREFIX_MAPS})
+endforeach()
 target_link_libraries(glyphrain PRIVATE glyphrain_win32 glyphrain_core ${GLYPHRAIN_WIN32_LIBS})

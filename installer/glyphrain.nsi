@@ -24,6 +24,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "TextFunc.nsh"
 !include "x64.nsh"
 !include "WinVer.nsh"
 
@@ -109,6 +110,155 @@ Var OldSaverShort ; the same in its short (8.3) form, as older screen-saver sett
   ${EndIf}
 !macroend
 
+; The upgrade makes a setting that named the old SysWOW64 copy name the new saver, and records
+; that as this installer's doing, so that uninstalling takes it back with the saver. What an
+; older installer recorded (the saver before it) stays.
+!macro MoveSettingToNewSaver
+  WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $SaverPath
+  ReadRegDWORD $2 HKCU "${SETUP_KEY}" "MadeCurrent"
+  ${If} $2 != 1
+    WriteRegDWORD HKCU "${SETUP_KEY}" "HadPrevious" 0
+    DeleteRegValue HKCU "${SETUP_KEY}" "PreviousScreenSaver"
+    WriteRegDWORD HKCU "${SETUP_KEY}" "MadeCurrent" 1
+  ${EndIf}
+!macroend
+
+; An uninstall while the saver ran (which holds its file) left the system a delete of the file
+; for the next restart, which would take the copy installed now. Takes the deletes of $SaverPath
+; out of that list (NT family: PendingFileRenameOperations, pairs of a file in the NT namespace
+; and its new name, empty for a delete) and leaves every other entry as it was. Where the list
+; cannot be read as such, it is left alone.
+!define PENDING_KEY "SYSTEM\CurrentControlSet\Control\Session Manager"
+!define PENDING_VALUE "PendingFileRenameOperations"
+Function CancelPendingDelete
+  System::Store "s"
+  StrCpy $R0 "\??\$SaverPath"
+  ; KEY_QUERY_VALUE | KEY_SET_VALUE
+  System::Call 'advapi32::RegOpenKeyExW(p 0x80000002, w "${PENDING_KEY}", i 0, i 0x3, *p .r1) i .r0'
+  ${If} $0 != 0
+    System::Store "l"
+    Return
+  ${EndIf}
+  System::Call 'advapi32::RegQueryValueExW(p r1, w "${PENDING_VALUE}", p 0, *i .r2, p 0, *i 0 r3) i .r0'
+  ${If} $0 == 0
+  ${AndIf} $2 == 7
+  ${AndIf} $3 > 0
+    ; Zeroed, with room past the end: every string read ends inside the buffer.
+    IntOp $4 $3 + 8
+    System::Alloc $4
+    Pop $5
+    System::Alloc $4
+    Pop $6
+    System::Call 'advapi32::RegQueryValueExW(p r1, w "${PENDING_VALUE}", p 0, *i .r2, p r5, *i r3 r3) i .r0'
+    ${If} $0 == 0
+    ${AndIf} $2 == 7
+      StrCpy $7 0  ; bytes read
+      StrCpy $8 0  ; bytes kept
+      StrCpy $9 0  ; deletes taken out
+      ${DoWhile} $7 < $3
+        IntOp $R1 $5 + $7
+        System::Call 'kernel32::lstrlenW(p R1) i .R2'
+        ${If} $R2 = 0
+          ${Break}
+        ${EndIf}
+        IntOp $R3 $R2 + 1
+        IntOp $R3 $R3 * 2
+        IntOp $R4 $R1 + $R3
+        System::Call 'kernel32::lstrlenW(p R4) i .R5'
+        IntOp $R6 $R5 + 1
+        IntOp $R6 $R6 * 2
+        IntOp $R6 $R6 + $R3  ; the pair's bytes
+        System::Call 'kernel32::lstrcmpiW(p R1, w R0) i .R7'
+        ${If} $R7 == 0
+        ${AndIf} $R5 = 0
+          IntOp $9 $9 + 1
+        ${Else}
+          IntOp $R8 $6 + $8
+          System::Call 'kernel32::RtlMoveMemory(p R8, p R1, i R6)'
+          IntOp $8 $8 + $R6
+        ${EndIf}
+        IntOp $7 $7 + $R6
+      ${Loop}
+      ${If} $9 > 0
+        ${If} $8 = 0
+          System::Call 'advapi32::RegDeleteValueW(p r1, w "${PENDING_VALUE}")'
+        ${Else}
+          IntOp $8 $8 + 2  ; the list's closing empty string
+          System::Call 'advapi32::RegSetValueExW(p r1, w "${PENDING_VALUE}", i 0, i 7, p r6, i r8)'
+        ${EndIf}
+      ${EndIf}
+    ${EndIf}
+    System::Free $5
+    System::Free $6
+  ${EndIf}
+  System::Call 'advapi32::RegCloseKey(p r1)'
+  System::Store "l"
+FunctionEnd
+
+; The same list on the 95/98 family: the [Rename] section of wininit.ini, where a delete is a
+; line NUL=<file>, the file in its short form (as this installer's uninstaller writes it) or its
+; long one. The file is written anew only when a line goes, and every other line stays.
+Function CancelPendingDeleteIni
+  System::Store "s"
+  StrCpy $R0 "$WINDIR\wininit.ini"
+  ${IfNot} ${FileExists} $R0
+    System::Store "l"
+    Return
+  ${EndIf}
+  GetFullPathName /SHORT $R1 $SaverPath
+  ClearErrors
+  FileOpen $0 $R0 r
+  ${If} ${Errors}
+    System::Store "l"
+    Return
+  ${EndIf}
+  GetTempFileName $R2 $WINDIR
+  FileOpen $1 $R2 w
+  ${If} ${Errors}
+    FileClose $0
+    Delete $R2
+    System::Store "l"
+    Return
+  ${EndIf}
+  StrCpy $3 0  ; in [Rename]
+  StrCpy $4 0  ; deletes taken out
+  ${Do}
+    ClearErrors
+    FileRead $0 $2
+    ${If} ${Errors}
+      ${Break}
+    ${EndIf}
+    ${TrimNewLines} "$2" $5
+    StrCpy $6 $5 1
+    StrCpy $7 0
+    ${If} $6 == "["
+      StrCpy $3 0
+      ${If} $5 == "[Rename]"
+        StrCpy $3 1
+      ${EndIf}
+    ${ElseIf} $3 == 1
+      ${If} $5 == "NUL=$SaverPath"
+        StrCpy $7 1
+      ${ElseIf} $R1 != ""
+      ${AndIf} $5 == "NUL=$R1"
+        StrCpy $7 1
+      ${EndIf}
+    ${EndIf}
+    ${If} $7 == 1
+      IntOp $4 $4 + 1
+    ${Else}
+      FileWrite $1 $2
+    ${EndIf}
+  ${Loop}
+  FileClose $0
+  FileClose $1
+  ${If} $4 > 0
+    System::Call 'kernel32::CopyFileA(t R2, t R0, i 0) i .r8'
+  ${EndIf}
+  Delete $R2
+  System::Store "l"
+FunctionEnd
+
 Section "-Glyphrain Screen Saver" SecSaver
   !insertmacro SetSaverPaths
   ; Replacing an older copy leaves the user's settings untouched: both savers keep them in the
@@ -121,6 +271,8 @@ Section "-Glyphrain Screen Saver" SecSaver
   ${Else}
     File "/oname=glyphrain.scr" "${SCR_FILE}"
   ${EndIf}
+  Call CancelPendingDelete
+  Call CancelPendingDeleteIni
   ; In KB, as the installed-programs list shows it.
   ${GetSize} "$SYSDIR" "/M=glyphrain.scr /S=0K /G=0" $4 $1 $2
   !insertmacro RedirectedSystemFolder
@@ -133,10 +285,10 @@ Section "-Glyphrain Screen Saver" SecSaver
     ReadRegStr $1 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
     ${IfNot} ${Errors}
       ${If} $1 == $OldSaverPath
-        WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $SaverPath
+        !insertmacro MoveSettingToNewSaver
       ${ElseIf} $OldSaverShort != ""
       ${AndIf} $1 == $OldSaverShort
-        WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $SaverPath
+        !insertmacro MoveSettingToNewSaver
       ${EndIf}
     ${EndIf}
   ${EndIf}

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/unix/end_signals.h"
 #include "platform/unix/translation.h"
@@ -46,7 +47,11 @@ struct Tty {
 };
 
 Tty tty;
-CellScreen screen;
+// Megabytes of cells whose members have start values: as a plain global it would be constant
+// initialised, and the program file would carry an image of all of it. Built at start-up in
+// zeroed storage instead.
+alignas(CellScreen) unsigned char screenStorage[sizeof(CellScreen)];
+CellScreen& screen = *new (screenStorage) CellScreen;
 
 std::string String(const char* name) {
     char* value = tigetstr(name);

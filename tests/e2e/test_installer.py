@@ -21,6 +21,11 @@ SETUP = r"HKCU\Software\Brixo\Glyphrain Setup"
 INSTALLED = r"C:\windows\system32\glyphrain.scr"
 OLD_X64_COPY = r"C:\windows\SysWOW64\glyphrain.scr"
 OTHER_SAVER = r"C:\windows\system32\other.scr"
+# The system's list of file operations at the next restart, and the installed file as it names
+# it.
+SESSION_MANAGER = r"HKLM\System\CurrentControlSet\Control\Session Manager"
+PENDING = "PendingFileRenameOperations"
+PENDING_INSTALLED = "\\??\\" + INSTALLED
 
 
 class Prefix:
@@ -60,6 +65,16 @@ class Prefix:
             self.wine(["reg", "delete", DESKTOP, "/v", "SCRNSAVE.EXE", "/f"])
         else:
             self.wine(["reg", "add", DESKTOP, "/v", "SCRNSAVE.EXE", "/d", path, "/f"])
+
+    def pending_operations(self):
+        """The names in the list of file operations for the next restart, in order, each
+        operation's file then its new name ("" for a delete)."""
+        done = self.wine(["reg", "query", SESSION_MANAGER, "/v", PENDING])
+        if done.returncode != 0:
+            return []
+        text = harness.reg_values(done.stdout.decode("latin-1")).get(PENDING, (None, ""))[1]
+        names = text.split("\\0")
+        return names[:len(names) - len(names) % 2]
 
     def unix_path(self, windows_path):
         """Where a C: path lies in the prefix, as the native (64-bit) view sees it; names
@@ -127,6 +142,35 @@ class InstallerRuns:
             time.sleep(0.5)
         self.fail("the uninstaller did not finish")
 
+    def test_reinstall_cancels_the_delete_an_uninstall_left_for_the_restart(self):
+        # Uninstalled while the saver runs, which holds its file: the file's delete waits for the
+        # next restart, beside the uninstaller's own.
+        self.install()
+        arch = self.prefix.arch
+        saver = harness.start(["/s"], trace=False, size=SIZE, program=INSTALLED, arch=arch)
+        try:
+            self.assertIsNotNone(harness.wait_for_window("Glyphrain Viewer", size=SIZE, arch=arch))
+            self.uninstall()
+            harness.x_tool(["xdotool", "key", "a"], SIZE, arch=arch)
+            self.assertEqual(harness.finish(saver, timeout=30)[0], 0)
+        finally:
+            if saver.poll() is None:
+                saver.kill()
+                saver.wait()
+        ours = lambda names: [n for n in names if n.lower() == PENDING_INSTALLED.lower()]
+        before = self.prefix.pending_operations()
+        self.assertTrue(ours(before), before)
+
+        # Installing again takes that delete back and leaves every other operation.
+        self.install()
+        after = self.prefix.pending_operations()
+        self.assertEqual(ours(after), [])
+        self.assertEqual([n for n in after if n], [n for n in before if n and not ours([n])])
+        # The restart keeps the new saver, which the settings and the programs' entry name.
+        self.assertEqual(self.prefix.wine(["wineboot", "-r"]).returncode, 0)
+        self.assertEqual(file_bytes(self.prefix.unix_path(INSTALLED)), self.installed_bytes())
+        self.assertEqual(self.prefix.reg_value(UNINSTALL, "DisplayIcon"), INSTALLED + ",0")
+
     def check_saver_runs(self, path):
         """The installed saver runs from its folder as the system starts it: rain on the screen,
         and a key ends it with 0."""
@@ -149,6 +193,9 @@ class Installer(InstallerRuns, unittest.TestCase):
     """On 32-bit Windows: the 32-bit saver in System32."""
 
     prefix = Prefix("win32")
+
+    def installed_bytes(self):
+        return shipped_bytes()
 
     def setUp(self):
         if not INSTALLER:
@@ -227,6 +274,21 @@ class Installer(InstallerRuns, unittest.TestCase):
                          r"C:\windows\system32\chosen.scr")
 
 
+    def test_reinstall_cancels_a_delete_that_wininit_ini_holds(self):
+        # The 95/98 family keeps the deletes for the next restart in wininit.ini's [Rename]
+        # section; only the installed file's goes, every other line stays.
+        ini = self.prefix.unix_path(r"C:\windows\wininit.ini")
+        kept = ["; kept", "[Rename]", r"NUL=C:\windows\temp\other.tmp",
+                r"C:\windows\new.dll=C:\windows\temp\new.dll", "[Other]",
+                "NUL=" + INSTALLED]
+        with open(ini, "w", newline="") as f:
+            f.write("\r\n".join(kept[:2] + ["NUL=" + INSTALLED.upper()] + kept[2:]) + "\r\n")
+        self.addCleanup(os.remove, ini)
+        self.install()
+        with open(ini, newline="") as f:
+            self.assertEqual(f.read(), "\r\n".join(kept) + "\r\n")
+        self.assertEqual(file_bytes(self.prefix.unix_path(INSTALLED)), shipped_bytes())
+
     def test_interactive_install_offers_the_current_saver_and_uninstall_asks_for_settings(self):
         self.prefix.wine(["reg", "add", SETTINGS, "/v", "Density", "/t", "REG_DWORD", "/d", "7",
                           "/f"])
@@ -279,9 +341,15 @@ class InstallerOnX64(InstallerRuns, unittest.TestCase):
 
     prefix = Prefix("win64")
 
+    def installed_bytes(self):
+        return file_bytes(SCR64)
+
     def setUp(self):
         if not (INSTALLER and SCR64):
             self.skipTest("GLYPHRAIN_INSTALLER or GLYPHRAIN_SCR64 not set")
+        self.reset()
+
+    def reset(self):
         self.uninstall()
         for key in (SETTINGS, SETUP):
             self.prefix.wine(["reg", "delete", key, "/f"])
@@ -337,14 +405,25 @@ class InstallerOnX64(InstallerRuns, unittest.TestCase):
         self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), OTHER_SAVER)
         self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
 
-    def test_upgrade_never_remembers_the_old_copy_as_the_saver_before(self):
-        # The user had picked the old copy by hand; the upgrade is asked to make it current.
-        self.put_older_install(made_current=False)
-        self.prefix.set_saver(OLD_X64_COPY)
-        self.install("/CURRENT")
-        self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
-        self.assertIsNone(self.prefix.reg_value(SETUP, "PreviousScreenSaver"))
-        self.assertNotEqual(self.prefix.reg_value(SETUP, "HadPrevious"), "0x1")
+    def test_uninstall_after_an_upgrade_takes_back_the_setting_it_moved(self):
+        # The user had picked the old copy by hand, with no older installer's record: the
+        # upgrade, asked to make Glyphrain current or not, moves the setting to the new saver,
+        # never remembering the old copy as the saver before; uninstalling then leaves no
+        # setting that names a deleted file.
+        for switches in ([], ["/CURRENT"]):
+            with self.subTest(switches=switches):
+                self.reset()
+                self.put_older_install(made_current=False)
+                self.prefix.set_saver(OLD_X64_COPY)
+                self.install(*switches)
+                self.assertEqual(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"), INSTALLED)
+                self.assertIsNone(self.prefix.reg_value(SETUP, "PreviousScreenSaver"))
+                self.assertNotEqual(self.prefix.reg_value(SETUP, "HadPrevious"), "0x1")
+
+                self.uninstall()
+                self.assertFalse(os.path.exists(self.prefix.unix_path(INSTALLED)))
+                self.assertIsNone(self.prefix.reg_value(DESKTOP, "SCRNSAVE.EXE"))
+                self.assertEqual(self.prefix.reg_value(SETTINGS, "Density"), "0x7")
 
 
 if __name__ == "__main__":

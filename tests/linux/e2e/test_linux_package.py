@@ -23,6 +23,7 @@ import linux_harness as h
 HACK = "/usr/libexec/xscreensaver/glyphrain"
 # What the hack becomes on X11: the front door execs it, in the process the host started.
 X11_SAVER = "/usr/libexec/xscreensaver/glyphrain-x11"
+AUTOSTART = "/etc/xdg/autostart/glyphrain-idle.desktop"
 EXPECTED_FILES = [
     HACK,
     X11_SAVER,
@@ -35,6 +36,8 @@ EXPECTED_FILES = [
     "/usr/share/applications/screensavers/glyphrain.desktop",
     "/usr/share/applications/glyphrain-settings.desktop",
     "/usr/share/man/man6/glyphrain.6.gz",
+    "/usr/share/doc/glyphrain/copyright",
+    "/usr/share/doc/glyphrain/changelog.gz",
 ] + ["/usr/share/locale/%s/LC_MESSAGES/glyphrain.mo" % language for language in h.LOCALES]
 # Glyphrain chosen in XScreenSaver's preferences: its entry in the list (the name shown, then the
 # option description's command, here with nothing else set) and the mode that runs it alone.
@@ -170,8 +173,8 @@ class PackageTest(unittest.TestCase):
             name = h.catalogue(language)["Glyphrain Screen Saver Settings"]
             self.assertIn("\nName[%s]=%s\n" % (language, name), entry)
         # The idle starter's autostart entry is there, and off until the user turns it on.
-        self.assertIn("/etc/xdg/autostart/glyphrain-idle.desktop", listed)
-        with open("/etc/xdg/autostart/glyphrain-idle.desktop") as f:
+        self.assertIn(AUTOSTART, listed)
+        with open(AUTOSTART) as f:
             entry = f.read()
         self.assertIn("\nExec=%s -idle 10\n" % HACK, entry)
         self.assertIn("\nHidden=true\n", entry)
@@ -185,6 +188,15 @@ class PackageTest(unittest.TestCase):
         finally:
             display.close()
 
+        # An administrator's edit of the autostart entry outlives removing the package; purging
+        # takes it.
+        with open(AUTOSTART, "a") as f:
+            f.write("X-Edited-By-The-Administrator=true\n")
+        out = apt_get("remove", "glyphrain")
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertFalse(os.path.exists(HACK))
+        with open(AUTOSTART) as f:
+            self.assertIn("\nX-Edited-By-The-Administrator=true\n", f.read())
         out = apt_get("purge", "glyphrain")
         self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
         for path in listed:
