@@ -37,7 +37,7 @@ class Mutter:
     """dbus-daemon, pipewire, wireplumber and mutter --headless, each as nobody, ended in the
     reverse order by close()."""
 
-    def __init__(self):
+    def __init__(self, sizes=MONITORS):
         folders = h.NobodyFolders("glyphrain-mutter-")
         self.account, self.work, self.user = folders.account, folders.work, folders.user
         self.runtime, self.home, self.config = folders.runtime, folders.home, folders.config
@@ -59,7 +59,7 @@ class Mutter:
                 raise RuntimeError("PipeWire did not start")
             self.serve(["wireplumber"])
             monitors = []
-            for size in MONITORS:
+            for size in sizes:
                 monitors += ["--virtual-monitor", "%dx%d" % size]
             self.serve(["mutter", "--headless", "--wayland", "--no-x11",
                         "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
@@ -99,6 +99,20 @@ class Mutter:
 
     def monitors(self):
         return self.tool.ask("monitors")
+
+    def display_config(self, method, *args):
+        return subprocess.run(self.as_user() + [
+            "gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+            "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method",
+            "org.gnome.Mutter.DisplayConfig." + method] + list(args),
+            capture_output=True, text=True, timeout=20, check=True).stdout
+
+    def set_scale(self, width, height, scale):
+        """Gives the one monitor, of this mode, this scale, as GNOME's display settings do."""
+        serial = self.display_config("GetCurrentState").split()[1].rstrip(",")
+        self.display_config("ApplyMonitorsConfig", serial, "1",
+                            "[(0, 0, %s, 0, true, [('Meta-0', '%dx%d@60.000', @a{sv} {})])]"
+                            % (float(scale), width, height), "@a{sv} {}")
 
     def screenshot(self, monitor):
         """One monitor as (width, height, RGB bytes), as mutter casts it (without the cursor)."""
