@@ -38,7 +38,9 @@ void StartScaled(platform::Window window, std::int32_t dpi) {
 
 }  // namespace
 
-void StartSaverWindow(platform::Window window) { StartScaled(window, platform::DisplayDpi(window)); }
+void StartSaverWindow(platform::Window window) {
+    StartScaled(window, platform::DisplayDpi(window));
+}
 
 bool RescaleSaverWindow(platform::Window window, std::int32_t dpi, std::int32_t width,
                         std::int32_t height) {

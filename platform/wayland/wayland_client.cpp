@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/system.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
-#include "fractional-scale-v1-client-protocol.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"

@@ -18,6 +18,7 @@
 
 #include "app/saver_window.h"
 #include "app/texts.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/frame.h"
 #include "platform/saver_host.h"
 #include "platform/unix/cell_record.h"
@@ -27,7 +28,6 @@
 #include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
-#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -69,9 +69,9 @@ struct SaverHost {
     bool configured = false;
     std::int32_t logicalWidth = 0;
     std::int32_t logicalHeight = 0;
-    std::int32_t scale = 1;      // the buffer's whole scale, without a viewport
+    std::int32_t scale = 1;       // the buffer's whole scale, without a viewport
     std::int32_t scale120 = 120;  // the scale the cells follow, in 120ths
-    std::int32_t width = 0;  // in buffer pixels: the cells are 14 of these at a scale of 1
+    std::int32_t width = 0;       // in buffer pixels: the cells are 14 of these at a scale of 1
     std::int32_t height = 0;
     void* memory = nullptr;
     std::size_t memorySize = 0;
@@ -226,20 +226,36 @@ bool MakeSurface() {
     return host.configured && !c.outputChanged;
 }
 
+// The records of a frame's damage and of each cell, for the buffers' size at the grid's cells.
+void SizeCellRecords() {
+    const std::size_t cells = static_cast<std::size_t>(host.width / CellPixels() + 1) *
+                              static_cast<std::size_t>(host.height / CellPixels() + 1);
+    host.damage.clear();
+    host.missed.clear();
+    host.missedAll = false;
+    host.damage.reserve(cells + 16);
+    host.missed.reserve(cells + 16);
+    // Both buffers start black.
+    host.cells.Clear();
+    host.cells.Resize(host.width, host.height, false);
+}
+
 bool MakeBuffers() {
     if (host.viewport != nullptr) {
         // Rounded half away from zero, as the compositor sizes a scaled surface.
-        host.width = static_cast<std::int32_t>(
-            (std::int64_t{host.logicalWidth} * host.scale120 + 60) / 120);
+        host.width =
+            static_cast<std::int32_t>((std::int64_t{host.logicalWidth} * host.scale120 + 60) / 120);
         host.height = static_cast<std::int32_t>(
             (std::int64_t{host.logicalHeight} * host.scale120 + 60) / 120);
-        wp_viewport_set_destination(host.viewport, host.logicalWidth, host.logicalHeight);
     } else {
         host.width = host.logicalWidth * host.scale;
         host.height = host.logicalHeight * host.scale;
     }
     if (host.width <= 0 || host.height <= 0 || host.width > 32768 || host.height > 32768) {
         return false;
+    }
+    if (host.viewport != nullptr) {
+        wp_viewport_set_destination(host.viewport, host.logicalWidth, host.logicalHeight);
     }
     const std::size_t stride = static_cast<std::size_t>(host.width) * 4;
     const std::size_t one = stride * static_cast<std::size_t>(host.height);
@@ -269,12 +285,7 @@ bool MakeBuffers() {
             static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
     }
-    const std::size_t cells = static_cast<std::size_t>(host.width / CellPixels() + 1) *
-                              static_cast<std::size_t>(host.height / CellPixels() + 1);
-    host.damage.reserve(cells + 16);
-    // Both buffers start black.
-    host.cells.Resize(host.width, host.height, false);
-    host.missed.reserve(cells + 16);
+    SizeCellRecords();
     return true;
 }
 
@@ -398,10 +409,12 @@ void TakePreferredScale() {
     ReleaseBuffers();
     host.scale120 = static_cast<std::int32_t>(host.preferred120);
     if (!MakeBuffers()) {
+        std::fprintf(stderr, "glyphrain: %s\n", _("cannot make a surface on the output"));
         EndWith(wayland::kExitFailed);
         return;
     }
     RescaleSaverWindow(kSaverHandle, DpiOf(host.scale120), host.width, host.height);
+    SizeCellRecords();  // the grid's cells may have another size now
     ShowBlack();
 }
 

@@ -147,13 +147,11 @@ TEST_F(SaverWindowTest, ANewScaleOrALargerScreenRebuildsTheGridAndOnlyThen) {
         std::int32_t cell, columns, visibleColumns, visibleRows;
     };
     // 0 asks the window's display, which the fake keeps at 96.
-    for (const Case& c : {Case{96, 1024, 768, false, 14, 73, 72, 54},
-                          Case{96, 800, 600, false, 14, 73, 58, 43},
-                          Case{192, 1024, 768, true, 28, 36, 35, 27},
-                          Case{192, 1024, 768, false, 28, 36, 35, 27},
-                          Case{0, 1024, 768, true, 14, 73, 72, 54},
-                          Case{96, 1920, 1080, true, 14, 137, 136, 77},
-                          Case{144, 0, 0, false, 14, 137, 1, 1}}) {
+    for (const Case& c :
+         {Case{96, 1024, 768, false, 14, 73, 72, 54}, Case{96, 800, 600, false, 14, 73, 58, 43},
+          Case{192, 1024, 768, true, 28, 36, 35, 27}, Case{192, 1024, 768, false, 28, 36, 35, 27},
+          Case{0, 1024, 768, true, 14, 73, 72, 54}, Case{96, 1920, 1080, true, 14, 137, 136, 77},
+          Case{144, 0, 0, false, 14, 137, 1, 1}}) {
         fake::CallLog().clear();
         EXPECT_EQ(RescaleSaverWindow(kWindow, c.dpi, c.width, c.height), c.rebuilt) << c.dpi;
         EXPECT_EQ(cellGrid.cellWidth, c.cell) << c.dpi << " " << c.width;
