@@ -156,7 +156,8 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                  ToplevelCapabilities};
 
-// Taken when it comes; a change once the surface shows makes the buffers and the grid anew.
+// A scale other than the one the buffers have, once the surface shows, makes them and the
+// grid anew.
 void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
     static_cast<SaverHost*>(data)->preferred120 = scale;
 }
@@ -215,9 +216,9 @@ bool MakeSurface() {
             return false;
         }
     }
-    if (host.viewport != nullptr && host.preferred120 >= 120 && host.preferred120 <= 120 * 8) {
-        host.scale120 = static_cast<std::int32_t>(host.preferred120);
-    }
+    // Before the surface shows on its output a compositor can only guess (KWin says 1): the
+    // output's own scale stands until it names one for the surface there.
+    host.preferred120 = 0;
     if (host.logicalWidth <= 0 || host.logicalHeight <= 0) {
         const platform::Size pixels = wayland::OutputPixels();
         host.logicalWidth = pixels.width * 120 / host.scale120;

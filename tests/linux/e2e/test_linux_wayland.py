@@ -1,7 +1,8 @@
 """The real glyphrain on a real Wayland compositor: headless sway with two outputs of different
 sizes, each a screen of its own (its own grid from its corner, black strips, a message centred
 on it), a key that ends everything, an output added while it runs, swayidle starting it, and
-the compositor going away."""
+the compositor going away. On KWin, which offers fractional scales, an output at 1.5 gets
+cells of 21 physical pixels drawn one buffer pixel to each."""
 
 import time
 import unittest
@@ -260,6 +261,31 @@ class WaylandTest(unittest.TestCase):
         out = self.sway.command([h.GLYPHRAIN, "-wayland", "-root"], check=False)
         self.assertEqual(out.returncode, 2)
         self.assertIn(b"-wayland cannot be combined", out.stderr)
+
+
+class KWinFractionalScaleTest(unittest.TestCase):
+    def test_an_output_at_1_5_has_cells_of_21_physical_pixels_one_buffer_pixel_each(self):
+        kwin = w.KWin(1200, 900, 1.5)  # 1800 x 1350 physical pixels
+        self.addCleanup(kwin.close)
+        self.addCleanup(lambda: self.assertEqual(w.end_leftovers(), 0, "processes were left"))
+        saver = kwin.start([h.GLYPHRAIN])
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        lit, shot = set(), None
+        want = set(range(1, 20))
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            shot = kwin.screenshot()
+            lit |= h.screen.lit_column_residues(shot, 21)
+            time.sleep(0.3)
+        width, height, rgb = shot
+        self.assertEqual((width, height), (1800, 1350))
+        # Cells of 21 with a one-pixel black edge each side, in the grid of 1800 pixels.
+        self.assertEqual(lit, want)
+        self.assertTrue(h.region_is_black(shot, (1800 // 21 - 1) * 21, 0, width, height))
+        # A buffer the compositor scaled would blend the sheet's few colours into thousands.
+        colours = {rgb[i:i + 3] for i in range(0, width * height * 3, 3)}
+        self.assertLessEqual(len(colours), 257)
+        self.assertEqual(h.terminate(saver), 0)
 
 
 if __name__ == "__main__":
