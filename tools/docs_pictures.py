@@ -64,14 +64,16 @@ def terminal():
         display.close()
 
 
-def colours():
+def side_by_side(output, runs, width, height, seconds):
+    """glyphrain -root with each list of options on a private Xvfb of its own, the pictures
+    side by side in docs/OUTPUT."""
     files = []
-    for colour in ("red", "amber", "#40A0FF", "pink"):
-        display = h.Display(360, 300)
+    for options in runs:
+        display = h.Display(width, height)
         try:
-            saver = subprocess.Popen([h.GLYPHRAIN, "-root", "-color", colour], env=display.env)
-            until_message(3)
-            name = "colour-%d.png" % len(files)
+            saver = subprocess.Popen([h.GLYPHRAIN, "-root"] + options, env=display.env)
+            until_message(seconds)
+            name = "part-%d.png" % len(files)
             save_root(display, name)
             files.append(os.path.join(DOCS, name))
             saver.terminate()
@@ -79,29 +81,18 @@ def colours():
         finally:
             display.close()
     subprocess.run(["convert"] + files + ["-bordercolor", "#303030", "-border", "2", "+append",
-                    os.path.join(DOCS, "colours.png")], check=True)
+                    os.path.join(DOCS, output)], check=True)
     for path in files:
         os.remove(path)
+
+
+def colours():
+    side_by_side("colours.png", [["-color", colour] for colour in
+                                 ("red", "amber", "#40A0FF", "pink")], 360, 300, 3)
 
 
 def glyph_sizes():
-    files = []
-    for size in ("1", "2"):
-        display = h.Display(420, 280)
-        try:
-            saver = subprocess.Popen([h.GLYPHRAIN, "-root", "-glyph-size", size], env=display.env)
-            until_message(4)
-            name = "glyph-size-%s.png" % size
-            save_root(display, name)
-            files.append(os.path.join(DOCS, name))
-            saver.terminate()
-            saver.wait(timeout=10)
-        finally:
-            display.close()
-    subprocess.run(["convert"] + files + ["-bordercolor", "#303030", "-border", "2", "+append",
-                    os.path.join(DOCS, "glyph-size.png")], check=True)
-    for path in files:
-        os.remove(path)
+    side_by_side("glyph-size.png", [["-glyph-size", "1"], ["-glyph-size", "2"]], 420, 280, 4)
 
 
 def windows_monitors():
