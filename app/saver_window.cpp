@@ -28,14 +28,39 @@ void RequestClose(platform::Window window) {
     platform::PostCloseRequest(platform::IsNone(saverOwner) ? window : saverOwner);
 }
 
-}  // namespace
-
-void StartSaverWindow(platform::Window window) {
-    // The cells follow the window's display before the sheet and the columns are made for them.
-    ScaleCellGrid(CellSizeFor(settings.GlyphSize, platform::DisplayDpi(window)));
+void StartScaled(platform::Window window, std::int32_t dpi) {
+    // The cells follow the display before the sheet and the columns are made for them.
+    ScaleCellGrid(CellSizeFor(settings.GlyphSize, dpi));
     OpenGlyphSheet(instanceHandle, window);
     CreateRainColumns(window);
     platform::HideCursor();
+}
+
+}  // namespace
+
+void StartSaverWindow(platform::Window window) {
+    StartScaled(window, platform::DisplayDpi(window));
+}
+
+bool RescaleSaverWindow(platform::Window window, std::int32_t dpi, std::int32_t width,
+                        std::int32_t height) {
+    if (dpi <= 0) {
+        dpi = platform::DisplayDpi(window);
+    }
+    const bool sameGrid = CellSizeFor(settings.GlyphSize, dpi) == cellGrid.cellWidth &&
+                          width <= cellGrid.screenWidth && height <= cellGrid.screenHeight;
+    if (sameGrid || width <= 0 || height <= 0) {
+        ResizeSaverWindow(width, height);
+        return false;
+    }
+    // The columns were sized for the old grid: they go with the old rain, as on a fresh start.
+    platform::StopWindowTimer(window, RainTimerId);
+    CloseGlyphSheet();
+    ResetRainColumns();
+    FixCellGridFor(platform::Size{width, height});
+    StartScaled(window, dpi);
+    ResizeSaverWindow(width, height);
+    return true;
 }
 
 void TickSaverWindow(platform::Window window) { RenderFrame(window); }

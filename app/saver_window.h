@@ -19,6 +19,15 @@ void TickSaverWindow(platform::Window window);
 // maxRows - 1, and resets every column beyond it in ascending order.
 void ResizeSaverWindow(std::int32_t width, std::int32_t height);
 
+// The display's scale changed (dpi, 96 at a scale of 1; 0 asks the window's display), or the
+// window grew past the screen its grid was fixed from: the grid is fixed again for a screen of
+// width x height at the cell size that now follows, the sheet drawn at that size, the columns
+// made anew and the frame timer started again; then the size change. A change that keeps the
+// grid is only the size change. True when the grid was made anew: what the window shows is
+// then the old rain, for the backend to blank.
+bool RescaleSaverWindow(platform::Window window, std::int32_t dpi, std::int32_t width,
+                        std::int32_t height);
+
 // Destruction: the frame timer killed, the glyph sheet released, the loop asked to end with 0.
 // rainColumns stays until the process ends.
 void StopSaverWindow(platform::Window window);

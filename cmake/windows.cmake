@@ -131,6 +131,10 @@ add_dependencies(glyphrain_win32_tests glyphrain_test_locale)
 add_executable(holder_window tests/e2e/holder_window.cpp)
 add_dependencies(glyphrain_win32_tests holder_window)
 
+# A program that posts a display's change to the saver's windows, as the system sends it.
+add_executable(post_message tests/e2e/post_message.cpp)
+add_dependencies(glyphrain_win32_tests post_message)
+
 # A program that prints the rasterizer's mask of a text, for comparing with the saver's screen.
 add_executable(message_mask tests/e2e/message_mask.cpp)
 target_link_libraries(message_mask PRIVATE glyphrain_win32 glyphrain_core ${GLYPHRAIN_WIN32_LIBS})

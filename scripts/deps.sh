@@ -21,6 +21,7 @@ packages=(
   mutter dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gstreamer-1.0 pipewire wireplumber
   gstreamer1.0-pipewire gstreamer1.0-plugins-base libxss-dev plasma-wayland-protocols
   lintian pandoc zip git faketime
+  kwin-wayland
 )
 packages+=("$@")
 # The languages the tests run in, and one that has no catalogue.

@@ -5,6 +5,7 @@
   docs/wayland.png    glyphrain on headless sway, two outputs, read back with grim
   docs/colours.png    glyphrain -root -color in four colours side by side, each on a private
                       Xvfb
+  docs/glyph-size.png glyphrain -root -glyph-size 1 beside -glyph-size 2, each on a private Xvfb
   docs/dialog-linux.png, docs/dialog-linux-ja.png
                       the GTK settings dialog in English and in Japanese, with a message stored
 
@@ -13,7 +14,10 @@ scripts/deps.sh installs: bash scripts/deps.sh xterm):
   python3 tools/docs_pictures.py [BUILD_FOLDER]     (default build/linux)
 
   docs/dialog.png     the Windows configuration dialog under Wine (scripts/run.sh --windows /c
-                      without a display), with the message HELLO stored, trimmed to the dialog"""
+                      without a display), with the message HELLO stored, trimmed to the dialog
+  docs/windows-monitors.png
+                      glyphrain.scr /s under Wine on two monitors side by side (Xephyr with
+                      Xinerama over an Xvfb), from the win64 build (build/win64)"""
 
 import os
 import re
@@ -60,14 +64,16 @@ def terminal():
         display.close()
 
 
-def colours():
+def side_by_side(output, runs, width, height, seconds):
+    """glyphrain -root with each list of options on a private Xvfb of its own, the pictures
+    side by side in docs/OUTPUT."""
     files = []
-    for colour in ("red", "amber", "#40A0FF", "pink"):
-        display = h.Display(360, 300)
+    for options in runs:
+        display = h.Display(width, height)
         try:
-            saver = subprocess.Popen([h.GLYPHRAIN, "-root", "-color", colour], env=display.env)
-            until_message(3)
-            name = "colour-%d.png" % len(files)
+            saver = subprocess.Popen([h.GLYPHRAIN, "-root"] + options, env=display.env)
+            until_message(seconds)
+            name = "part-%d.png" % len(files)
             save_root(display, name)
             files.append(os.path.join(DOCS, name))
             saver.terminate()
@@ -75,9 +81,45 @@ def colours():
         finally:
             display.close()
     subprocess.run(["convert"] + files + ["-bordercolor", "#303030", "-border", "2", "+append",
-                    os.path.join(DOCS, "colours.png")], check=True)
+                    os.path.join(DOCS, output)], check=True)
     for path in files:
         os.remove(path)
+
+
+def colours():
+    side_by_side("colours.png", [["-color", colour] for colour in
+                                 ("red", "amber", "#40A0FF", "pink")], 360, 300, 3)
+
+
+def glyph_sizes():
+    side_by_side("glyph-size.png", [["-glyph-size", "1"], ["-glyph-size", "2"]], 420, 280, 4)
+
+
+def windows_monitors():
+    build = os.path.join(ROOT, "build", "win64")
+    os.environ.update(GLYPHRAIN_SCR=os.path.join(build, "glyphrain.scr"), GLYPHRAIN_BUILD=build,
+                      GLYPHRAIN_WINE_RUN=os.path.join(ROOT, "scripts", "wine-run"),
+                      GLYPHRAIN_WINE_HOME=os.path.join(build, "wine"), GLYPHRAIN_WINE_ARCH="win64")
+    import harness  # noqa: E402  (the Wine tests' own, which reads the variables above)
+    monitors = harness.TwoMonitors()
+    try:
+        monitors.run(["reg", "add", harness.SETTINGS_KEY, "/v", "MessageSpeed", "/t",
+                      "REG_DWORD", "/d", "500", "/f"])
+        monitors.run(["reg", "add", harness.SETTINGS_KEY, "/v", "Messages", "/t",
+                      "REG_MULTI_SZ", "/d", "WAKE UP", "/f"])
+        saver = monitors.start(["/s"])
+        harness.wait_until(lambda: len(monitors.windows()) == 2, 30)
+        until_message(6)
+        shot = monitors.tool(["xwd", "-root", "-silent"], check=True).stdout
+        # The virtual screen is 1824 x 768; below the smaller monitor lies no monitor at all.
+        subprocess.run(["convert", "xwd:-", "-fill", "#303030", "-draw",
+                        "rectangle 1024,600 1823,767", os.path.join(DOCS, "windows-monitors.png")],
+                       input=shot, check=True)
+        monitors.tool(["xdotool", "key", "Escape"])
+        saver.wait(timeout=20)
+        monitors.run(["reg", "delete", harness.SETTINGS_KEY, "/f"])
+    finally:
+        monitors.close()
 
 
 def monitors():
@@ -173,10 +215,12 @@ def windows_dialog():
 if __name__ == "__main__":
     terminal()
     colours()
+    glyph_sizes()
     monitors()
     wayland()
     linux_dialog("dialog-linux.png", "en_US.UTF-8")
     linux_dialog("dialog-linux-ja.png", "ja_JP.UTF-8")
     windows_dialog()
+    windows_monitors()
     print("Pictures in %s: terminal.png colours.png monitors.png wayland.png dialog-linux.png "
-          "dialog-linux-ja.png dialog.png" % DOCS)
+          "dialog-linux-ja.png dialog.png glyph-size.png windows-monitors.png" % DOCS)

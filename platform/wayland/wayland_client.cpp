@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/system.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -69,7 +71,16 @@ void LogicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y
     c.output.y = y;
 }
 
-void LogicalSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+// A new size in the layout with the same mode is a new fractional scale.
+void LogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+    wayland::Client& c = *static_cast<wayland::Client*>(data);
+    wayland::Output& o = c.output;
+    if (o.logicalWidth > 0 && (width != o.logicalWidth || height != o.logicalHeight)) {
+        c.outputChanged = true;
+    }
+    o.logicalWidth = width;
+    o.logicalHeight = height;
+}
 void LogicalDone(void*, zxdg_output_v1*) {}
 void LogicalText(void*, zxdg_output_v1*, const char*) {}
 
@@ -133,6 +144,11 @@ void Global(void* data, wl_registry* registry, std::uint32_t name, const char* i
     } else if (std::strcmp(interface, zwp_relative_pointer_manager_v1_interface.name) == 0) {
         c.relativePointers = static_cast<zwp_relative_pointer_manager_v1*>(
             bind(&zwp_relative_pointer_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
+        c.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    } else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0) {
+        c.fractionalScales = static_cast<wp_fractional_scale_manager_v1*>(
+            bind(&wp_fractional_scale_manager_v1_interface, 1));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 &&
                c.seatCount < wayland::kMaxSeats) {
         // Every seat: input on any of them ends the saver.
@@ -263,6 +279,21 @@ platform::Size OutputPixels() {
     const bool sideways = (o.transform & 1) != 0;
     return sideways ? platform::Size{o.modeHeight, o.modeWidth}
                     : platform::Size{o.modeWidth, o.modeHeight};
+}
+
+std::int32_t OutputScale120() {
+    const Output& o = client.output;
+    const platform::Size pixels = OutputPixels();
+    if (client.viewporter != nullptr && o.logicalWidth > 0 && o.logicalHeight > 0 &&
+        pixels.width > 0 && pixels.height > 0) {
+        // Rounded to the 120th, as the compositor's own scales are.
+        const std::int64_t scale =
+            (std::int64_t{pixels.width} * 120 + o.logicalWidth / 2) / o.logicalWidth;
+        if (scale >= 120 && scale <= 120 * 8) {
+            return static_cast<std::int32_t>(scale);
+        }
+    }
+    return 120 * o.scale;
 }
 
 bool MapPointerRecord(int fd) {

@@ -15,6 +15,8 @@ struct xdg_wm_base;
 struct zxdg_output_manager_v1;
 struct zwp_relative_pointer_manager_v1;
 struct zwp_relative_pointer_v1;
+struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 
 namespace wayland {
 
@@ -37,6 +39,8 @@ struct Output {
     std::int32_t modeHeight = 0;
     std::int32_t transform = 0;
     std::int32_t scale = 1;
+    std::int32_t logicalWidth = 0;  // its size in the layout (xdg-output's); 0 when not told
+    std::int32_t logicalHeight = 0;
     bool described = false;  // the first done event came
 };
 
@@ -58,6 +62,8 @@ struct Client {
     xdg_wm_base* wmBase = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;  // the outputs' places in the layout
     zwp_relative_pointer_manager_v1* relativePointers = nullptr;  // the pointer's own movements
+    wp_viewporter* viewporter = nullptr;  // a surface's size apart from its buffer's
+    wp_fractional_scale_manager_v1* fractionalScales = nullptr;  // the scale a surface should take
     Seat seats[kMaxSeats];
     int seatCount = 0;
     Output output;
@@ -74,6 +80,11 @@ bool ConnectForOutput(std::uint32_t outputGlobal);
 
 // The output's size in physical pixels as it is shown (rotated modes swapped).
 platform::Size OutputPixels();
+
+// The output's scale in 120ths (180 at 1.5): its physical size over its size in the layout,
+// where the compositor scales it by a fraction and a surface can be given a buffer of another
+// size; else its whole scale.
+std::int32_t OutputScale120();
 
 // Maps the shared record of where the pointer was first seen; false when fd is not one.
 bool MapPointerRecord(int fd);

@@ -18,6 +18,7 @@
 
 #include "app/saver_window.h"
 #include "app/texts.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "platform/frame.h"
 #include "platform/saver_host.h"
 #include "platform/unix/cell_record.h"
@@ -27,6 +28,7 @@
 #include "platform/unix/translation.h"
 #include "platform/wayland/wayland_shared.h"
 #include "rain/cell_grid.h"
+#include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -61,11 +63,15 @@ struct SaverHost {
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    wp_viewport* viewport = nullptr;  // a buffer of a fractional scale shown at the surface's size
+    wp_fractional_scale_v1* fractional = nullptr;  // the compositor's scale for the surface
+    std::uint32_t preferred120 = 0;                // what it said last; 0 before it says
     bool configured = false;
     std::int32_t logicalWidth = 0;
     std::int32_t logicalHeight = 0;
-    std::int32_t scale = 1;
-    std::int32_t width = 0;  // in buffer pixels: the cells are 14 of these
+    std::int32_t scale = 1;       // the buffer's whole scale, without a viewport
+    std::int32_t scale120 = 120;  // the scale the cells follow, in 120ths
+    std::int32_t width = 0;       // in buffer pixels: the cells are 14 of these at a scale of 1
     std::int32_t height = 0;
     void* memory = nullptr;
     std::size_t memorySize = 0;
@@ -150,6 +156,34 @@ void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                  ToplevelCapabilities};
 
+// A scale other than the one the buffers have, once the surface shows, makes them and the
+// grid anew.
+void PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+    static_cast<SaverHost*>(data)->preferred120 = scale;
+}
+
+const wp_fractional_scale_v1_listener kFractionalListener = {PreferredScale};
+
+// Buffers carry one pixel per physical pixel and the cells follow the output's scale: a
+// fractional one through a viewport (the buffer's size apart from the surface's) where the
+// compositor offers one, else a whole one as the buffer's scale.
+void ChooseScale() {
+    wayland::Client& c = wayland::C();
+    host.scale = c.output.scale;
+    host.scale120 = wayland::OutputScale120();
+    if (c.viewporter != nullptr && c.fractionalScales != nullptr) {
+        host.fractional =
+            wp_fractional_scale_manager_v1_get_fractional_scale(c.fractionalScales, host.surface);
+        wp_fractional_scale_v1_add_listener(host.fractional, &kFractionalListener, &host);
+    }
+    if (c.viewporter != nullptr && (host.fractional != nullptr || host.scale120 % 120 != 0)) {
+        host.viewport = wp_viewporter_get_viewport(c.viewporter, host.surface);
+    } else {
+        host.scale120 = 120 * host.scale;
+        wl_surface_set_buffer_scale(host.surface, host.scale);
+    }
+}
+
 bool MakeSurface() {
     wayland::Client& c = wayland::C();
     host.surface = wl_compositor_create_surface(c.compositor);
@@ -175,28 +209,54 @@ bool MakeSurface() {
         xdg_toplevel_set_app_id(host.toplevel, "glyphrain");
         xdg_toplevel_set_fullscreen(host.toplevel, c.output.output);
     }
-    // Buffers carry one pixel per physical pixel; the cells follow the output's scale.
-    host.scale = c.output.scale;
-    wl_surface_set_buffer_scale(host.surface, host.scale);
+    ChooseScale();
     wl_surface_commit(host.surface);
     while (!host.configured && !c.outputChanged) {
         if (wl_display_roundtrip(c.display) < 0) {
             return false;
         }
     }
+    // Before the surface shows on its output a compositor can only guess (KWin says 1): the
+    // output's own scale stands until it names one for the surface there.
+    host.preferred120 = 0;
     if (host.logicalWidth <= 0 || host.logicalHeight <= 0) {
         const platform::Size pixels = wayland::OutputPixels();
-        host.logicalWidth = pixels.width / host.scale;
-        host.logicalHeight = pixels.height / host.scale;
+        host.logicalWidth = pixels.width * 120 / host.scale120;
+        host.logicalHeight = pixels.height * 120 / host.scale120;
     }
     return host.configured && !c.outputChanged;
 }
 
+// The records of a frame's damage and of each cell, for the buffers' size at the grid's cells.
+void SizeCellRecords() {
+    const std::size_t cells = static_cast<std::size_t>(host.width / CellPixels() + 1) *
+                              static_cast<std::size_t>(host.height / CellPixels() + 1);
+    host.damage.clear();
+    host.missed.clear();
+    host.missedAll = false;
+    host.damage.reserve(cells + 16);
+    host.missed.reserve(cells + 16);
+    // Both buffers start black.
+    host.cells.Clear();
+    host.cells.Resize(host.width, host.height, false);
+}
+
 bool MakeBuffers() {
-    host.width = host.logicalWidth * host.scale;
-    host.height = host.logicalHeight * host.scale;
+    if (host.viewport != nullptr) {
+        // Rounded half away from zero, as the compositor sizes a scaled surface.
+        host.width =
+            static_cast<std::int32_t>((std::int64_t{host.logicalWidth} * host.scale120 + 60) / 120);
+        host.height = static_cast<std::int32_t>(
+            (std::int64_t{host.logicalHeight} * host.scale120 + 60) / 120);
+    } else {
+        host.width = host.logicalWidth * host.scale;
+        host.height = host.logicalHeight * host.scale;
+    }
     if (host.width <= 0 || host.height <= 0 || host.width > 32768 || host.height > 32768) {
         return false;
+    }
+    if (host.viewport != nullptr) {
+        wp_viewport_set_destination(host.viewport, host.logicalWidth, host.logicalHeight);
     }
     const std::size_t stride = static_cast<std::size_t>(host.width) * 4;
     const std::size_t one = stride * static_cast<std::size_t>(host.height);
@@ -226,12 +286,7 @@ bool MakeBuffers() {
             static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
         wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
     }
-    const std::size_t cells = static_cast<std::size_t>(host.width / CellPixels() + 1) *
-                              static_cast<std::size_t>(host.height / CellPixels() + 1);
-    host.damage.reserve(cells + 16);
-    // Both buffers start black.
-    host.cells.Resize(host.width, host.height, false);
-    host.missed.reserve(cells + 16);
+    SizeCellRecords();
     return true;
 }
 
@@ -245,6 +300,9 @@ void ShowBlack() {
     Buffer& first = host.buffers[0];
     wl_surface_attach(host.surface, first.buffer, 0, 0);
     wl_surface_damage_buffer(host.surface, 0, 0, host.width, host.height);
+    if (host.frameCallback != nullptr) {
+        wl_callback_destroy(host.frameCallback);  // the buffers it waited for are gone
+    }
     host.frameCallback = wl_surface_frame(host.surface);
     wl_callback_add_listener(host.frameCallback, &kFrameListener, &host);
     wl_surface_commit(host.surface);
@@ -252,7 +310,7 @@ void ShowBlack() {
     host.current = 0;  // and buffer 1 is black too: it lacks nothing
 }
 
-void ReleaseSurface() {
+void ReleaseBuffers() {
     for (Buffer& b : host.buffers) {
         if (b.buffer != nullptr) {
             wl_buffer_destroy(b.buffer);
@@ -265,8 +323,25 @@ void ReleaseSurface() {
     if (host.memory != nullptr) {
         munmap(host.memory, host.memorySize);
     }
+    host.pool = nullptr;
+    host.memory = nullptr;
+    host.damage.clear();
+    host.missed.clear();
+    host.missedAll = false;
+    host.cells.Clear();
+    host.drawing = -1;
+}
+
+void ReleaseSurface() {
+    ReleaseBuffers();
     if (host.frameCallback != nullptr) {
         wl_callback_destroy(host.frameCallback);
+    }
+    if (host.viewport != nullptr) {
+        wp_viewport_destroy(host.viewport);
+    }
+    if (host.fractional != nullptr) {
+        wp_fractional_scale_v1_destroy(host.fractional);
     }
     if (host.layer != nullptr) {
         zwlr_layer_surface_v1_destroy(host.layer);
@@ -284,13 +359,9 @@ void ReleaseSurface() {
     host.layer = nullptr;
     host.toplevel = nullptr;
     host.xdgSurface = nullptr;
-    host.pool = nullptr;
-    host.memory = nullptr;
+    host.viewport = nullptr;
+    host.fractional = nullptr;
     host.frameCallback = nullptr;
-    host.damage.clear();
-    host.missed.clear();
-    host.cells.Clear();
-    host.drawing = -1;
     unixshared::Loop().Timers().StopAll();
 }
 
@@ -331,12 +402,36 @@ int ConnectionLost() {
 
 void Lost() { EndWith(ConnectionLost()); }
 
+std::int32_t DpiOf(std::int32_t scale120) { return (96 * scale120 + 60) / 120; }
+
+// The compositor asked for another fractional scale once the surface showed: new buffers at it,
+// a grid made anew for their size, shown black.
+void TakePreferredScale() {
+    ReleaseBuffers();
+    host.scale120 = static_cast<std::int32_t>(host.preferred120);
+    if (!MakeBuffers()) {
+        std::fprintf(stderr, "glyphrain: %s\n", _("cannot make a surface on the output"));
+        EndWith(wayland::kExitFailed);
+        return;
+    }
+    RescaleSaverWindow(kSaverHandle, DpiOf(host.scale120), host.width, host.height);
+    SizeCellRecords();  // the grid's cells may have another size now
+    ShowBlack();
+}
+
 // What came is handled first; an output gone or changed ends the process, which is started
 // again for it.
 void Dispatch(unixshared::LoopSource& source) {
     wayland::DispatchDisplay(source);
-    if (!unixshared::Loop().Quitting() && wayland::C().outputChanged) {
+    if (unixshared::Loop().Quitting()) {
+        return;
+    }
+    if (wayland::C().outputChanged) {
         EndWith(wayland::kExitOutputChanged);
+    } else if (host.alive && host.viewport != nullptr && host.preferred120 >= 120 &&
+               host.preferred120 <= 120 * 8 &&
+               static_cast<std::int32_t>(host.preferred120) != host.scale120) {
+        TakePreferredScale();
     }
 }
 
@@ -595,7 +690,7 @@ void DestroySaverWindow(Window window) {
 void HideCursor() {}
 
 // The output's scale (96 at 1): the buffers carry its physical pixels, so the cells grow with it.
-std::int32_t DisplayDpi(Window) { return 96 * host.scale; }
+std::int32_t DisplayDpi(Window) { return DpiOf(host.scale120); }
 
 DrawContext AcquireWindowContext(Window) {
     if (host.alive) {

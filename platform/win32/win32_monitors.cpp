@@ -3,12 +3,16 @@
 // saver loads on every Windows it supports and covers the main monitor alone where it must.
 #include "platform/win32/win32_monitors.h"
 
+#include "app/saver.h"
+#include "app/saver_window.h"
 #include "app/startup.h"
+#include "platform/win32/win32_handles.h"
 
 namespace {
 
 using EnumDisplayMonitorsFn = BOOL(WINAPI*)(HDC, LPCRECT, MONITORENUMPROC, LPARAM);
 using GetMonitorInfoFn = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+using MonitorFromWindowFn = HMONITOR(WINAPI*)(HWND, DWORD);
 using CreateJobObjectFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPCSTR);
 using SetInformationJobObjectFn = BOOL(WINAPI*)(HANDLE, JOBOBJECTINFOCLASS, LPVOID, DWORD);
 using AssignProcessToJobObjectFn = BOOL(WINAPI*)(HANDLE, HANDLE);
@@ -26,6 +30,7 @@ struct MonitorList {
 };
 
 struct MonitorRuns {
+    HWND owner = nullptr;           // the saver's own window, once it covers other monitors
     HANDLE job = nullptr;           // the saver's own run: the job its monitors' runs are in
     HANDLE ownerProcess = nullptr;  // a monitor's run: the process it ends with
 };
@@ -156,11 +161,52 @@ void StartMonitorRun(const char* program, char* desktop, const MonitorRunCommand
     CloseHandle(process.hProcess);
 }
 
+// The whole area of the monitor the window is on; the main monitor where the system cannot tell.
+RECT MonitorOf(HWND window) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const auto from = SystemEntry<MonitorFromWindowFn>("USER32.DLL", "MonitorFromWindow");
+    const auto info = SystemEntry<GetMonitorInfoFn>("USER32.DLL", "GetMonitorInfoA");
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (from != nullptr && info != nullptr &&
+        info(from(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        area = monitor.rcMonitor;
+    }
+    return area;
+}
+
+// Puts the window over area and gives the core its client size at dpi (0: the window's own);
+// a grid made anew is shown on black, as a fresh window is.
+void CoverArea(HWND window, const RECT& area, std::int32_t dpi) {
+    SetWindowPos(window, nullptr, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client{};
+    GetClientRect(window, &client);
+    if (RescaleSaverWindow(win32::FromWindow(window), dpi, client.right, client.bottom)) {
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
 }  // namespace
 
 namespace win32 {
 
+void FollowDpiChange(HWND window, std::int32_t dpi) { CoverArea(window, MonitorOf(window), dpi); }
+
+void FollowDisplayChange(HWND window) {
+    if (!platform::IsNone(saverOwner)) {
+        DestroyWindow(window);  // the owner starts a run for each monitor there is now
+        return;
+    }
+    CoverArea(window, RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, 0);
+    if (runs.owner != nullptr) {
+        EndMonitorRuns();
+        StartMonitorRuns(window);
+    }
+}
+
 void StartMonitorRuns(HWND owner) {
+    runs.owner = owner;  // from now on, monitors added later get runs too
     MonitorList others;
     if (ListOtherMonitors(&others) == 0) {
         return;

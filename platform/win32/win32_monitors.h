@@ -17,6 +17,16 @@ void StartMonitorRuns(HWND owner);
 // they end by themselves once this process has gone.
 void EndMonitorRuns();
 
+// A monitor's scale changed under the window (WM_DPICHANGED, dpi its new dots per inch): the
+// window keeps covering its monitor and its grid is made anew at the cell size that follows.
+void FollowDpiChange(HWND window, std::int32_t dpi);
+
+// The display changed (WM_DISPLAYCHANGE: a resolution, a monitor added, moved or removed). A
+// monitor's run ends, since its monitor may be gone; the saver's own window covers the main
+// monitor as it now is, and, where it started runs, starts one for every other monitor there
+// is now.
+void FollowDisplayChange(HWND window);
+
 // A monitor's run: the handle, inherited from the owner, of the process it ends with.
 void WatchOwnerProcess(std::uint32_t handle);
 

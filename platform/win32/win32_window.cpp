@@ -16,6 +16,9 @@
 
 namespace {
 
+// Sent from Windows 8.1 on; the headers aimed at older systems leave it out.
+constexpr UINT kDpiChanged = 0x02E0;
+
 LRESULT CALLBACK SaverWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const platform::Window window = win32::FromWindow(hwnd);
     switch (message) {
@@ -49,6 +52,12 @@ LRESULT CALLBACK SaverWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP:
         SaverActivationChanged(window, static_cast<std::uint32_t>(wParam));
+        break;
+    case kDpiChanged:  // its monitor's scale changed: the suggested place is not taken
+        win32::FollowDpiChange(hwnd, HIWORD(wParam));
+        return 0;
+    case WM_DISPLAYCHANGE:
+        win32::FollowDisplayChange(hwnd);
         break;
     default:
         break;

@@ -85,15 +85,24 @@ void ShowExposed(const XExposeEvent& event) {
     }
 }
 
+platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
+
+// A window grown past the screen its grid was fixed from (its monitor made larger) gets a grid
+// of its new size: the old rain goes, and the window starts black.
 void Resized(int width, int height) {
     if (width == host.width && height == host.height) {
         return;
     }
     ResizeCells(width, height);
-    ResizeSaverWindow(width, height);
+    if (RescaleSaverWindow(SaverHandle(), 0, width, height)) {
+        XFillRectangle(x11::X().display, host.window, x11::BlackGC(), 0, 0,
+                       static_cast<unsigned>(width), static_cast<unsigned>(height));
+        host.blanks.clear();
+        host.cells.Clear();
+        host.cells.Resize(width, height, false);
+        host.blanks.reserve(host.cells.Count());
+    }
 }
-
-platform::Window SaverHandle() { return static_cast<platform::Window>(host.window); }
 
 // The claim on the screen is a selection with nothing to convert: a client that asks gets the
 // refusal at once instead of waiting for an answer.

@@ -2,7 +2,8 @@
 display of their own: the rain covers the screen in physical pixels with cells of 21 pixels, the
 message font grows with the dots per inch, and the configuration dialog scales without clipping.
 At 200 % (192, another prefix) the cells are 28 pixels, and a fixed glyph size stands over the
-display's scale."""
+display's scale. A monitor whose scale changes while the saver runs (WM_DPICHANGED) gets its grid
+made anew at the new size."""
 
 import os
 import subprocess
@@ -22,6 +23,8 @@ NORMAL_COLUMNS, NORMAL_ROWS = 1024 // screen.CELL - 1, 768 // screen.CELL
 DOUBLE_SIZE, DOUBLE_DPI = "1120x840", 192
 KEY, TITLE, DIALOG_TITLE = harness.SETTINGS_KEY, harness.SAVER_TITLE, harness.DIALOG_TITLE
 MASK_TOOL = os.path.join(harness.BUILD, "message_mask.exe")
+POST_TOOL = os.path.join(harness.BUILD, "post_message.exe")
+WM_DPICHANGED = 0x02E0
 
 
 def wine(args, size=SIZE):
@@ -147,6 +150,31 @@ class ScaledDisplay(unittest.TestCase):
         # GlyphSize 2, a fixed scale of 1, stands over the display's: cells of 14 leave no edge.
         self.assertEqual(self.lit_residues(set(range(28)), DOUBLE_SIZE, glyph_size=2),
                          set(range(28)))
+
+    def test_a_new_scale_while_it_runs_rebuilds_the_grid_at_the_new_cell_size(self):
+        size = "1024x768"
+        saver, _ = self.start(["/s"], TITLE, size)
+        lit = set()
+        deadline = time.time() + 20
+        while time.time() < deadline and len(lit) < 28:
+            lit |= screen.lit_column_residues(harness.screenshot(size), 28)
+        self.assertEqual(lit, set(range(28)), "no rain in cells of 14 first")
+        # The monitor goes to 200 %: the system tells the window its new dots per inch.
+        done = wine([POST_TOOL, str(WM_DPICHANGED), str(192 << 16 | 192)], size)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        time.sleep(1)
+        lit, want = set(), set(range(2, 26))
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            lit |= screen.lit_column_residues(harness.screenshot(size), 28)
+            time.sleep(0.3)
+        # Cells of 28, the old rain gone: their two-pixel edges stay black.
+        self.assertEqual(lit, want)
+        # The grid is the screen's at 28: 35 columns, nothing lit past them.
+        right, _ = harness.lit_extent(harness.screenshot(size))
+        self.assertLessEqual(right, (1024 // 28 - 1) * 28)
+        harness.x_tool(["xdotool", "key", "Escape"], size)
+        self.assertEqual(saver.wait(timeout=15), 0)
 
     def test_dialog_scales_and_keeps_its_controls_inside(self):
         _, window = self.start(["/c"], DIALOG_TITLE, "1024x768")

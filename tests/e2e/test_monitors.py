@@ -1,6 +1,7 @@
 """The real glyphrain.scr /s on two monitors side by side (1024 x 768, and 800 x 600 to its
 right): a saver window and a grid of its own on each, rain on both, and input on either ending
-both, with nothing left running, also when the saver is killed."""
+both, with nothing left running, also when the saver is killed; a change of the display while it
+runs starts the other monitor's run again for what the display now is."""
 
 import os
 import re
@@ -14,6 +15,8 @@ import screen
 MAIN, OTHER = harness.TwoMonitors.MAIN, harness.TwoMonitors.OTHER
 CELL = screen.CELL
 VERSION_KEY = "HKCU\\Software\\Wine\\AppDefaults\\glyphrain.scr"
+POST_TOOL = os.path.join(harness.BUILD, "post_message.exe")
+WM_DISPLAYCHANGE = 0x007E
 
 # A monitor's run, by its command line: "/s monitor ..." (the arguments NUL- or blank-separated).
 MONITOR_RUN = re.compile(rb"[\0 ]/s[\0 ]monitor[\0 ]")
@@ -172,6 +175,25 @@ class MonitorsTest(unittest.TestCase):
                 self.assertEqual(code, 0)
                 self.assertLess(time.time() - started, 20)
                 self.assertEqual(_monitors.windows(), [])
+
+    def test_a_display_change_starts_the_other_monitors_run_again_and_a_key_still_ends_all(self):
+        self.start_saver()
+        before = set(_monitors.saver_processes())
+        self.assertEqual(len(before), 2)
+        # What the system sends every top-level window when a monitor comes, goes or changes.
+        self.assertEqual(_monitors.run([POST_TOOL, str(WM_DISPLAYCHANGE), "24",
+                                        str(768 << 16 | 1024)]), 0)
+        started = harness.wait_until(
+            lambda: len(set(_monitors.saver_processes()) - before) == 1 and
+            len(_monitors.saver_processes()) == 2 and _monitors.windows() == [MAIN, OTHER], 30)
+        self.assertTrue(started, "no new run for the other monitor: %r" % (_monitors.windows(),))
+        # The owner goes on; the new run rains on its monitor.
+        self.assertIsNone(self.saver.poll())
+        self.assertIsNotNone(harness.wait_until(
+            lambda: screen.green_share(crop(_monitors.screenshot(), OTHER)) > 0.002, 20),
+            "no rain on the other monitor after the change")
+        _monitors.tool(["xdotool", "key", "a"])
+        self.assert_every_run_ends()
 
     def test_main_monitor_only_shows_one_window(self):
         self.assertEqual(_monitors.run(["reg", "add", harness.SETTINGS_KEY, "/v", "EveryMonitor",

@@ -136,6 +136,50 @@ TEST_F(SaverWindowTest, TheDisplaysScaleOrTheGlyphSizeSizesCellsSheetAndColumns)
     }
 }
 
+TEST_F(SaverWindowTest, ANewScaleOrALargerScreenRebuildsTheGridAndOnlyThen) {
+    fake::Sheet().resources[GlyphSheetId] = RealSheet();
+    StartSaverWindow(kWindow);
+    ResizeSaverWindow(1024, 768);
+    ASSERT_EQ(rainColumnCount, 73);
+    struct Case {
+        std::int32_t dpi, width, height;
+        bool rebuilt;
+        std::int32_t cell, columns, visibleColumns, visibleRows;
+    };
+    // 0 asks the window's display, which the fake keeps at 96.
+    for (const Case& c :
+         {Case{96, 1024, 768, false, 14, 73, 72, 54}, Case{96, 800, 600, false, 14, 73, 58, 43},
+          Case{192, 1024, 768, true, 28, 36, 35, 27}, Case{192, 1024, 768, false, 28, 36, 35, 27},
+          Case{0, 1024, 768, true, 14, 73, 72, 54}, Case{96, 1920, 1080, true, 14, 137, 136, 77},
+          Case{144, 0, 0, false, 14, 137, 1, 1}}) {
+        fake::CallLog().clear();
+        EXPECT_EQ(RescaleSaverWindow(kWindow, c.dpi, c.width, c.height), c.rebuilt) << c.dpi;
+        EXPECT_EQ(cellGrid.cellWidth, c.cell) << c.dpi << " " << c.width;
+        EXPECT_EQ(glyphSheet.cell, c.cell) << c.dpi << " " << c.width;
+        EXPECT_EQ(rainColumnCount, c.columns) << c.dpi << " " << c.width;
+        EXPECT_EQ(cellGrid.visibleColumns, c.visibleColumns) << c.dpi << " " << c.width;
+        EXPECT_EQ(cellGrid.visibleRows, c.visibleRows) << c.dpi << " " << c.width;
+        // One frame timer, one sheet and one palette live, whatever happened.
+        EXPECT_EQ(fake::Host().timers.size(), 1u);
+        EXPECT_EQ(fake::Sheet().liveBitmaps.size(), 1u);
+        EXPECT_EQ(fake::Sheet().livePalettes.size(), 1u);
+        EXPECT_EQ(fake::Host().contextsHeld, 0);
+        if (c.rebuilt) {
+            const std::vector<std::string> calls = WindowCalls();
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front(), "StopWindowTimer(3735928559)");
+            EXPECT_EQ(calls.back(), "HideCursor()");
+        }
+    }
+    // The rain goes on in the new grid and the window still ends as ever.
+    for (int i = 0; i < 50; ++i) {
+        TickSaverWindow(kWindow);
+    }
+    StopSaverWindow(kWindow);
+    EXPECT_TRUE(fake::Host().timers.empty());
+    EXPECT_TRUE(fake::Sheet().liveBitmaps.empty());
+}
+
 TEST_F(SaverWindowTest, SizeSetsTheClampedExtentAndResetsEveryHiddenColumnInOrder) {
     struct Case {
         std::int32_t width, height;

@@ -37,7 +37,7 @@ class Mutter:
     """dbus-daemon, pipewire, wireplumber and mutter --headless, each as nobody, ended in the
     reverse order by close()."""
 
-    def __init__(self):
+    def __init__(self, sizes=MONITORS, fractional=False):
         folders = h.NobodyFolders("glyphrain-mutter-")
         self.account, self.work, self.user = folders.account, folders.work, folders.user
         self.runtime, self.home, self.config = folders.runtime, folders.home, folders.config
@@ -45,6 +45,8 @@ class Mutter:
         self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_CONFIG_HOME": self.config, "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus,
                     "WAYLAND_DISPLAY": "wayland-glyphrain"}
+        if fractional:
+            self.offer_fractional_scales()
         self.log = open(os.path.join(self.work, "session.log"), "w")
         self.servers = []
         self.tool = None
@@ -59,7 +61,7 @@ class Mutter:
                 raise RuntimeError("PipeWire did not start")
             self.serve(["wireplumber"])
             monitors = []
-            for size in MONITORS:
+            for size in sizes:
                 monitors += ["--virtual-monitor", "%dx%d" % size]
             self.serve(["mutter", "--headless", "--wayland", "--no-x11",
                         "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
@@ -70,6 +72,18 @@ class Mutter:
         except BaseException:
             self.close()
             raise
+
+    def offer_fractional_scales(self):
+        """GNOME's own switch for fractional scales (1.25, 1.5 ...), set in a settings file of
+        the session's, as GNOME's settings would set it."""
+        folder = os.path.join(self.config, "glib-2.0", "settings")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "keyfile"), "w") as f:
+            f.write("[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n")
+        for path in (os.path.join(self.config, "glib-2.0"), folder,
+                     os.path.join(folder, "keyfile")):
+            os.chown(path, self.account.pw_uid, self.account.pw_gid)
+        self.env["GSETTINGS_BACKEND"] = "keyfile"
 
     def serve(self, command):
         self.servers.append(subprocess.Popen(self.as_user() + command, stdout=self.log,
@@ -99,6 +113,24 @@ class Mutter:
 
     def monitors(self):
         return self.tool.ask("monitors")
+
+    def display_config(self, method, *args):
+        return subprocess.run(self.as_user() + [
+            "gdbus", "call", "--session", "--dest", "org.gnome.Mutter.DisplayConfig",
+            "--object-path", "/org/gnome/Mutter/DisplayConfig", "--method",
+            "org.gnome.Mutter.DisplayConfig." + method] + list(args),
+            capture_output=True, text=True, timeout=20, check=True).stdout
+
+    def set_scale(self, width, height, scale):
+        """Gives the one monitor, of this mode, this scale, as GNOME's display settings do."""
+        serial = self.display_config("GetCurrentState").split()[1].rstrip(",")
+        self.display_config("ApplyMonitorsConfig", serial, "1",
+                            "[(0, 0, %s, 0, true, [('Meta-0', '%dx%d@60.000', @a{sv} {})])]"
+                            % (float(scale), width, height), "@a{sv} {}")
+        # The logical monitor of the state, "[(0, 0, SCALE, ...", once the change is made.
+        wanted = "[(0, 0, %s," % float(scale)
+        if not wait_until(lambda: wanted in self.display_config("GetCurrentState"), 10):
+            raise RuntimeError("mutter did not take the scale %s" % scale)
 
     def screenshot(self, monitor):
         """One monitor as (width, height, RGB bytes), as mutter casts it (without the cursor)."""

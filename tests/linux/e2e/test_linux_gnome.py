@@ -1,7 +1,9 @@
 """The real glyphrain on GNOME's compositor: headless mutter with two monitors of different
 sizes, run as an ordinary account. The monitors are read back through mutter's screen cast;
 keys, buttons and pointer moves come through its remote-desktop
-interface, as a desktop's own devices would."""
+interface, as a desktop's own devices would. A monitor at a scale of 2 gets cells of 28 physical
+pixels, also when its scale changes while the saver runs; with GNOME's fractional scales on, one
+at 1.5 gets cells of 21, drawn in the monitor's own pixels."""
 
 import os
 import signal
@@ -129,6 +131,69 @@ class GnomeSaverTest(unittest.TestCase):
                         "not started once the inhibitor was gone")
         starter.send_signal(signal.SIGTERM)
         self.assertEqual(h.wait_for_exit(starter), 0)
+
+
+class GnomeScaleTest(unittest.TestCase):
+    SIZE = (1920, 1080)  # mutter offers a scale of 2 from a mode this large
+
+    def test_a_monitor_at_scale_2_has_cells_of_28_physical_pixels_and_a_change_is_followed(self):
+        mutter = g.Mutter(sizes=(self.SIZE,))
+        self.addCleanup(mutter.close)
+        self.addCleanup(lambda: self.assertEqual(g.end_leftovers([w.WAYLAND_FRONT_END]), 0,
+                                                 "processes were left"))
+        monitor = mutter.monitors()[0]
+
+        def residues(want):
+            lit = set()
+            deadline = time.time() + 20
+            while time.time() < deadline and not want <= lit:
+                lit |= h.screen.lit_column_residues(mutter.screenshot(monitor), 28)
+                time.sleep(0.3)
+            return lit
+
+        saver = mutter.start([h.GLYPHRAIN])
+        self.addCleanup(lambda: h.finish(saver, 0))
+        # Until the saver's surface shows, the desktop does.
+        self.assertTrue(g.wait_until(
+            lambda: h.pixel(mutter.screenshot(monitor), 0, 0) == (0, 0, 0), 10, 0.3))
+        # At 1 cells of 14 leave no column of 28 unlit.
+        self.assertEqual(residues(set(range(28))), set(range(28)))
+        # Scaled to 2 while it runs, as GNOME's display settings do it.
+        mutter.set_scale(*self.SIZE, 2)
+        time.sleep(1)
+        self.assertTrue(g.wait_until(lambda: h.screen.lit_column_residues(
+            mutter.screenshot(monitor), 28) <= set(range(2, 26)), 15, 0.3),
+            "the old cells stayed")
+        self.assertEqual(residues(set(range(2, 26))), set(range(2, 26)))
+        mutter.key(g.KEY_A)
+        self.assertEqual(h.wait_for_exit(saver), 0)
+
+    def test_a_monitor_at_1_5_has_cells_of_21_physical_pixels_one_buffer_pixel_each(self):
+        mutter = g.Mutter(sizes=(self.SIZE,), fractional=True)
+        self.addCleanup(mutter.close)
+        self.addCleanup(lambda: self.assertEqual(g.end_leftovers([w.WAYLAND_FRONT_END]), 0,
+                                                 "processes were left"))
+        mutter.set_scale(*self.SIZE, 1.5)
+        monitor = mutter.monitors()[0]
+        saver = mutter.start([h.GLYPHRAIN])
+        self.addCleanup(lambda: h.finish(saver, 0))
+        # Until the saver's surface shows, the desktop does.
+        self.assertTrue(g.wait_until(
+            lambda: h.pixel(mutter.screenshot(monitor), 0, 0) == (0, 0, 0), 10, 0.3))
+        lit, shot = set(), None
+        want = set(range(1, 20))
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            shot = mutter.screenshot(monitor)
+            lit |= h.screen.lit_column_residues(shot, 21)
+            time.sleep(0.3)
+        # Cells of 21 with a one-pixel black edge each side.
+        self.assertEqual(lit, want)
+        # A buffer the compositor scaled would blend the sheet's few colours into thousands.
+        width, height, rgb = shot
+        self.assertLessEqual(len({rgb[i:i + 3] for i in range(0, width * height * 3, 3)}), 257)
+        mutter.key(g.KEY_A)
+        self.assertEqual(h.wait_for_exit(saver), 0)
 
 
 if __name__ == "__main__":

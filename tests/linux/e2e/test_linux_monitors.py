@@ -314,6 +314,37 @@ class MonitorsTest(unittest.TestCase):
         self.assert_all_end(saver, runs)
 
 
+    def test_a_first_monitor_made_larger_gets_a_grid_of_its_new_size(self):
+        saver = self.start_saver()
+        # The right monitor goes and the left one takes the whole screen.
+        self.display.tool(["xrandr", "--delmonitor", "M1"])
+        self.display.tool(["xrandr", "--delmonitor", "M0"])
+        whole = (0, 0) + SCREEN
+        add_monitor(self.display, "M0", whole, "screen")
+        columns, rows = grid(whole)
+        blocks = h.sheet_blocks()
+        black = bytes(h.CELL * h.CELL * 3)
+        seen = set()
+        deadline = time.time() + 25
+        while time.time() < deadline and not (columns - 1 in {c for c, _ in seen} and
+                                              rows - 1 in {r for _, r in seen}):
+            shot = self.display.screenshot()
+            self.assertTrue(h.region_is_black(shot, columns * h.CELL, 0, *SCREEN))
+            # Past the old grid only whole blocks of the new one: no old rain, no half cell.
+            for c in range(grid(LEFT)[0], columns):
+                for r in range(rows):
+                    picture = h.cell(shot, c, r)
+                    if picture != black:
+                        self.assertIn(picture, blocks, "cell %d,%d" % (c, r))
+                        seen.add((c, r))
+            time.sleep(0.3)
+        self.assertIn(columns - 1, {c for c, _ in seen}, "no rain in the new last column")
+        self.assertIn(rows - 1, {r for _, r in seen}, "no rain in the new last row")
+        self.assertEqual(children(saver.pid), [])
+        self.display.tool(["xdotool", "key", "Escape"])
+        self.assertEqual(h.finish(saver), 0)
+
+
 class SameSizeMonitorsTest(unittest.TestCase):
     def test_the_rain_differs_between_two_monitors_of_one_size(self):
         display = h.Display(1400, 700)

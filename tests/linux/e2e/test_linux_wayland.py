@@ -1,7 +1,8 @@
 """The real glyphrain on a real Wayland compositor: headless sway with two outputs of different
 sizes, each a screen of its own (its own grid from its corner, black strips, a message centred
 on it), a key that ends everything, an output added while it runs, swayidle starting it, and
-the compositor going away."""
+the compositor going away. On KWin, which offers fractional scales, an output at 1.5 gets
+cells of 21 physical pixels drawn one buffer pixel to each."""
 
 import time
 import unittest
@@ -181,6 +182,40 @@ class WaylandTest(unittest.TestCase):
         self.sway.type_key("Escape")
         self.assertEqual(h.finish(saver), 0)
 
+    def lit_residues(self, period, want, timeout=20):
+        """The remainders mod period of the lit columns of the first output, once want are among
+        them or after timeout; and how many colours the last picture held."""
+        lit, shot = set(), None
+        deadline = time.time() + timeout
+        while time.time() < deadline and not want <= lit:
+            shot = self.sway.screenshot("HEADLESS-1")
+            lit |= h.screen.lit_column_residues(shot, period)
+            time.sleep(0.3)
+        width, height, rgb = shot
+        colours = {rgb[i:i + 3] for i in range(0, width * height * 3, 3)}
+        return lit, len(colours)
+
+    def test_a_fractional_scale_gives_cells_of_21_physical_pixels_one_buffer_pixel_each(self):
+        # 900 x 600 at 1.5 is 600 x 400 in the layout, so the compositor places the surface on
+        # whole pixels.
+        self.sway.set_output("HEADLESS-1", 900, 600)
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "1.5"])
+        saver = self.start_saver()
+        self.assertTrue(w.wait_until(
+            lambda: h.pixel(self.sway.screenshot("HEADLESS-1"), 0, 0) == (0, 0, 0), 10, 0.3))
+        # Cells of 21: a one-pixel black edge each side. A buffer the compositor scaled would
+        # blend the sheet's few colours into thousands.
+        lit, colours = self.lit_residues(21, set(range(1, 20)))
+        self.assertEqual(lit, set(range(1, 20)))
+        self.assertLessEqual(colours, 257)
+        # The output's scale changes while it runs: the grid follows, cells of 28.
+        self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
+        lit, colours = self.lit_residues(28, set(range(2, 26)))
+        self.assertEqual(lit, set(range(2, 26)))
+        self.assertLessEqual(colours, 257)
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+
     def test_a_scaled_output_with_a_fixed_size_of_1_keeps_cells_of_14_physical_pixels(self):
         self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
         saver = self.start_saver(["-glyph-size", "1"])
@@ -226,6 +261,31 @@ class WaylandTest(unittest.TestCase):
         out = self.sway.command([h.GLYPHRAIN, "-wayland", "-root"], check=False)
         self.assertEqual(out.returncode, 2)
         self.assertIn(b"-wayland cannot be combined", out.stderr)
+
+
+class KWinFractionalScaleTest(unittest.TestCase):
+    def test_an_output_at_1_5_has_cells_of_21_physical_pixels_one_buffer_pixel_each(self):
+        kwin = w.KWin(1200, 900, 1.5)  # 1800 x 1350 physical pixels
+        self.addCleanup(kwin.close)
+        self.addCleanup(lambda: self.assertEqual(w.end_leftovers(), 0, "processes were left"))
+        saver = kwin.start([h.GLYPHRAIN])
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        lit, shot = set(), None
+        want = set(range(1, 20))
+        deadline = time.time() + 20
+        while time.time() < deadline and not want <= lit:
+            shot = kwin.screenshot()
+            lit |= h.screen.lit_column_residues(shot, 21)
+            time.sleep(0.3)
+        width, height, rgb = shot
+        self.assertEqual((width, height), (1800, 1350))
+        # Cells of 21 with a one-pixel black edge each side, in the grid of 1800 pixels.
+        self.assertEqual(lit, want)
+        self.assertTrue(h.region_is_black(shot, (1800 // 21 - 1) * 21, 0, width, height))
+        # A buffer the compositor scaled would blend the sheet's few colours into thousands.
+        colours = {rgb[i:i + 3] for i in range(0, width * height * 3, 3)}
+        self.assertLessEqual(len(colours), 257)
+        self.assertEqual(h.terminate(saver), 0)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 """A headless sway run by an ordinary account (sway refuses root), for the real glyphrain on
-Wayland: outputs made and sized with swaymsg, read back with grim, keys typed with wtype."""
+Wayland: outputs made and sized with swaymsg, read back with grim, keys typed with wtype. And
+KWin's virtual output, for the fractional scale it offers and sway 1.7 does not."""
 
 import glob
 import json
 import os
 import shutil
+import signal
 import subprocess
+import tempfile
 
 import linux_harness as h
 
@@ -142,6 +145,65 @@ class Pointer(h.LineTool):
                                         stdout=subprocess.PIPE, text=True)
         if self.process.stdout.readline().strip() != "ok":
             raise RuntimeError("no virtual pointer")
+
+
+class KWin:
+    """kwin_wayland's virtual backend with one output, given in the layout's size and a scale,
+    on a session bus of its own, run as root (it takes no seat). The installed binary carries a
+    file capability, which a container without it refuses to run, so a plain copy is run."""
+
+    SHOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "kwin_shot.py")
+    SYSTEM_PYTHON = os.environ.get("GLYPHRAIN_SYSTEM_PYTHON", "/usr/bin/python3")
+
+    def __init__(self, width, height, scale):
+        self.work = tempfile.mkdtemp(prefix="glyphrain-kwin-")
+        runtime = os.path.join(self.work, "runtime")
+        os.mkdir(runtime, 0o700)
+        kwin = os.path.join(self.work, "kwin_wayland")
+        shutil.copyfile(shutil.which("kwin_wayland"), kwin)
+        os.chmod(kwin, 0o755)
+        self.bus_file = os.path.join(self.work, "bus")
+        self.env = {"HOME": self.work, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": runtime,
+                    "WAYLAND_DISPLAY": "wayland-glyphrain",
+                    # Pictures for anyone on its bus, as for a desktop's own screenshot tool.
+                    "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS": "1"}
+        self.log = open(os.path.join(self.work, "kwin.log"), "w")
+        self.server = subprocess.Popen(
+            ["dbus-run-session", "--", "sh", "-c", 'echo "$DBUS_SESSION_BUS_ADDRESS" > "$0" && '
+             'exec "$@"', self.bus_file, kwin, "--virtual", "--width", str(width), "--height",
+             str(height), "--scale", str(scale), "--socket", self.env["WAYLAND_DISPLAY"],
+             "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        if not wait_until(lambda: os.path.exists(os.path.join(runtime, "wayland-glyphrain")) and
+                          os.path.getsize(self.bus_file) > 0 if os.path.exists(self.bus_file)
+                          else False, 20) or self.server.poll() is not None:
+            self.close()
+            raise RuntimeError("KWin's virtual output did not start")
+        with open(self.bus_file) as f:
+            self.bus = f.read().strip()
+
+    def close(self):
+        if self.server.poll() is None:
+            os.killpg(self.server.pid, signal.SIGTERM)  # KWin and the bus it runs on
+            try:
+                self.server.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.server.pid, signal.SIGKILL)
+                self.server.wait()
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def start(self, command):
+        return subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+
+    def screenshot(self):
+        """The output in its physical pixels, as (width, height, RGB bytes)."""
+        path = os.path.join(self.work, "shot.ppm")
+        subprocess.run([self.SYSTEM_PYTHON, self.SHOT, self.bus, path], check=True,
+                       capture_output=True, timeout=30)
+        with open(path, "rb") as f:
+            return h.screen.parse_ppm(f.read())
 
 
 def front_end_processes():
