@@ -219,7 +219,7 @@ TEST_F(DialogLogicTest, FakeSurfaceKeepsPixelsAndCopies) {
     platform::SetSurfacePixel(surface, 3, 4, 0x0080FF80);
     EXPECT_EQ(fake::SurfacePixel(surface, 3, 4), 0x0080FF80u);
     EXPECT_EQ(fake::SurfacePixel(surface, 4, 3), platform::kInvalidColour);
-    platform::CopyPreviewSurface(fake::kWindowContext, -6, 31);
+    platform::CopyPreviewSurface(fake::kWindowContext, -6, 31, 36, 28, 0x0000FF00);
     ASSERT_EQ(fake::Preview().copies.size(), 1u);
     EXPECT_EQ(fake::Preview().copies[0].width, 73);
     EXPECT_EQ(fake::Preview().copies[0].x, -6);
@@ -227,7 +227,7 @@ TEST_F(DialogLogicTest, FakeSurfaceKeepsPixelsAndCopies) {
     platform::ReleasePreviewSurface();
     EXPECT_EQ(fake::Preview().releases, 1);
     EXPECT_TRUE(platform::IsNone(platform::PreviewSurfaceContext()));
-    platform::CopyPreviewSurface(fake::kWindowContext, 0, 0);
+    platform::CopyPreviewSurface(fake::kWindowContext, 0, 0, 73, 55, 0x0000FF00);
     EXPECT_EQ(fake::Preview().copies.size(), 1u);  // no surface, no copy
 }
 
