@@ -74,7 +74,7 @@ class SaverFile(unittest.TestCase):
         # the later ones after them.
         self.assertEqual(shipped["header"], wanted["header"])
         self.assertEqual(shipped["width"], wanted["width"])
-        self.assertEqual(shipped["height"], wanted["height"] + 16)
+        self.assertEqual(shipped["height"], wanted["height"] + 18)
         self.assertEqual(shipped["items"][:len(wanted["items"])], wanted["items"])
         self.assertEqual(len(shipped["items"]), len(wanted["items"]) + 6)
 

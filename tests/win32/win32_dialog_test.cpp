@@ -219,7 +219,7 @@ TEST_F(Win32Dialog, TemplateControlsKindsTextsStylesAndGeometry) {
         const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         EXPECT_EQ(style & frame, frame);
         // The original width; the height grows by the row of the later settings.
-        RECT size = {0, 0, 342, 198}, client;
+        RECT size = {0, 0, 342, 200}, client;
         MapDialogRect(dialog, &size);
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, size.right);
