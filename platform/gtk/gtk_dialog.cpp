@@ -482,6 +482,10 @@ GtkWidget* MakeCombo(Control& control) {
         g_signal_connect(entry, "insert-text", G_CALLBACK(LimitToFieldWidth), &control);
     } else {
         combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(store));
+        // A list that does not sort holds the program's own texts (AddTextItem).
+        if ((control.source->flags & kSorted) == 0) {
+            gtk_widget_set_name(combo, "glyphrain-texts");
+        }
         GtkCellRenderer* text = gtk_cell_renderer_text_new();
         g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
         gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), text, TRUE);
@@ -918,9 +922,13 @@ void ShowFailure(Window dialog, std::int32_t textId) {
         state.unsaved = true;
     }
     const char* text = "";
+    const char* title = "";
     for (const StringTemplate& entry : kStrings101) {
         if (entry.id == textId) {
             text = _(entry.text);
+        }
+        if (entry.id == IDS_DESCRIPTION) {
+            title = _(entry.text);  // the saver's name, as the Windows message has it
         }
     }
     GtkWidget* message =
@@ -930,7 +938,7 @@ void ShowFailure(Window dialog, std::int32_t textId) {
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "%s",
                                                  regfile::SettingsFilePath().c_str());
     }
-    gtk_window_set_title(GTK_WINDOW(message), _(kDialog101.caption));
+    gtk_window_set_title(GTK_WINDOW(message), title);
     gtk_dialog_run(GTK_DIALOG(message));
     gtk_widget_destroy(message);
 }

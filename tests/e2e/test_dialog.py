@@ -1,5 +1,6 @@
 """Configuration mode of the real saver: /c shows the dialog, Escape leaves the registry as it
-was, Enter confirms and saves, and every way out ends the process with 0."""
+was, Enter confirms and saves (the later settings too), the preview shows the stored colour, and
+every way out ends the process with 0."""
 
 import os
 import subprocess
@@ -8,10 +9,13 @@ import unittest
 
 import harness
 
-def white_pixels(shot, box):
+RED = (255, 40, 40)
+
+
+def pixels_of(shot, box, colour):
     x0, y0, width, height = box
     return sum(1 for y in range(y0, y0 + height) for x in range(x0, x0 + width)
-               if harness.pixel(shot, x, y) == (255, 255, 255))
+               if harness.pixel(shot, x, y) == colour)
 
 
 class DialogTest(unittest.TestCase):
@@ -76,12 +80,16 @@ class DialogTest(unittest.TestCase):
     def test_enter_confirms_and_saves_the_dialog_state(self):
         harness.reg("add", harness.SETTINGS_KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
         harness.reg("add", harness.SETTINGS_KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")
+        for name, value in (("RainColor", "0x2828ff"), ("GlyphSize", "4"), ("ShowClock", "1"),
+                            ("EveryMonitor", "0")):
+            harness.reg("add", harness.SETTINGS_KEY, "/v", name, "/t", "REG_DWORD", "/d", value,
+                        "/f")
         process, window = self.open_dialog(["/c"])
-        # The first message in sorted order is previewed at once, white on black; the preview
-        # is posted, so it may reach the screen a moment after the window.
+        # The first message in sorted order is previewed at once, in the stored red on black;
+        # the preview is posted, so it may reach the screen a moment after the window.
         box = harness.window_geometry(window)
         deadline = time.time() + 10
-        while white_pixels(harness.screenshot(), box) <= 20:
+        while pixels_of(harness.screenshot(), box, RED) <= 20:
             self.assertLess(time.time(), deadline, "no preview in the dialog")
             time.sleep(0.2)
         if harness.BUILD:
@@ -97,6 +105,11 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(values["Preview"], ("REG_DWORD", "0x1"))
         self.assertEqual(values["Randomize"], ("REG_DWORD", "0x0"))
         self.assertEqual(values["FontName"], ("REG_SZ", "MS Sans Serif"))
+        # The later settings as the dialog opened on them.
+        self.assertEqual(values["RainColor"], ("REG_DWORD", "0x2828ff"))
+        self.assertEqual(values["GlyphSize"], ("REG_DWORD", "0x4"))
+        self.assertEqual(values["ShowClock"], ("REG_DWORD", "0x1"))
+        self.assertEqual(values["EveryMonitor"], ("REG_DWORD", "0x0"))
         # The list's sorted order is what OK stores.
         self.assertEqual(values["Messages"], ("REG_MULTI_SZ", r"HELLO\0WORLD"))
 
