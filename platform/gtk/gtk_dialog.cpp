@@ -641,11 +641,6 @@ void BuildDialog() {
         gtk_widget_set_size_request(control.widget, DialogX(box.width), height);
         gtk_widget_set_sensitive(control.widget, (source.flags & kDisabled) == 0);
         gtk_fixed_put(GTK_FIXED(fixed), control.widget, DialogX(box.x), DialogY(box.y));
-        // The Linux savers cover every monitor, each a screen of its own, whatever the setting
-        // says: the choice is Windows' alone. The hidden box keeps the stored value for OK.
-        if (source.id == IDC_EVERY_MONITOR) {
-            gtk_widget_set_no_show_all(control.widget, TRUE);
-        }
         if (source.kind == ControlKind::DefaultButton) {
             gtk_widget_set_can_default(control.widget, TRUE);
         }
