@@ -74,7 +74,17 @@ class DialogTest(unittest.TestCase):
             window = found[0].decode() if found else None
             time.sleep(0.1)
         self.assertIsNotNone(window, "the configuration dialog did not appear")
-        self.assertEqual(self.close_with(process, window, "Escape"), 0)
+        # The lists of the program's texts are filled there too (through the ANSI calls, so
+        # their Chinese shows as the code page's question marks): each shows its selection.
+        read = subprocess.run(harness.wine_command() + [os.path.join(harness.BUILD,
+                                                                    "dialog_texts.exe"), "read"],
+                              capture_output=True, timeout=60)
+        self.assertEqual(read.returncode, 0, read.stderr)
+        shown = dict(line.split("\t")[0::2] for line in read.stdout.decode().splitlines()[1:])
+        self.assertNotEqual(shown.get("1024", ""), "", "the glyph-size list shows nothing")
+        self.assertNotEqual(shown.get("1025", ""), "", "the colour list shows nothing")
+        process.communicate(timeout=30)  # the reader cancels the dialog
+        self.assertEqual(process.returncode, 0)
         self.assertEqual(harness.stored_settings(), {})
 
     def test_enter_confirms_and_saves_the_dialog_state(self):
