@@ -888,9 +888,10 @@ bool ChooseColour(Window dialog, std::int32_t* colour) {
     if (dialog != Handle() || state.window == nullptr) {
         return false;
     }
-    GtkWidget* chooser =
-        gtk_color_chooser_dialog_new(_(kDialog101.caption), GTK_WINDOW(state.window));
-    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(chooser), FALSE);
+    // The system's own chooser, with its own title in the user's language.
+    GtkWidget* chooser = GTK_WIDGET(g_object_new(GTK_TYPE_COLOR_CHOOSER_DIALOG, "transient-for",
+                                                 state.window, "modal", TRUE, "use-alpha", FALSE,
+                                                 nullptr));
     const GdkRGBA start = {(*colour & 0xFF) / 255.0, (*colour >> 8 & 0xFF) / 255.0,
                            (*colour >> 16 & 0xFF) / 255.0, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &start);

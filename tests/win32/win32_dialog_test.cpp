@@ -567,6 +567,62 @@ TEST_F(Win32Dialog, OkThatCannotWriteTheKeySaysSoAndKeepsTheDialogOpen) {
     EXPECT_EQ(settings.Randomize, 1);
 }
 
+// The system's colour chooser, found by its red, green and blue fields (the ids comdlg32 gives
+// them), which the timer fills, then confirms or cancels.
+constexpr int kRedField = 706, kGreenField = 707, kBlueField = 708;
+bool chooserConfirms = false;
+bool chooserSeen = false;
+HWND chooserOwner = nullptr;
+
+BOOL CALLBACK FindChooser(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && GetDlgItem(window, kRedField) != nullptr) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK AnswerChooser(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND chooser = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindChooser, reinterpret_cast<LPARAM>(&chooser));
+    if (chooser == nullptr) {
+        return;
+    }
+    KillTimer(nullptr, id);
+    chooserSeen = true;
+    chooserOwner = GetWindow(chooser, GW_OWNER);
+    if (chooserConfirms) {
+        SetDlgItemInt(chooser, kRedField, 0x12, FALSE);
+        SetDlgItemInt(chooser, kGreenField, 0x34, FALSE);
+        SetDlgItemInt(chooser, kBlueField, 0x56, FALSE);
+    }
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(chooserConfirms ? IDOK : IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, chooserConfirms ? IDOK : IDCANCEL)));
+}
+
+TEST_F(Win32Dialog, CustomColourComesFromTheSystemsChooser) {
+    settings.RainColor = 0x00FF7828;  // blue
+    for (const bool confirms : {false, true}) {
+        SCOPED_TRACE(confirms ? "confirmed" : "cancelled");
+        chooserConfirms = confirms;
+        chooserSeen = false;
+        chooserOwner = nullptr;
+        RunDialogWith([&](HWND dialog) {
+            EXPECT_EQ(Send(dialog, IDC_RAIN_COLOUR, CB_GETCURSEL), 1);
+            const UINT_PTR answer = SetTimer(nullptr, 0, 50, AnswerChooser);
+            Send(dialog, IDC_RAIN_COLOUR, CB_SETCURSEL, 8);
+            Notify(dialog, IDC_RAIN_COLOUR, CBN_SELCHANGE);  // returns once it has been answered
+            KillTimer(nullptr, answer);
+            EXPECT_TRUE(chooserSeen);
+            EXPECT_EQ(chooserOwner, dialog);
+            // Cancelled: back on blue; confirmed: the user's own item.
+            EXPECT_EQ(Send(dialog, IDC_RAIN_COLOUR, CB_GETCURSEL), confirms ? 8 : 1);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(settings.RainColor, confirms ? 0x00563412 : 0x00FF7828);
+    }
+}
+
 TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
     settings.AlwaysPreview = 0;
     RunDialogWith([&](HWND dialog) {

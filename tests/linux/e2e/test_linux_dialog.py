@@ -272,6 +272,25 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(dialog.wait(), 0, dialog.stderr)
         self.assertEqual(h.read_settings(self.home)["Randomize"], 1)
 
+    def test_custom_opens_the_colour_chooser_and_cancelling_it_keeps_the_colour(self):
+        # English, which names GTK's chooser "Select a Color"; the stored colour is blue.
+        h.write_settings(self.home, ['"RainColor"=dword:00ff7828'])
+        dialog = self.open(locale=h.ENGLISH)
+        self.display.key("alt+c", "End")  # the last item: a colour of one's own
+        chooser = self.display.wait_for_window("^Select a Colou?r$", dialog.process)
+        self.display.xdotool("windowfocus", "--sync", chooser)
+        self.display.key("Escape")
+        self.assertTrue(h.wait_until(
+            lambda: not self.display.find_windows("^Select a Colou?r$"), 10), "it stayed")
+        # Back on blue, which OK keeps; the size and time as they were.
+        dialog.click(OK)
+        self.assertEqual(dialog.wait(), 0, dialog.stderr)
+        values = h.read_settings(self.home)
+        self.assertEqual((values["RainColor"], values["GlyphSize"], values["ShowClock"]),
+                         (0xFF7828, 0, 0))
+        for complaint in (b"CRITICAL", b"Gtk-WARNING", b"GLib-WARNING"):
+            self.assertNotIn(complaint, dialog.stderr)
+
     def test_a_link_that_leads_nowhere_gets_its_file_and_stays_a_link(self):
         folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
         dotfiles = os.path.join(self.home, "dotfiles")
