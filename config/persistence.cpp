@@ -22,8 +22,8 @@ constexpr std::uint32_t kMessagesDataSize = kMessageSlots * kMessageSlotSize + 1
 
 // The save writes the three flags in an order of its own, bold last, then the later settings.
 constexpr const NumericSetting* kSaveOrder[] = {
-    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,   &kFontSizeSetting,
-    &kPreviewSetting,      &kRandomizeSetting,      &kFontBoldSetting,  &kEveryMonitorSetting,
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,  &kFontSizeSetting,
+    &kPreviewSetting,      &kRandomizeSetting,      &kFontBoldSetting, &kEveryMonitorSetting,
     &kGlyphSizeSetting,    &kRainColorSetting,      &kShowClockSetting};
 static_assert(sizeof kSaveOrder == sizeof kNumericSettings, "every numeric setting is saved");
 

@@ -156,8 +156,9 @@ void AddTextItem(Window, std::int32_t controlId, std::int32_t textId) {
     fake::Record(
         [&] { return "AddTextItem(" + fake::Id(controlId) + "," + std::to_string(textId) + ")"; });
     // Such a list does not sort: made so by its first item.
-    fake::Dialog().lists.try_emplace(controlId, false).first->second.Add(
-        ("#" + std::to_string(textId)).c_str());
+    fake::Dialog()
+        .lists.try_emplace(controlId, false)
+        .first->second.Add(("#" + std::to_string(textId)).c_str());
 }
 
 bool ChooseColour(Window, std::int32_t* colour) {

@@ -69,8 +69,8 @@ void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y, std::i
         [&] { return "CopyPreviewSurface(" + std::to_string(x) + "," + std::to_string(y) + ")"; });
     fake::PreviewState& preview = fake::Preview();
     if (preview.surfaceExists) {
-        preview.copies.push_back({dest, x, y, preview.surfaceSize.width,
-                                  preview.surfaceSize.height, columns, rows, ink});
+        preview.copies.push_back({dest, x, y, preview.surfaceSize.width, preview.surfaceSize.height,
+                                  columns, rows, ink});
     }
 }
 

@@ -34,7 +34,8 @@ std::uint32_t NearestOfBlackAndWhite(platform::PackedColour colour) {
 
 // The picture's white pixels as an alpha mask; none when it cannot be made.
 cairo_surface_t* WhiteAsAlpha() {
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, surface.width, surface.height);
+    cairo_surface_t* mask =
+        cairo_image_surface_create(CAIRO_FORMAT_A8, surface.width, surface.height);
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(mask);
         return nullptr;

@@ -122,9 +122,10 @@ void ReportItems(GtkWidget* control) {
     gtk_widget_set_size_request(control, -1, -1);
     gtk_widget_get_preferred_width(control, nullptr, &needWidth);
     gtk_widget_set_size_request(control, boxWidth, boxHeight);
-    std::printf("{\"item\": true, \"kind\": \"GtkComboBox\", \"text\": %s, \"box\": [%d, %d], "
-                "\"need\": [%d, %d], \"missing\": 0}\n",
-                Json(widest.c_str()).c_str(), boxWidth, boxHeight, needWidth, boxHeight);
+    std::printf(
+        "{\"item\": true, \"kind\": \"GtkComboBox\", \"text\": %s, \"box\": [%d, %d], "
+        "\"need\": [%d, %d], \"missing\": 0}\n",
+        Json(widest.c_str()).c_str(), boxWidth, boxHeight, needWidth, boxHeight);
 }
 
 gboolean Inspect(gpointer) {

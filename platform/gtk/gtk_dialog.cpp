@@ -118,8 +118,8 @@ struct DialogState {
     double baseY = 13;
     int quiet = 0;  // above 0 while the seam itself changes a control: no notification then
     bool ended = false;
-    bool failed = false;       // it could not be shown
-    bool unsaved = false;      // OK could not save, and no later OK did
+    bool failed = false;   // it could not be shown
+    bool unsaved = false;  // OK could not save, and no later OK did
     gtk::FrameContext frameContext = {};
     Layout layout = kRoomy;
 };
@@ -889,9 +889,9 @@ bool ChooseColour(Window dialog, std::int32_t* colour) {
         return false;
     }
     // The system's own chooser, with its own title in the user's language.
-    GtkWidget* chooser = GTK_WIDGET(g_object_new(GTK_TYPE_COLOR_CHOOSER_DIALOG, "transient-for",
-                                                 state.window, "modal", TRUE, "use-alpha", FALSE,
-                                                 nullptr));
+    GtkWidget* chooser =
+        GTK_WIDGET(g_object_new(GTK_TYPE_COLOR_CHOOSER_DIALOG, "transient-for", state.window,
+                                "modal", TRUE, "use-alpha", FALSE, nullptr));
     const GdkRGBA start = {(*colour & 0xFF) / 255.0, (*colour >> 8 & 0xFF) / 255.0,
                            (*colour >> 16 & 0xFF) / 255.0, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &start);
@@ -927,9 +927,8 @@ void ShowFailure(Window dialog, std::int32_t textId) {
             title = _(entry.text);  // the saver's name, as the Windows message has it
         }
     }
-    GtkWidget* message =
-        gtk_message_dialog_new(GTK_WINDOW(state.window), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                               GTK_BUTTONS_OK, "%s", text);
+    GtkWidget* message = gtk_message_dialog_new(GTK_WINDOW(state.window), GTK_DIALOG_MODAL,
+                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
     if (textId == IDS_SAVE_FAILED) {
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "%s",
                                                  regfile::SettingsFilePath().c_str());

@@ -47,8 +47,8 @@ Entry UserEntry(const char* name) {
 bool LoadTextWide(std::int32_t textId, wchar_t (&out)[kTextCapacity]) {
     const auto load = UserEntry<decltype(&LoadStringW)>("LoadStringW");
     out[0] = L'\0';
-    return load != nullptr && load(win32::To<HINSTANCE>(instanceHandle),
-                                   static_cast<UINT>(textId), out, kTextCapacity) > 0;
+    return load != nullptr && load(win32::To<HINSTANCE>(instanceHandle), static_cast<UINT>(textId),
+                                   out, kTextCapacity) > 0;
 }
 
 bool LoadTextNarrow(std::int32_t textId, char (&out)[kTextCapacity]) {
@@ -180,8 +180,7 @@ void AddTextItem(Window dialog, std::int32_t controlId, std::int32_t textId) {
     if (const win32::WideCalls* wide = win32::Wide()) {
         wchar_t text[kTextCapacity];
         if (LoadTextWide(textId, text)) {
-            SendItemWide(*wide, dialog, controlId, CB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(text));
+            SendItemWide(*wide, dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
         }
         return;
     }

@@ -81,8 +81,8 @@ SIZE Needed(HDC context, const std::wstring& text, int width, bool wraps) {
 
 // String id of the module in that language, from its block of sixteen; empty when missing.
 std::wstring StringOf(HMODULE module, UINT id, LANGID language) {
-    HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(id / 16 + 1),
-                                  language);
+    HRSRC found =
+        FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(id / 16 + 1), language);
     const auto* at = found != nullptr
                          ? static_cast<const WCHAR*>(LockResource(LoadResource(module, found)))
                          : nullptr;

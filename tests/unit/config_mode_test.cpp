@@ -164,8 +164,8 @@ TEST_F(ConfigModeTest, RunsInitializationPreviewAndEndInOrder) {
     EXPECT_EQ(Items(IDC_FONT_NAME)[3], "MS Sans Serif");
     // The lists of the program's texts keep their order: automatic, 1 to 4 in halves; the
     // named colours, then the user's own.
-    EXPECT_EQ(Items(IDC_GLYPH_SIZE), (std::vector<std::string>{"#16", "#17", "#18", "#19", "#20",
-                                                               "#21", "#22", "#23"}));
+    EXPECT_EQ(Items(IDC_GLYPH_SIZE),
+              (std::vector<std::string>{"#16", "#17", "#18", "#19", "#20", "#21", "#22", "#23"}));
     EXPECT_EQ(Items(IDC_RAIN_COLOUR).size(), 9u);
     EXPECT_EQ(Items(IDC_RAIN_COLOUR).back(), "#40");
     // Green rain: the message's cells in green, on the whole scale-1 grid.
@@ -195,8 +195,7 @@ TEST_F(ConfigModeTest, MonitorsClockSizeAndColourOpenAsStoredAndOkStoresThem) {
         settings.GlyphSize = c.glyphSize;
         settings.RainColor = c.colour;
         Run({[] { fake::ClickButton(IDC_EVERY_MONITOR); },
-             [] { fake::ClickButton(IDC_SHOW_CLOCK); },
-             [] { fake::ClickButton(kOkId); }});
+             [] { fake::ClickButton(IDC_SHOW_CLOCK); }, [] { fake::ClickButton(kOkId); }});
         EXPECT_EQ(fake::Dialog().lists[IDC_GLYPH_SIZE].Selected(), c.sizeItem);
         EXPECT_EQ(fake::Dialog().lists[IDC_RAIN_COLOUR].Selected(), c.colourItem);
         EXPECT_EQ(fake::Registry().keys.at(kSettingsKey).at("EveryMonitor").data,
@@ -210,8 +209,7 @@ TEST_F(ConfigModeTest, MonitorsClockSizeAndColourOpenAsStoredAndOkStoresThem) {
     }
     SetUp();
     Run({[] { fake::PickListItem(IDC_GLYPH_SIZE, 4); },
-         [] { fake::PickListItem(IDC_RAIN_COLOUR, 1); },
-         [] { fake::ClickButton(IDC_SHOW_CLOCK); },
+         [] { fake::PickListItem(IDC_RAIN_COLOUR, 1); }, [] { fake::ClickButton(IDC_SHOW_CLOCK); },
          [] { fake::ClickButton(kCancelId); }});
     EXPECT_TRUE(fake::CallsStartingWith("OpenUserKey").empty());
     EXPECT_EQ(settings.GlyphSize, 0);
@@ -274,8 +272,7 @@ TEST_F(ConfigModeTest, OkThatCannotSaveSaysSoAndKeepsTheDialogOpen) {
              [] { fake::ClickButton(kOkId); },
              [] { fake::Registry().closeStatus = platform::kRegistrySuccess; },
              [] { fake::Registry().openStatus = platform::kRegistrySuccess; },
-             [] { EXPECT_FALSE(fake::Dialog().ended); },
-             [] { fake::ClickButton(kOkId); }});
+             [] { EXPECT_FALSE(fake::Dialog().ended); }, [] { fake::ClickButton(kOkId); }});
         EXPECT_EQ(fake::Dialog().failuresShown, (std::vector<std::int32_t>{IDS_SAVE_FAILED}));
         EXPECT_EQ(fake::CallsStartingWith("EndConfigDialog").size(), 1u);
         EXPECT_EQ(fake::CallsStartingWith("ShowConfigDialog").size(), 1u);

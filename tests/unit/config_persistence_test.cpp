@@ -376,10 +376,9 @@ TEST_F(PersistenceTest, SaveWritesEveryValueInOrderWithExactBytes) {
                   "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,write)",
                   "SetValue(MessageSpeed,4,4)", "SetValue(GlyphrainSpeed,4,4)",
                   "SetValue(Density,4,4)", "SetValue(FontSize,4,4)", "SetValue(Preview,4,4)",
-                  "SetValue(Randomize,4,4)", "SetValue(FontBold,4,4)",
-                  "SetValue(EveryMonitor,4,4)", "SetValue(GlyphSize,4,4)",
-                  "SetValue(RainColor,4,4)", "SetValue(ShowClock,4,4)", "SetValue(FontName,1,12)",
-                  "SetValue(Messages,7,14)", "CloseKey()"}));
+                  "SetValue(Randomize,4,4)", "SetValue(FontBold,4,4)", "SetValue(EveryMonitor,4,4)",
+                  "SetValue(GlyphSize,4,4)", "SetValue(RainColor,4,4)", "SetValue(ShowClock,4,4)",
+                  "SetValue(FontName,1,12)", "SetValue(Messages,7,14)", "CloseKey()"}));
     EXPECT_EQ(Stored("EveryMonitor").data, fake::NumberBytes(0));
     EXPECT_EQ(Stored("GlyphSize").data, fake::NumberBytes(5));
     EXPECT_EQ(Stored("RainColor").data, (Bytes{0x28, 0x78, 0xFF, 0}));
