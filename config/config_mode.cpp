@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/startup.h"
 #include "config/dialog_logic.h"
 #include "config/persistence.h"
 #include "config/settings.h"
@@ -22,6 +23,9 @@ constexpr std::int32_t kItemTextCapacity = 1024;
 struct ConfigModeState {
     char textBuffer[kEditTextCapacity];  // the message edit field, for Add and Preview
     char itemBuffer[kItemTextCapacity];  // one list item, for OK and the face pick
+    // The glyph size and colour chosen so far, which the preview shows and OK stores.
+    std::int32_t glyphSize;
+    std::int32_t rainColour;
 };
 
 ConfigModeState state;
@@ -44,10 +48,18 @@ void ReadMessageText(platform::Window dialog) {
                         static_cast<std::uint32_t>(std::strlen(state.itemBuffer)));
 }
 
+// The picture of the chosen grid, stretched to the scale-1 grid's size, so that it stands for
+// the same screen at any glyph size; the message's cells in the chosen colour.
 void CopySurfaceCentred(platform::Window dialog, platform::DrawContext frame) {
     const platform::Size client = platform::PreviewFrameSize(dialog);
     platform::CopyPreviewSurface(frame, CentredOffset(client.width, cellGrid.maxColumns),
-                                 CentredOffset(client.height, cellGrid.maxRows));
+                                 CentredOffset(client.height, cellGrid.maxRows),
+                                 cellGrid.visibleColumns, cellGrid.visibleRows,
+                                 static_cast<platform::PackedColour>(state.rainColour));
+}
+
+void UseChosenGrid(platform::Window dialog) {
+    UsePreviewGrid(CellSizeFor(state.glyphSize, platform::DialogDisplayDpi(dialog)));
 }
 
 void ShowPreviewButtonState(platform::Window dialog) {
@@ -66,7 +78,7 @@ void SelectionChanged(platform::Window dialog) {
 }
 
 void ShowPreview(platform::Window dialog) {
-    UseWholeGrid();
+    UseChosenGrid(dialog);
     const std::int32_t pointSize = platform::TrackbarPosition(dialog, IDC_FONT_SIZE);
     ReadMessageText(dialog);
     messageCanvas.ClearGlyphMask();
@@ -105,8 +117,45 @@ void ConfirmDialog(platform::Window dialog) {
         positions[i] = platform::TrackbarPosition(dialog, Trackbars()[i].id);
     }
     StoreTrackbarPositions(positions);
-    SaveSettings();
+    StoreDisplayChoices({CheckState(dialog, IDC_EVERY_MONITOR), CheckState(dialog, IDC_SHOW_CLOCK),
+                         state.glyphSize, state.rainColour});
+    // Settings that could not be written are never reported as saved: the dialog stays open.
+    if (!SaveSettings()) {
+        platform::ShowFailure(dialog, IDS_SAVE_FAILED);
+        return;
+    }
     platform::EndConfigDialog(dialog);
+}
+
+void GlyphSizePicked(platform::Window dialog) {
+    state.glyphSize = GlyphSizeOfItem(platform::SelectedListItem(dialog, IDC_GLYPH_SIZE));
+    platform::PostPreviewCommand(dialog);
+}
+
+// A named colour is taken as it is; the user's own item opens the chooser on the colour chosen
+// so far. The list then shows what was taken, the item before the chooser when it was cancelled.
+void ColourPicked(platform::Window dialog) {
+    const std::int32_t item = platform::SelectedListItem(dialog, IDC_RAIN_COLOUR);
+    std::int32_t colour = state.rainColour;
+    if (NamedColourOfItem(item, &colour) ||
+        (item == kCustomColourItem && platform::ChooseColour(dialog, &colour))) {
+        state.rainColour = PlainColour(colour);
+    }
+    platform::SelectListItem(dialog, IDC_RAIN_COLOUR, ColourItem(state.rainColour));
+    platform::PostPreviewCommand(dialog);
+}
+
+void FillDisplayChoices(platform::Window dialog) {
+    platform::SetCheckBox(dialog, IDC_EVERY_MONITOR, settings.EveryMonitor != 0);
+    platform::SetCheckBox(dialog, IDC_SHOW_CLOCK, settings.ShowClock != 0);
+    for (std::int32_t i = 0; i < kGlyphSizeItems; ++i) {
+        platform::AddTextItem(dialog, IDC_GLYPH_SIZE, IDS_GLYPH_SIZE_AUTOMATIC + i);
+    }
+    platform::SelectListItem(dialog, IDC_GLYPH_SIZE, GlyphSizeItem(state.glyphSize));
+    for (std::int32_t i = 0; i < kColourItems; ++i) {
+        platform::AddTextItem(dialog, IDC_RAIN_COLOUR, IDS_RAIN_GREEN + i);
+    }
+    platform::SelectListItem(dialog, IDC_RAIN_COLOUR, ColourItem(state.rainColour));
 }
 
 }  // namespace
@@ -120,6 +169,8 @@ std::int32_t RunConfigDialog(std::uint32_t hostWindow) {
 
 void StartConfigDialog(platform::Window dialog) {
     CreateTextCanvas();
+    state.glyphSize = settings.GlyphSize;
+    state.rainColour = PlainColour(settings.RainColor);
     UseWholeGrid();
     for (std::int32_t i = 0; i < messageList.count; ++i) {
         platform::AddListItem(dialog, IDC_MESSAGE_COMBO, messageList.texts[i]);
@@ -148,6 +199,7 @@ void StartConfigDialog(platform::Window dialog) {
     platform::SelectListItem(
         dialog, IDC_FONT_NAME,
         platform::FindListItemPrefix(dialog, IDC_FONT_NAME, settings.FontName));
+    FillDisplayChoices(dialog);
 }
 
 std::int32_t ConfigDialogCommand(platform::Window dialog, std::int32_t notification,
@@ -184,6 +236,12 @@ std::int32_t ConfigDialogCommand(platform::Window dialog, std::int32_t notificat
         if (settings.AlwaysPreview != 0) {
             platform::PostPreviewCommand(dialog);
         }
+        break;
+    case DialogCommand::GlyphSizePicked:
+        GlyphSizePicked(dialog);
+        break;
+    case DialogCommand::ColourPicked:
+        ColourPicked(dialog);
         break;
     case DialogCommand::None:
         break;

@@ -15,11 +15,14 @@ std::int32_t RunConfigDialog(std::uint32_t hostWindow);
 
 // Initialization: the text canvas, the whole grid, the message list with item 0 selected, the
 // first preview posted, the trackbars' ranges, ticks and positions, the check boxes, the Preview
-// button, the font list and FontName's face selected. The system then sets no keyboard focus.
+// button, the font list and FontName's face selected, then the every-monitor and time boxes
+// and the glyph-size and colour lists on the stored values. The system then sets no keyboard
+// focus.
 void StartConfigDialog(platform::Window dialog);
 
 // A command (notification code, control id). Returns the dialog procedure's result for it: 1 for
-// Cancel, 0 for everything else.
+// Cancel, 0 for everything else. OK that cannot save the settings says so and leaves the dialog
+// open.
 std::int32_t ConfigDialogCommand(platform::Window dialog, std::int32_t notification,
                                  std::int32_t controlId);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rain/cell_grid.h"
+#include "render/rain_colour.h"
 
 namespace {
 
@@ -15,6 +16,13 @@ constexpr TrackbarSpec kTrackbars[kTrackbarCount] = {
     {IDC_FONT_SIZE, 2, &kFontSizeSetting},
 };
 
+static_assert(IDS_GLYPH_SIZE_4 - IDS_GLYPH_SIZE_AUTOMATIC + 1 == kGlyphSizeItems);
+static_assert(IDS_RAIN_CUSTOM - IDS_RAIN_GREEN == kCustomColourItem);
+static_assert(sizeof kRainColours / sizeof kRainColours[0] == kCustomColourItem);
+
+// Item k of the glyph-size list beyond automatic is a scale of k + 1 halves.
+constexpr std::int32_t kFirstHalves = 2;
+
 }  // namespace
 
 const TrackbarSpec* Trackbars() { return kTrackbars; }
@@ -22,7 +30,9 @@ const TrackbarSpec* Trackbars() { return kTrackbars; }
 DialogCommand DecodeCommand(std::int32_t notification, std::int32_t controlId,
                             std::int32_t alwaysPreview) {
     if (notification == kSelectionChangeCode) {
-        return DialogCommand::SelectionChanged;
+        return controlId == IDC_GLYPH_SIZE    ? DialogCommand::GlyphSizePicked
+               : controlId == IDC_RAIN_COLOUR ? DialogCommand::ColourPicked
+                                              : DialogCommand::SelectionChanged;
     }
     if (notification == kEditChangeCode) {
         return alwaysPreview != 0 ? DialogCommand::SelectionChanged : DialogCommand::None;
@@ -101,4 +111,56 @@ bool AppendMessage(const char* text) {
         ++messageList.count;
     }
     return messageList.count < kMessageSlots;
+}
+
+std::int32_t GlyphSizeItem(std::int32_t glyphSize) {
+    return glyphSize >= kGlyphSizeSetting.minimum && glyphSize <= kGlyphSizeSetting.maximum
+               ? glyphSize - kFirstHalves + 1
+               : 0;
+}
+
+std::int32_t GlyphSizeOfItem(std::int32_t item) {
+    return item >= 1 && item < kGlyphSizeItems ? item - 1 + kFirstHalves
+                                               : kGlyphSizeSetting.defaultValue;
+}
+
+std::int32_t ColourItem(std::int32_t colour) {
+    for (std::int32_t i = 0; i < kCustomColourItem; ++i) {
+        if (kRainColours[i].colour == PlainColour(colour)) {
+            return i;
+        }
+    }
+    return kCustomColourItem;
+}
+
+bool NamedColourOfItem(std::int32_t item, std::int32_t* colour) {
+    if (item < 0 || item >= kCustomColourItem) {
+        return false;
+    }
+    *colour = kRainColours[item].colour;
+    return true;
+}
+
+std::int32_t PlainColour(std::int32_t colour) { return colour & 0x00FFFFFF; }
+
+void UsePreviewGrid(std::int32_t cell) {
+    UseWholeGrid();
+    if (cell <= kCellWidth) {
+        return;  // the scale-1 grid: the maxima themselves
+    }
+    const std::int32_t columns = cellGrid.screenWidth / cell;
+    const std::int32_t rows = cellGrid.screenHeight / cell + 1;
+    cellGrid.visibleColumns = columns < cellGrid.maxColumns ? columns : cellGrid.maxColumns;
+    cellGrid.visibleRows = rows < cellGrid.maxRows ? rows : cellGrid.maxRows;
+}
+
+void StoreDisplayChoices(const DisplayChoices& choices) {
+    settings.EveryMonitor = choices.everyMonitor != 0 ? 1 : 0;
+    settings.ShowClock = choices.showClock != 0 ? 1 : 0;
+    if (InRange(kGlyphSizeSetting, choices.glyphSize)) {
+        settings.GlyphSize = choices.glyphSize;
+    }
+    if (InRange(kRainColorSetting, choices.rainColour)) {
+        settings.RainColor = choices.rainColour;
+    }
 }

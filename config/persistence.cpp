@@ -20,10 +20,12 @@ constexpr int kTextReadTries = 4;
 // The save's "Messages" data: every slot's text with its NUL, and the final NUL.
 constexpr std::uint32_t kMessagesDataSize = kMessageSlots * kMessageSlotSize + 1;
 
-// The save writes the three flags in an order of its own, bold last.
+// The save writes the three flags in an order of its own, bold last, then the later settings.
 constexpr const NumericSetting* kSaveOrder[] = {
-    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting, &kFontSizeSetting,
-    &kPreviewSetting,      &kRandomizeSetting,      &kFontBoldSetting};
+    &kMessageSpeedSetting, &kGlyphrainSpeedSetting, &kDensitySetting,  &kFontSizeSetting,
+    &kPreviewSetting,      &kRandomizeSetting,      &kFontBoldSetting, &kEveryMonitorSetting,
+    &kGlyphSizeSetting,    &kRainColorSetting,      &kShowClockSetting};
+static_assert(sizeof kSaveOrder == sizeof kNumericSettings, "every numeric setting is saved");
 
 // What a load takes: numbers only from DWORD values, texts only from text values (one text or
 // several). A value of any other type counts as missing, so that text is never taken for a
@@ -142,12 +144,13 @@ std::uint32_t BuildMessages(std::uint8_t* data) {
     return length + 1;
 }
 
-void WriteNumber(platform::RegistryKey key, const char* name, std::int32_t v) {
+bool WriteNumber(platform::RegistryKey key, const char* name, std::int32_t v) {
     const auto u = static_cast<std::uint32_t>(v);
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
                                    static_cast<std::uint8_t>(u >> 16),
                                    static_cast<std::uint8_t>(u >> 24)};
-    platform::SetValue(key, name, platform::kValueDword, bytes, sizeof bytes);
+    return platform::SetValue(key, name, platform::kValueDword, bytes, sizeof bytes) ==
+           platform::kRegistrySuccess;
 }
 
 }  // namespace
@@ -185,15 +188,16 @@ void LoadSettings() {
     platform::CloseKey(key);
 }
 
-void SaveSettings() {
+bool SaveSettings() {
     std::uint8_t messages[kMessagesDataSize] = {};
     platform::RegistryKey key{};
     if (platform::OpenUserKey(kSettingsKey, platform::KeyAccess::Write, &key) !=
         platform::kRegistrySuccess) {
-        return;
+        return false;
     }
+    bool saved = true;
     for (const NumericSetting* setting : kSaveOrder) {
-        WriteNumber(key, setting->valueName, settings.*setting->field);
+        saved = WriteNumber(key, setting->valueName, settings.*setting->field) && saved;
     }
 
     // Written from a terminated copy, so that the NUL is always among the bytes written.
@@ -201,10 +205,15 @@ void SaveSettings() {
     const std::uint32_t nameLength =
         TextLength(reinterpret_cast<const std::uint8_t*>(settings.FontName), kFontNameCapacity - 1);
     std::memcpy(fontName, settings.FontName, nameLength);
-    platform::SetValue(key, kFontNameValue, platform::kValueString,
-                       reinterpret_cast<const std::uint8_t*>(fontName), nameLength + 1);
+    saved = platform::SetValue(key, kFontNameValue, platform::kValueString,
+                               reinterpret_cast<const std::uint8_t*>(fontName),
+                               nameLength + 1) == platform::kRegistrySuccess &&
+            saved;
 
     const std::uint32_t length = BuildMessages(messages);
-    platform::SetValue(key, kMessagesValue, platform::kValueMultiString, messages, length);
-    platform::CloseKey(key);
+    saved = platform::SetValue(key, kMessagesValue, platform::kValueMultiString, messages,
+                               length) == platform::kRegistrySuccess &&
+            saved;
+    // Where the values are kept only once the key is closed, closing tells whether they were.
+    return platform::CloseKey(key) == platform::kRegistrySuccess && saved;
 }

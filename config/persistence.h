@@ -5,5 +5,6 @@
 // a value that is missing, unreadable or out of range keeps its field as it is.
 void LoadSettings();
 
-// Writes all nine values back, each as the fields hold it; failures are ignored.
-void SaveSettings();
+// Writes every value back, each as the fields hold it; a failed write does not stop the ones
+// after it. False when the key could not be opened or any value could not be kept.
+bool SaveSettings();

@@ -54,8 +54,13 @@ std::uint32_t CheckBoxState(Window dialog, std::int32_t controlId);
 
 // ---- lists (the message list with its edit field, the font list) ----
 
-// Adds text to a sorted list, which places it; the edit field keeps its text.
+// Adds text to a list: a sorted one places it, any other takes it at its end; the edit field
+// keeps its text.
 void AddListItem(Window dialog, std::int32_t controlId, const char* text);
+
+// Adds the program's text textId (an entry of its string table, resources/resource.h) in the
+// user's language to the end of a list that does not sort; nothing when there is no such text.
+void AddTextItem(Window dialog, std::int32_t controlId, std::int32_t textId);
 
 // Deletes the item at index; nothing for an index that names no item.
 void DeleteListItem(Window dialog, std::int32_t controlId, std::int32_t index);
@@ -86,7 +91,23 @@ void ReadEditText(Window dialog, std::int32_t controlId, char* out, std::int32_t
 // as the system reports them (repeats included); the sorted list orders them.
 void FillFontList(Window dialog, std::int32_t controlId);
 
+// ---- the system's own dialogs ----
+
+// The system's colour chooser, owned by the dialog, opened on *colour (a COLORREF, 0x00BBGGRR).
+// True with *colour the colour chosen; false, *colour as it was, when the user cancels it or
+// the system has none.
+bool ChooseColour(Window dialog, std::int32_t* colour);
+
+// Tells the user of a failure in a message owned by the dialog: the program's text textId in
+// the user's language, marked as an error. Returns once the message has been dismissed; the
+// dialog stays open.
+void ShowFailure(Window dialog, std::int32_t textId);
+
 // ---- the preview picture ----
+
+// The dots per inch of the display the dialog stands on, as the saver's automatic glyph size
+// reads a display's; 0 when unknown.
+std::int32_t DialogDisplayDpi(Window dialog);
 
 // The size of the preview frame's client area in pixels.
 Size PreviewFrameSize(Window dialog);

@@ -24,8 +24,10 @@ DrawContext PreviewSurfaceContext();
 // single-bit surface light colours become white and dark ones black.
 void SetSurfacePixel(DrawContext surface, std::int32_t x, std::int32_t y, PackedColour colour);
 
-// Copies the whole surface to (x, y) of dest (a plain source copy): its white pixels take dest's
-// background colour and its black pixels dest's text colour. Nothing without a surface.
-void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y);
+// Copies the surface's top-left columns x rows pixels to (x, y) of dest, stretched to the whole
+// surface's size (each pixel a block of equal pixels, never smoothed): its white pixels in ink,
+// its black pixels black. Nothing without a surface.
+void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y, std::int32_t columns,
+                        std::int32_t rows, PackedColour ink);
 
 }  // namespace platform

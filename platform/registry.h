@@ -40,6 +40,8 @@ std::int32_t QueryValue(RegistryKey key, const char* name, std::uint32_t* type,
 std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
                       const std::uint8_t* data, std::uint32_t size);
 
-void CloseKey(RegistryKey key);
+// Closes the key. Returns the status, which tells whether what was written through the key
+// has been kept, where a backend keeps it only then.
+std::int32_t CloseKey(RegistryKey key);
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads dialog 101 from its template, resources/config_dialog.rc.in, for the builds that make
 the dialog of each language from it; run as a program, writes it as a C++ table for the GTK
-dialog (both layouts, and the English source texts, which GTK looks up in the catalogues at
-run time), so that its caption, texts, ids, geometry and styles are kept in one place.
+dialog (both layouts, the string table, and the English source texts, which GTK looks up in
+the catalogues at run time), so that its caption, texts, ids, geometry and styles are kept in one place.
 
 usage: dialog_template.py config_dialog.rc.in resource.h out.inc"""
 
@@ -195,6 +195,10 @@ def read_template(template_path, header_path):
     dialog.style = style.group(1)
     dialog.controls = [control(s, ids) for s in statements(body)]
     dialog.strings = read_strings(script)
+    for name, _ in dialog.strings:
+        if name not in ids:
+            fail("unknown string id " + name)
+    dialog.ids = ids
     return dialog
 
 
@@ -220,6 +224,11 @@ def main():
         boxes = ", ".join("{%d, %d, %d, %d}" % c.box[layout] for layout in LAYOUTS)
         lines.append("    {ControlKind::%s, %s, %d, {%s}, %s}," %
                      (c.kind, c_string(c.text), c.id, boxes, flags(c.styles)))
+    lines.append("};")
+    # The string table's texts the dialog shows, by id, likewise in English.
+    lines.append("constexpr StringTemplate kStrings101[] = {")
+    for name, text in dialog.strings:
+        lines.append("    {%d, %s}," % (dialog.ids[name], c_string(text)))
     lines.append("};")
     with open(sys.argv[3], "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

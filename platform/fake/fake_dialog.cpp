@@ -152,6 +152,36 @@ void AddListItem(Window, std::int32_t controlId, const char* text) {
     fake::Dialog().lists[controlId].Add(text);
 }
 
+void AddTextItem(Window, std::int32_t controlId, std::int32_t textId) {
+    fake::Record(
+        [&] { return "AddTextItem(" + fake::Id(controlId) + "," + std::to_string(textId) + ")"; });
+    // Such a list does not sort: made so by its first item.
+    fake::Dialog()
+        .lists.try_emplace(controlId, false)
+        .first->second.Add(("#" + std::to_string(textId)).c_str());
+}
+
+bool ChooseColour(Window, std::int32_t* colour) {
+    fake::Record([&] { return "ChooseColour(" + std::to_string(*colour) + ")"; });
+    fake::DialogState& dialog = fake::Dialog();
+    dialog.chooserOpenedOn.push_back(*colour);
+    if (!dialog.chooserPicks) {
+        return false;
+    }
+    *colour = dialog.chooserColour;
+    return true;
+}
+
+void ShowFailure(Window, std::int32_t textId) {
+    fake::Record([&] { return "ShowFailure(" + std::to_string(textId) + ")"; });
+    fake::Dialog().failuresShown.push_back(textId);
+}
+
+std::int32_t DialogDisplayDpi(Window) {
+    fake::Record("DialogDisplayDpi()");
+    return fake::Dialog().displayDpi;
+}
+
 void DeleteListItem(Window, std::int32_t controlId, std::int32_t index) {
     fake::Record([&] {
         return "DeleteListItem(" + fake::Id(controlId) + "," + std::to_string(index) + ")";

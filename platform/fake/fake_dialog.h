@@ -24,7 +24,8 @@ struct Trackbar {
     std::int32_t position = 0;
 };
 
-// A sorted list with its selection, as a sorted combo box keeps it.
+// A list with its selection, as a combo box keeps it: sorted, except the lists of the program's
+// texts (AddTextItem), whose items read "#" and the text's id.
 using DialogList = ListModel;
 
 struct DialogState {
@@ -43,6 +44,13 @@ struct DialogState {
     std::map<std::int32_t, bool> enabled;
     std::map<std::int32_t, DialogList> lists;
     std::string editText;  // the message list's edit field
+
+    std::int32_t displayDpi = 96;  // what DialogDisplayDpi answers
+    // The colour chooser: the colour the user picks in it, or none when they cancel it.
+    bool chooserPicks = false;
+    std::int32_t chooserColour = 0;
+    std::vector<std::int32_t> chooserOpenedOn;  // the colour each opening started from
+    std::vector<std::int32_t> failuresShown;    // the text of each failure message, in order
 
     std::deque<std::int32_t> posted;  // commands queued to the dialog, by control id
     bool shown = false;               // between ShowConfigDialog's start and its return

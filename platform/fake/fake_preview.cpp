@@ -63,13 +63,14 @@ void SetSurfacePixel(DrawContext surface, std::int32_t x, std::int32_t y, Packed
     }
 }
 
-void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y) {
+void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y, std::int32_t columns,
+                        std::int32_t rows, PackedColour ink) {
     fake::Record(
         [&] { return "CopyPreviewSurface(" + std::to_string(x) + "," + std::to_string(y) + ")"; });
     fake::PreviewState& preview = fake::Preview();
     if (preview.surfaceExists) {
-        preview.copies.push_back(
-            {dest, x, y, preview.surfaceSize.width, preview.surfaceSize.height});
+        preview.copies.push_back({dest, x, y, preview.surfaceSize.width, preview.surfaceSize.height,
+                                  columns, rows, ink});
     }
 }
 

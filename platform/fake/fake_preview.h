@@ -12,7 +12,9 @@ namespace fake {
 
 struct SurfaceCopy {
     platform::DrawContext dest;
-    std::int32_t x, y, width, height;
+    std::int32_t x, y, width, height;  // where it went, the whole surface's size
+    std::int32_t columns, rows;        // the part of the surface stretched over it
+    platform::PackedColour ink;
 };
 
 struct PreviewState {

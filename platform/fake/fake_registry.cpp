@@ -112,12 +112,15 @@ std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
     return kRegistrySuccess;
 }
 
-void CloseKey(RegistryKey key) {
+std::int32_t CloseKey(RegistryKey key) {
     fake::Record("CloseKey()");
-    if (auto* open = fake::handles.Find(key)) {
-        fake::handles.Close(*open);
-        fake::state.openKeys = fake::handles.OpenCount();
+    auto* open = fake::handles.Find(key);
+    if (open == nullptr) {
+        return kRegistryInvalidHandle;
     }
+    fake::handles.Close(*open);
+    fake::state.openKeys = fake::handles.OpenCount();
+    return fake::state.closeStatus;
 }
 
 }  // namespace platform

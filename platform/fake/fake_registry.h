@@ -36,6 +36,7 @@ using RegistryValues = std::map<std::string, RegistryValue, CaselessLess>;
 
 struct RegistryState {
     std::map<std::string, RegistryValues, CaselessLess> keys;  // by path below the hive
+    std::int32_t closeStatus = platform::kRegistrySuccess;     // what every close answers
     std::int32_t openStatus = platform::kRegistrySuccess;      // non-zero: every open fails so
     // Value name -> the status its queries or writes fail with; a status of success (0) fails
     // nothing, since a successful call always does what the real one does.

@@ -1,7 +1,8 @@
 // A GTK module for the tests (GTK_MODULES=/path/to/it): once the settings dialog is on the
 // screen, it writes every control's text with the box the template gives it, the room the text
-// needs in the dialog's own font and how many of its characters no font has, one JSON object a
-// line on standard output, and ends the program.
+// needs in the dialog's own font and how many of its characters no font has, and for each list
+// of the program's own texts the room its widest item needs, one JSON object a line on standard
+// output, and ends the program.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -89,6 +90,44 @@ void Report(GtkWidget* control) {
         needHeight, extentWidth, extentHeight, gtk_widget_get_scale_factor(control), missing);
 }
 
+// A list of the program's texts (named so by the dialog): the room its widest item needs, as
+// the combo box asks for it without the box the template gives it.
+void ReportItems(GtkWidget* control) {
+    if (!GTK_IS_COMBO_BOX(control) ||
+        g_strcmp0(gtk_widget_get_name(control), "glyphrain-texts") != 0) {
+        return;
+    }
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(control));
+    std::string widest;
+    int widestWidth = -1;
+    GtkTreeIter iter;
+    for (gboolean more = gtk_tree_model_get_iter_first(model, &iter); more;
+         more = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        PangoLayout* layout = gtk_widget_create_pango_layout(control, text);
+        int width = 0;
+        pango_layout_get_pixel_size(layout, &width, nullptr);
+        g_object_unref(layout);
+        if (width > widestWidth) {
+            widestWidth = width;
+            widest = text != nullptr ? text : "";
+        }
+        g_free(text);
+    }
+    int boxWidth = 0;
+    int boxHeight = 0;
+    gtk_widget_get_size_request(control, &boxWidth, &boxHeight);
+    int needWidth = 0;
+    gtk_widget_set_size_request(control, -1, -1);
+    gtk_widget_get_preferred_width(control, nullptr, &needWidth);
+    gtk_widget_set_size_request(control, boxWidth, boxHeight);
+    std::printf(
+        "{\"item\": true, \"kind\": \"GtkComboBox\", \"text\": %s, \"box\": [%d, %d], "
+        "\"need\": [%d, %d], \"missing\": 0}\n",
+        Json(widest.c_str()).c_str(), boxWidth, boxHeight, needWidth, boxHeight);
+}
+
 gboolean Inspect(gpointer) {
     GList* windows = gtk_window_list_toplevels();
     GtkWidget* dialog = nullptr;
@@ -108,6 +147,7 @@ gboolean Inspect(gpointer) {
     GList* controls = gtk_container_get_children(GTK_CONTAINER(fixed));
     for (GList* c = controls; c != nullptr; c = c->next) {
         Report(GTK_WIDGET(c->data));
+        ReportItems(GTK_WIDGET(c->data));
     }
     g_list_free(controls);
     std::fflush(stdout);

@@ -21,6 +21,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/unix/narrow_text.h"
+#include "platform/unix/regfile_registry.h"
 #include "platform/unix/translation.h"
 
 namespace {
@@ -64,7 +65,13 @@ struct ControlTemplate {
     std::uint32_t flags;
 };
 
-// kDialog101 and kControls101, written from resources/config_dialog.rc.in at build time.
+struct StringTemplate {
+    std::int32_t id;
+    const char* text;  // the English source text; shown in the user's language
+};
+
+// kDialog101, kControls101 and kStrings101, written from resources/config_dialog.rc.in at
+// build time.
 #include "dialog_template.inc"
 
 constexpr int kControlCount = static_cast<int>(sizeof kControls101 / sizeof kControls101[0]);
@@ -111,7 +118,8 @@ struct DialogState {
     double baseY = 13;
     int quiet = 0;  // above 0 while the seam itself changes a control: no notification then
     bool ended = false;
-    bool failed = false;  // it could not be shown
+    bool failed = false;   // it could not be shown
+    bool unsaved = false;  // OK could not save, and no later OK did
     gtk::FrameContext frameContext = {};
     Layout layout = kRoomy;
 };
@@ -236,6 +244,10 @@ void CopyCut(const char* text, char* out, std::int32_t capacity) {
 void Command(std::int32_t notification, std::int32_t id) {
     if (state.window != nullptr && !state.ended) {
         ConfigDialogCommand(Handle(), notification, id);
+        // OK ends the dialog only once the settings were saved.
+        if (id == kOkId && state.ended) {
+            state.unsaved = false;
+        }
     }
 }
 
@@ -470,6 +482,10 @@ GtkWidget* MakeCombo(Control& control) {
         g_signal_connect(entry, "insert-text", G_CALLBACK(LimitToFieldWidth), &control);
     } else {
         combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(store));
+        // A list that does not sort holds the program's own texts (AddTextItem).
+        if ((control.source->flags & kSorted) == 0) {
+            gtk_widget_set_name(combo, "glyphrain-texts");
+        }
         GtkCellRenderer* text = gtk_cell_renderer_text_new();
         g_object_set(text, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
         gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), text, TRUE);
@@ -725,8 +741,9 @@ FrameContext* FrameFromContext(platform::DrawContext context) {
 }
 
 bool TakeDialogFailure() {
-    const bool failed = state.failed;
+    const bool failed = state.failed || state.unsaved;
     state.failed = false;
+    state.unsaved = false;
     return failed;
 }
 
@@ -856,6 +873,82 @@ void AddListItem(Window dialog, std::int32_t controlId, const char* text) {
     const std::int32_t at = Find(controlId)->list.Add(text);
     const Quiet quiet;
     gtk_list_store_insert_with_values(Store(combo), nullptr, at, 0, Displayable(text).c_str(), -1);
+}
+
+void AddTextItem(Window dialog, std::int32_t controlId, std::int32_t textId) {
+    for (const StringTemplate& entry : kStrings101) {
+        if (entry.id == textId) {
+            AddListItem(dialog, controlId, _(entry.text));
+            return;
+        }
+    }
+}
+
+bool ChooseColour(Window dialog, std::int32_t* colour) {
+    if (dialog != Handle() || state.window == nullptr) {
+        return false;
+    }
+    // The system's own chooser, with its own title in the user's language.
+    GtkWidget* chooser =
+        GTK_WIDGET(g_object_new(GTK_TYPE_COLOR_CHOOSER_DIALOG, "transient-for", state.window,
+                                "modal", TRUE, "use-alpha", FALSE, nullptr));
+    const GdkRGBA start = {(*colour & 0xFF) / 255.0, (*colour >> 8 & 0xFF) / 255.0,
+                           (*colour >> 16 & 0xFF) / 255.0, 1.0};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(chooser), &start);
+    const bool chosen = gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_OK;
+    if (chosen) {
+        GdkRGBA picked;
+        gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(chooser), &picked);
+        const auto channel = [](double c) {
+            return static_cast<std::int32_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255));
+        };
+        *colour = channel(picked.red) | channel(picked.green) << 8 | channel(picked.blue) << 16;
+    }
+    gtk_widget_destroy(chooser);
+    return chosen;
+}
+
+// The reason and the file are on standard error already; the message names the file too.
+void ShowFailure(Window dialog, std::int32_t textId) {
+    if (dialog != Handle() || state.window == nullptr) {
+        return;
+    }
+    if (textId == IDS_SAVE_FAILED) {
+        regfile::TakeSaveFailure();  // told here; the exit status follows from what OK did next
+        state.unsaved = true;
+    }
+    const char* text = "";
+    const char* title = "";
+    for (const StringTemplate& entry : kStrings101) {
+        if (entry.id == textId) {
+            text = _(entry.text);
+        }
+        if (entry.id == IDS_DESCRIPTION) {
+            title = _(entry.text);  // the saver's name, as the Windows message has it
+        }
+    }
+    GtkWidget* message = gtk_message_dialog_new(GTK_WINDOW(state.window), GTK_DIALOG_MODAL,
+                                                GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
+    if (textId == IDS_SAVE_FAILED) {
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "%s",
+                                                 regfile::SettingsFilePath().c_str());
+    }
+    gtk_window_set_title(GTK_WINDOW(message), title);
+    gtk_dialog_run(GTK_DIALOG(message));
+    gtk_widget_destroy(message);
+}
+
+// As the savers read a display: the desktop's font resolution on X11, the output's scale on
+// Wayland.
+std::int32_t DialogDisplayDpi(Window dialog) {
+    if (dialog != Handle() || state.window == nullptr) {
+        return 0;
+    }
+    GdkDisplay* display = gtk_widget_get_display(state.window);
+    if (GDK_IS_X11_DISPLAY(display)) {
+        return gtk::DesktopDotsPerInch();
+    }
+    return 96 * gtk_widget_get_scale_factor(state.window);
 }
 
 void DeleteListItem(Window dialog, std::int32_t controlId, std::int32_t index) {

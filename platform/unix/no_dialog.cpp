@@ -17,6 +17,7 @@ std::int32_t TrackbarPosition(Window, std::int32_t) { return 0; }
 void SetCheckBox(Window, std::int32_t, bool) {}
 std::uint32_t CheckBoxState(Window, std::int32_t) { return 0; }
 void AddListItem(Window, std::int32_t, const char*) {}
+void AddTextItem(Window, std::int32_t, std::int32_t) {}
 void DeleteListItem(Window, std::int32_t, std::int32_t) {}
 void SelectListItem(Window, std::int32_t, std::int32_t) {}
 std::int32_t SelectedListItem(Window, std::int32_t) { return -1; }
@@ -29,6 +30,9 @@ void ReadEditText(Window, std::int32_t, char* out, std::int32_t capacity) {
     }
 }
 void FillFontList(Window, std::int32_t) {}
+bool ChooseColour(Window, std::int32_t*) { return false; }
+void ShowFailure(Window, std::int32_t) {}
+std::int32_t DialogDisplayDpi(Window) { return 0; }
 Size PreviewFrameSize(Window) { return Size{}; }
 DrawContext AcquirePreviewFrameContext(Window) { return DrawContext{}; }
 void ReleasePreviewFrameContext(Window, DrawContext) {}
@@ -37,6 +41,7 @@ DrawContext CreatePreviewSurface(std::int32_t, std::int32_t) { return DrawContex
 void ReleasePreviewSurface() {}
 DrawContext PreviewSurfaceContext() { return DrawContext{}; }
 void SetSurfacePixel(DrawContext, std::int32_t, std::int32_t, PackedColour) {}
-void CopyPreviewSurface(DrawContext, std::int32_t, std::int32_t) {}
+void CopyPreviewSurface(DrawContext, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                        PackedColour) {}
 
 }  // namespace platform

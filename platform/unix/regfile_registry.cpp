@@ -495,15 +495,21 @@ std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
     return kRegistrySuccess;
 }
 
-void CloseKey(RegistryKey key) {
+std::int32_t CloseKey(RegistryKey key) {
     decltype(keys)::Slot* open = keys.Find(key);
     if (open == nullptr) {
-        return;
+        return kRegistryInvalidHandle;
     }
+    // The file is written now: a save that fails has said why and set saveFailed.
+    const bool failedBefore = saveFailed;
+    saveFailed = false;
     if (open->record.changed) {
         Save(open->record);
     }
+    const bool failed = saveFailed;
+    saveFailed = failedBefore || failed;
     keys.Close(*open);
+    return failed ? kRegistryAccessDenied : kRegistrySuccess;
 }
 
 }  // namespace platform

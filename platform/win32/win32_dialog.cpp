@@ -3,8 +3,9 @@
 // NT family the texts of the lists and the edit field go through the wide messages, converted to
 // and from the core's UTF-8, so that a message in any script is kept as it is.
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/startup.h"
 #include "config/config_mode.h"
 #include "platform/config_dialog.h"
+#include "platform/saver_host.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_wide.h"
 #include "resources/resource.h"
@@ -28,6 +30,31 @@ LRESULT SendItem(platform::Window dialog, int id, UINT message, WPARAM wParam, L
 LRESULT SendItemWide(const win32::WideCalls& wide, platform::Window dialog, int id, UINT message,
                      WPARAM wParam, LPARAM lParam) {
     return wide.sendMessage(GetDlgItem(Dialog(dialog), id), message, wParam, lParam);
+}
+
+// The module's string textId in the user's language, as UTF-16 on the NT family (through the
+// wide entry, looked up at run time) or as ANSI text on the 95/98 family; empty when missing.
+constexpr int kTextCapacity = 256;
+
+template <typename Entry>
+Entry UserEntry(const char* name) {
+    const HMODULE user = LoadLibraryA("USER32.DLL");  // loaded already: it stays
+    const FARPROC found = user != nullptr ? GetProcAddress(user, name) : nullptr;
+    // Through the generic function type, which converts to any other without a warning.
+    return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(found));
+}
+
+bool LoadTextWide(std::int32_t textId, wchar_t (&out)[kTextCapacity]) {
+    const auto load = UserEntry<decltype(&LoadStringW)>("LoadStringW");
+    out[0] = L'\0';
+    return load != nullptr && load(win32::To<HINSTANCE>(instanceHandle), static_cast<UINT>(textId),
+                                   out, kTextCapacity) > 0;
+}
+
+bool LoadTextNarrow(std::int32_t textId, char (&out)[kTextCapacity]) {
+    out[0] = '\0';
+    return LoadStringA(win32::To<HINSTANCE>(instanceHandle), static_cast<UINT>(textId), out,
+                       kTextCapacity) > 0;
 }
 
 int CALLBACK AddFontFaceWide(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM combo) {
@@ -148,6 +175,64 @@ void AddListItem(Window dialog, std::int32_t controlId, const char* text) {
     }
     SendItem(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
+
+void AddTextItem(Window dialog, std::int32_t controlId, std::int32_t textId) {
+    if (const win32::WideCalls* wide = win32::Wide()) {
+        wchar_t text[kTextCapacity];
+        if (LoadTextWide(textId, text)) {
+            SendItemWide(*wide, dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        }
+        return;
+    }
+    char text[kTextCapacity];
+    if (LoadTextNarrow(textId, text)) {
+        SendItem(dialog, controlId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+}
+
+bool ChooseColour(Window dialog, std::int32_t* colour) {
+    // comdlg32 is loaded for the chooser only, so that the saver imports nothing beyond the
+    // system's core libraries; every Windows has it.
+    const HMODULE library = LoadLibraryA("COMDLG32.DLL");
+    const FARPROC found = library != nullptr ? GetProcAddress(library, "ChooseColorA") : nullptr;
+    const auto choose =
+        reinterpret_cast<decltype(&ChooseColorA)>(reinterpret_cast<void (*)()>(found));
+    // The chooser's own sixteen colours, kept while the dialog runs.
+    static COLORREF custom[16] = {};
+    CHOOSECOLORA chooser = {};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = Dialog(dialog);
+    chooser.rgbResult = static_cast<COLORREF>(*colour) & 0x00FFFFFF;
+    chooser.lpCustColors = custom;
+    chooser.Flags = CC_RGBINIT | CC_FULLOPEN | CC_ANYCOLOR;
+    const bool chosen = choose != nullptr && choose(&chooser) != FALSE;
+    if (chosen) {
+        *colour = static_cast<std::int32_t>(chooser.rgbResult & 0x00FFFFFF);
+    }
+    if (library != nullptr) {
+        FreeLibrary(library);
+    }
+    return chosen;
+}
+
+void ShowFailure(Window dialog, std::int32_t textId) {
+    constexpr UINT kKind = MB_OK | MB_ICONERROR;
+    const auto box = UserEntry<decltype(&MessageBoxW)>("MessageBoxW");
+    wchar_t wideText[kTextCapacity];
+    wchar_t wideCaption[kTextCapacity];
+    if (win32::Wide() != nullptr && box != nullptr && LoadTextWide(textId, wideText)) {
+        LoadTextWide(IDS_DESCRIPTION, wideCaption);
+        box(Dialog(dialog), wideText, wideCaption, kKind);
+        return;
+    }
+    char text[kTextCapacity];
+    char caption[kTextCapacity];
+    LoadTextNarrow(textId, text);
+    LoadTextNarrow(IDS_DESCRIPTION, caption);
+    MessageBoxA(Dialog(dialog), text, caption, kKind);
+}
+
+std::int32_t DialogDisplayDpi(Window dialog) { return DisplayDpi(dialog); }
 
 void DeleteListItem(Window dialog, std::int32_t controlId, std::int32_t index) {
     SendItem(dialog, controlId, CB_DELETESTRING, index, 0);

@@ -47,12 +47,25 @@ void SetSurfacePixel(DrawContext context, std::int32_t x, std::int32_t y, Packed
     SetPixelV(win32::ToContext(context), x, y, static_cast<COLORREF>(colour));
 }
 
-void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y) {
+void CopyPreviewSurface(DrawContext dest, std::int32_t x, std::int32_t y, std::int32_t columns,
+                        std::int32_t rows, PackedColour ink) {
     if (surface.memoryContext == nullptr) {
         return;
     }
-    BitBlt(win32::ToContext(dest), x, y, surface.width, surface.height, surface.memoryContext, 0, 0,
-           SRCCOPY);
+    // A single-bit source's white pixels take the destination's background colour and its
+    // black ones the text colour.
+    const HDC target = win32::ToContext(dest);
+    const COLORREF background = SetBkColor(target, static_cast<COLORREF>(ink) & 0x00FFFFFF);
+    const COLORREF text = SetTextColor(target, RGB(0, 0, 0));
+    if (columns == surface.width && rows == surface.height) {
+        BitBlt(target, x, y, surface.width, surface.height, surface.memoryContext, 0, 0, SRCCOPY);
+    } else {
+        // Each cell a block of pixels: a stretch to a larger size drops no pixel.
+        StretchBlt(target, x, y, surface.width, surface.height, surface.memoryContext, 0, 0,
+                   columns, rows, SRCCOPY);
+    }
+    SetTextColor(target, text);
+    SetBkColor(target, background);
 }
 
 }  // namespace platform

@@ -147,6 +147,6 @@ std::int32_t SetValue(RegistryKey key, const char* name, std::uint32_t type,
                           reinterpret_cast<const BYTE*>(text.Units()), text.Bytes());
 }
 
-void CloseKey(RegistryKey key) { RegCloseKey(win32::To<HKEY>(key)); }
+std::int32_t CloseKey(RegistryKey key) { return RegCloseKey(win32::To<HKEY>(key)); }
 
 }  // namespace platform

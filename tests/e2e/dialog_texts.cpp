@@ -6,7 +6,9 @@
 //   dialog_texts measure SCR LANGUAGE
 //     makes dialog 101 of that language (a hexadecimal language id) from the saver file SCR in
 //     this process, in the font the template names, and prints for each control with a text the
-//     room its text has and the room the text needs, in pixels at this display's dots per inch.
+//     room its text has and the room the text needs, in pixels at this display's dots per inch;
+//     likewise for each item of the glyph-size and colour lists, from the string table of that
+//     language, against the room of the list's selection field.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -15,6 +17,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+
+#include "../../resources/resource.h"
 
 namespace {
 
@@ -73,6 +77,57 @@ SIZE Needed(HDC context, const std::wstring& text, int width, bool wraps) {
     DrawTextW(context, text.c_str(), -1, &box,
               DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE) | DT_LEFT);
     return {box.right, box.bottom};
+}
+
+// String id of the module in that language, from its block of sixteen; empty when missing.
+std::wstring StringOf(HMODULE module, UINT id, LANGID language) {
+    HRSRC found =
+        FindResourceExW(module, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(id / 16 + 1), language);
+    const auto* at = found != nullptr
+                         ? static_cast<const WCHAR*>(LockResource(LoadResource(module, found)))
+                         : nullptr;
+    if (at == nullptr) {
+        return L"";
+    }
+    for (UINT i = 0; i < id % 16; ++i) {
+        at += 1 + *at;
+    }
+    return std::wstring(at + 1, *at);
+}
+
+struct ListTexts {
+    int control;
+    UINT first, last;
+};
+
+constexpr ListTexts kLists[] = {
+    {IDC_GLYPH_SIZE, IDS_GLYPH_SIZE_AUTOMATIC, IDS_GLYPH_SIZE_4},
+    {IDC_RAIN_COLOUR, IDS_RAIN_GREEN, IDS_RAIN_CUSTOM},
+};
+
+// Each item against the selection field's room, less a margin of two pixels each side.
+void MeasureItems(HWND dialog, HMODULE module, LANGID language, HFONT font) {
+    for (const ListTexts& list : kLists) {
+        HWND combo = GetDlgItem(dialog, list.control);
+        COMBOBOXINFO info = {};
+        info.cbSize = sizeof info;
+        if (combo == nullptr || !GetComboBoxInfo(combo, &info)) {
+            std::printf("%d\titem\t(no list)\t1\t1\t0\t0\n", list.control);
+            continue;
+        }
+        const int roomWidth = info.rcItem.right - info.rcItem.left - 4;
+        const int roomHeight = info.rcItem.bottom - info.rcItem.top;
+        HDC context = GetDC(combo);
+        HGDIOBJ previous = SelectObject(context, font);
+        for (UINT id = list.first; id <= list.last; ++id) {
+            const std::wstring text = StringOf(module, id, language);
+            const SIZE needed = Needed(context, text, roomWidth, false);
+            std::printf("%d\titem\t%s\t%ld\t%ld\t%d\t%d\n", list.control, Utf8(text).c_str(),
+                        needed.cx, needed.cy, roomWidth, roomHeight);
+        }
+        SelectObject(context, previous);
+        ReleaseDC(combo, context);
+    }
 }
 
 int Measure(const wchar_t* scr, LANGID language) {
@@ -149,6 +204,7 @@ int Measure(const wchar_t* scr, LANGID language) {
         SelectObject(context, previous);
         ReleaseDC(child, context);
     }
+    MeasureItems(dialog, module, language, font);
     HDC context = GetDC(dialog);
     HGDIOBJ previous = SelectObject(context, font);
     wchar_t face[LF_FACESIZE] = {};

@@ -1,5 +1,6 @@
 """Configuration mode of the real saver: /c shows the dialog, Escape leaves the registry as it
-was, Enter confirms and saves, and every way out ends the process with 0."""
+was, Enter confirms and saves (the later settings too), the preview shows the stored colour, and
+every way out ends the process with 0."""
 
 import os
 import subprocess
@@ -8,10 +9,13 @@ import unittest
 
 import harness
 
-def white_pixels(shot, box):
+RED = (255, 40, 40)
+
+
+def pixels_of(shot, box, colour):
     x0, y0, width, height = box
     return sum(1 for y in range(y0, y0 + height) for x in range(x0, x0 + width)
-               if harness.pixel(shot, x, y) == (255, 255, 255))
+               if harness.pixel(shot, x, y) == colour)
 
 
 class DialogTest(unittest.TestCase):
@@ -70,18 +74,32 @@ class DialogTest(unittest.TestCase):
             window = found[0].decode() if found else None
             time.sleep(0.1)
         self.assertIsNotNone(window, "the configuration dialog did not appear")
-        self.assertEqual(self.close_with(process, window, "Escape"), 0)
+        # The lists of the program's texts are filled there too (through the ANSI calls, so
+        # their Chinese shows as the code page's question marks): each shows its selection.
+        read = subprocess.run(harness.wine_command() + [os.path.join(harness.BUILD,
+                                                                    "dialog_texts.exe"), "read"],
+                              capture_output=True, timeout=60)
+        self.assertEqual(read.returncode, 0, read.stderr)
+        shown = dict(line.split("\t")[0::2] for line in read.stdout.decode().splitlines()[1:])
+        self.assertNotEqual(shown.get("1024", ""), "", "the glyph-size list shows nothing")
+        self.assertNotEqual(shown.get("1025", ""), "", "the colour list shows nothing")
+        process.communicate(timeout=30)  # the reader cancels the dialog
+        self.assertEqual(process.returncode, 0)
         self.assertEqual(harness.stored_settings(), {})
 
     def test_enter_confirms_and_saves_the_dialog_state(self):
         harness.reg("add", harness.SETTINGS_KEY, "/v", "GlyphrainSpeed", "/t", "REG_DWORD", "/d", "7", "/f")
         harness.reg("add", harness.SETTINGS_KEY, "/v", "Messages", "/t", "REG_MULTI_SZ", "/d", r"WORLD\0HELLO", "/f")
+        for name, value in (("RainColor", "0x2828ff"), ("GlyphSize", "4"), ("ShowClock", "1"),
+                            ("EveryMonitor", "0")):
+            harness.reg("add", harness.SETTINGS_KEY, "/v", name, "/t", "REG_DWORD", "/d", value,
+                        "/f")
         process, window = self.open_dialog(["/c"])
-        # The first message in sorted order is previewed at once, white on black; the preview
-        # is posted, so it may reach the screen a moment after the window.
+        # The first message in sorted order is previewed at once, in the stored red on black;
+        # the preview is posted, so it may reach the screen a moment after the window.
         box = harness.window_geometry(window)
         deadline = time.time() + 10
-        while white_pixels(harness.screenshot(), box) <= 20:
+        while pixels_of(harness.screenshot(), box, RED) <= 20:
             self.assertLess(time.time(), deadline, "no preview in the dialog")
             time.sleep(0.2)
         if harness.BUILD:
@@ -97,6 +115,11 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(values["Preview"], ("REG_DWORD", "0x1"))
         self.assertEqual(values["Randomize"], ("REG_DWORD", "0x0"))
         self.assertEqual(values["FontName"], ("REG_SZ", "MS Sans Serif"))
+        # The later settings as the dialog opened on them.
+        self.assertEqual(values["RainColor"], ("REG_DWORD", "0x2828ff"))
+        self.assertEqual(values["GlyphSize"], ("REG_DWORD", "0x4"))
+        self.assertEqual(values["ShowClock"], ("REG_DWORD", "0x1"))
+        self.assertEqual(values["EveryMonitor"], ("REG_DWORD", "0x0"))
         # The list's sorted order is what OK stores.
         self.assertEqual(values["Messages"], ("REG_MULTI_SZ", r"HELLO\0WORLD"))
 

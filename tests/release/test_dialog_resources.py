@@ -69,7 +69,7 @@ class DialogResources(unittest.TestCase):
         german = block(script, "de")
         self.assertIn("LANGUAGE 0x07, 0x01", german)
         self.assertIn('CAPTION "Einstellungen"', german)
-        self.assertIn("IDD_CONFIG DIALOGEX 0, 0, 372, 182", german)  # roomy unless it says
+        self.assertIn("IDD_CONFIG DIALOGEX 0, 0, 372, 200", german)  # roomy unless it says
         joined = "\n".join(german)
         self.assertIn('GROUPBOX        "Rain &speed"', joined)  # fuzzy: English
         self.assertIn('LTEXT           "Slow"', joined)  # untranslated: English
@@ -85,7 +85,7 @@ class DialogResources(unittest.TestCase):
         self.assertEqual(code, 0, error)
         chinese = block(script, "zh_CN")
         self.assertIn("LANGUAGE 0x04, 0x02", chinese)
-        self.assertIn("IDD_CONFIG DIALOGEX 0, 0, 342, 182", chinese)
+        self.assertIn("IDD_CONFIG DIALOGEX 0, 0, 342, 200", chinese)
 
     def test_a_catalogue_it_cannot_place_or_read_stops_it(self):
         wrong_layout = HEADER + '\nmsgctxt "dialog layout"\nmsgid "roomy"\nmsgstr "wide"\n'

@@ -55,7 +55,7 @@ class SaverFile(unittest.TestCase):
         number = lambda start, end: int.from_bytes(sheet[start:end], "little")
         self.assertEqual((number(4, 8), number(8, 12), number(14, 16)), (364, 70, 8))
 
-    def test_chinese_dialog_is_the_original_template_byte_for_byte(self):
+    def test_chinese_dialog_is_the_original_template_and_the_later_controls_after_it(self):
         if not WINDRES:
             self.skipTest("GLYPHRAIN_WINDRES not set")
         with tempfile.TemporaryDirectory() as folder:
@@ -67,8 +67,16 @@ class SaverFile(unittest.TestCase):
             with open(compiled, "rb") as f:
                 original = res_entries(f.read())
         chinese = dialog_resources.LANGUAGES["zh_CN"]
-        self.assertEqual(self.scr.resources()[pe.RT_DIALOG, 101][chinese],
-                         original[pe.RT_DIALOG, 101, chinese])
+        shipped = dialog_parts(self.scr.resources()[pe.RT_DIALOG, 101][chinese])
+        wanted = dialog_parts(original[pe.RT_DIALOG, 101, chinese])
+        # The original header but for its count of controls and its height, which grows by
+        # the row of the later controls; every original control byte for byte, in its order;
+        # the later ones after them.
+        self.assertEqual(shipped["header"], wanted["header"])
+        self.assertEqual(shipped["width"], wanted["width"])
+        self.assertEqual(shipped["height"], wanted["height"] + 18)
+        self.assertEqual(shipped["items"][:len(wanted["items"])], wanted["items"])
+        self.assertEqual(len(shipped["items"]), len(wanted["items"]) + 6)
 
     def test_manifest_names_its_own_architecture_and_asks_for_real_pixels(self):
         (manifest,) = self.scr.resources()[pe.RT_MANIFEST, 1].values()
@@ -99,6 +107,36 @@ def string_1(block):
     at = 2 + 2 * first
     length = int.from_bytes(block[at:at + 2], "little")
     return block[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+
+
+def dialog_parts(data):
+    """An extended dialog template (DLGTEMPLATEEX) in parts: its header with the count of
+    controls and the height blanked out, its width and height, and each control's bytes."""
+    count, _, _, width, height = struct.unpack_from("<Hhhhh", data, 16)
+
+    def past_text(at):  # a name or ordinal (sz_Or_Ord) from at
+        first = struct.unpack_from("<H", data, at)[0]
+        if first == 0xFFFF:
+            return at + 4
+        while struct.unpack_from("<H", data, at)[0] != 0:
+            at += 2
+        return at + 2
+
+    at = past_text(past_text(past_text(26)))  # menu, class, caption
+    style = struct.unpack_from("<I", data, 12)[0]
+    if style & 0x40:  # DS_SETFONT: points, weight, italic, character set, face
+        at = past_text(at + 6)
+    header = bytearray(data[:at])
+    header[16:18] = header[24:26] = b"\0\0"
+    items = []
+    for _ in range(count):
+        at = (at + 3) & ~3
+        start = at
+        at = past_text(past_text(at + 24))  # help id, styles, box, id; class; text
+        extra = struct.unpack_from("<H", data, at)[0]
+        at += 2 + extra
+        items.append(bytes(data[start:at]))
+    return {"header": bytes(header), "width": width, "height": height, "items": items}
 
 
 def res_entries(data):

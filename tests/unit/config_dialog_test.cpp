@@ -219,7 +219,7 @@ TEST_F(DialogLogicTest, FakeSurfaceKeepsPixelsAndCopies) {
     platform::SetSurfacePixel(surface, 3, 4, 0x0080FF80);
     EXPECT_EQ(fake::SurfacePixel(surface, 3, 4), 0x0080FF80u);
     EXPECT_EQ(fake::SurfacePixel(surface, 4, 3), platform::kInvalidColour);
-    platform::CopyPreviewSurface(fake::kWindowContext, -6, 31);
+    platform::CopyPreviewSurface(fake::kWindowContext, -6, 31, 36, 28, 0x0000FF00);
     ASSERT_EQ(fake::Preview().copies.size(), 1u);
     EXPECT_EQ(fake::Preview().copies[0].width, 73);
     EXPECT_EQ(fake::Preview().copies[0].x, -6);
@@ -227,8 +227,60 @@ TEST_F(DialogLogicTest, FakeSurfaceKeepsPixelsAndCopies) {
     platform::ReleasePreviewSurface();
     EXPECT_EQ(fake::Preview().releases, 1);
     EXPECT_TRUE(platform::IsNone(platform::PreviewSurfaceContext()));
-    platform::CopyPreviewSurface(fake::kWindowContext, 0, 0);
+    platform::CopyPreviewSurface(fake::kWindowContext, 0, 0, 73, 55, 0x0000FF00);
     EXPECT_EQ(fake::Preview().copies.size(), 1u);  // no surface, no copy
+}
+
+// The glyph-size and colour lists against the settings, values no item has included.
+TEST_F(DialogLogicTest, GlyphSizeAndColourItemsMapToTheirSettings) {
+    const struct {
+        std::int32_t glyphSize, item;
+    } sizes[] = {{0, 0}, {2, 1}, {3, 2}, {8, 7}, {1, 0}, {9, 0}, {-1, 0}};
+    for (const auto& c : sizes) {
+        EXPECT_EQ(GlyphSizeItem(c.glyphSize), c.item) << c.glyphSize;
+    }
+    const struct {
+        std::int32_t item, glyphSize;
+    } items[] = {{0, 0}, {1, 2}, {4, 5}, {7, 8}, {-1, 0}, {8, 0}};
+    for (const auto& c : items) {
+        EXPECT_EQ(GlyphSizeOfItem(c.item), c.glyphSize) << c.item;
+    }
+    EXPECT_EQ(ColourItem(0x0000FF00), 0);
+    EXPECT_EQ(ColourItem(0x00C060FF), 7);  // pink
+    EXPECT_EQ(ColourItem(0x7F00FF00), 0);  // the top byte is no part of the colour
+    EXPECT_EQ(ColourItem(0x00123456), kCustomColourItem);
+    std::int32_t colour = 7;
+    EXPECT_FALSE(NamedColourOfItem(kCustomColourItem, &colour));
+    EXPECT_FALSE(NamedColourOfItem(-1, &colour));
+    EXPECT_EQ(colour, 7);
+    EXPECT_TRUE(NamedColourOfItem(2, &colour));
+    EXPECT_EQ(colour, 0x002828FF);  // red
+
+    // OK takes what the fields take, and leaves them for anything else.
+    StoreDisplayChoices({0, 2, 5, 0x00123456});
+    EXPECT_EQ(settings.EveryMonitor, 0);
+    EXPECT_EQ(settings.ShowClock, 1);
+    EXPECT_EQ(settings.GlyphSize, 5);
+    EXPECT_EQ(settings.RainColor, 0x00123456);
+    StoreDisplayChoices({1, 0, 9, 0x01000000});
+    EXPECT_EQ(settings.GlyphSize, 5);
+    EXPECT_EQ(settings.RainColor, 0x00123456);
+}
+
+// The preview's grid at a cell size: the screen's columns and rows, at most the maxima.
+TEST_F(DialogLogicTest, PreviewGridFollowsTheCellSize) {
+    cellGrid.screenWidth = 1024;
+    cellGrid.screenHeight = 768;
+    cellGrid.maxColumns = 73;
+    cellGrid.maxRows = 55;
+    const struct {
+        std::int32_t cell, columns, rows;
+    } cases[] = {{14, 73, 55}, {0, 73, 55}, {21, 48, 37}, {28, 36, 28}, {56, 18, 14}};
+    for (const auto& c : cases) {
+        UsePreviewGrid(c.cell);
+        EXPECT_EQ(cellGrid.visibleColumns, c.columns) << c.cell;
+        EXPECT_EQ(cellGrid.visibleRows, c.rows) << c.cell;
+    }
 }
 
 // The dialogs' lists keep their items as the system's sorted combo box does.

@@ -87,6 +87,8 @@ TEST_F(ConfigModeTest, RunsInitializationPreviewAndEndInOrder) {
                                              "EnableControl",
                                              "FillFontList",
                                              "FindListItemPrefix",
+                                             "AddTextItem(1024,16)",
+                                             "AddTextItem(1025,40)",
                                              "TrackbarPosition",
                                              "ReadEditText",
                                              "AcquirePreviewFrameContext",
@@ -131,6 +133,13 @@ TEST_F(ConfigModeTest, RunsInitializationPreviewAndEndInOrder) {
                          "FillFontList(1020)",
                          "FindListItemPrefix(1020,MS Sans Serif)",
                          "SelectListItem(1020,3)",  // Arial, Arial, Courier New, MS Sans Serif
+                         // Then the controls of the later settings, behind the original ones.
+                         "SetCheckBox(1022,1)",
+                         "SetCheckBox(1023,0)",
+                         "AddTextItem(1024,16)",
+                         "SelectListItem(1024,0)",
+                         "AddTextItem(1025,40)",
+                         "SelectListItem(1025,0)",
                          // The posted first preview, also with always-preview off.
                          "TrackbarPosition(1018)",
                          "ReadEditText(1003,256)",
@@ -153,6 +162,122 @@ TEST_F(ConfigModeTest, RunsInitializationPreviewAndEndInOrder) {
     EXPECT_EQ(fake::Dialog().framesHeld, 0);
     EXPECT_TRUE(platform::IsNone(textCanvas.memoryContext));
     EXPECT_EQ(Items(IDC_FONT_NAME)[3], "MS Sans Serif");
+    // The lists of the program's texts keep their order: automatic, 1 to 4 in halves; the
+    // named colours, then the user's own.
+    EXPECT_EQ(Items(IDC_GLYPH_SIZE),
+              (std::vector<std::string>{"#16", "#17", "#18", "#19", "#20", "#21", "#22", "#23"}));
+    EXPECT_EQ(Items(IDC_RAIN_COLOUR).size(), 9u);
+    EXPECT_EQ(Items(IDC_RAIN_COLOUR).back(), "#40");
+    // Green rain: the message's cells in green, on the whole scale-1 grid.
+    ASSERT_EQ(fake::Preview().copies.size(), 1u);
+    EXPECT_EQ(fake::Preview().copies[0].ink, 0x0000FF00u);
+    EXPECT_EQ(fake::Preview().copies[0].columns, 73);
+    EXPECT_EQ(fake::Preview().copies[0].rows, 55);
+}
+
+// The stored choices show on opening; OK stores what the controls hold, Cancel nothing.
+TEST_F(ConfigModeTest, MonitorsClockSizeAndColourOpenAsStoredAndOkStoresThem) {
+    struct Case {
+        const char* what;
+        std::int32_t everyMonitor, showClock, glyphSize, colour;
+        std::int32_t sizeItem, colourItem;
+    };
+    const Case cases[] = {
+        {"defaults", 1, 0, 0, 0x0000FF00, 0, 0},
+        {"main monitor, clock, 1.5, red", 0, 1, 3, 0x002828FF, 2, 2},
+        {"4, a colour of one's own", 1, 1, 8, 0x00123456, 7, kCustomColourItem},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        settings.EveryMonitor = c.everyMonitor;
+        settings.ShowClock = c.showClock;
+        settings.GlyphSize = c.glyphSize;
+        settings.RainColor = c.colour;
+        Run({[] { fake::ClickButton(IDC_EVERY_MONITOR); },
+             [] { fake::ClickButton(IDC_SHOW_CLOCK); }, [] { fake::ClickButton(kOkId); }});
+        EXPECT_EQ(fake::Dialog().lists[IDC_GLYPH_SIZE].Selected(), c.sizeItem);
+        EXPECT_EQ(fake::Dialog().lists[IDC_RAIN_COLOUR].Selected(), c.colourItem);
+        EXPECT_EQ(fake::Registry().keys.at(kSettingsKey).at("EveryMonitor").data,
+                  fake::NumberBytes(1 - c.everyMonitor));
+        EXPECT_EQ(fake::Registry().keys.at(kSettingsKey).at("ShowClock").data,
+                  fake::NumberBytes(1 - c.showClock));
+        EXPECT_EQ(fake::Registry().keys.at(kSettingsKey).at("GlyphSize").data,
+                  fake::NumberBytes(c.glyphSize));
+        EXPECT_EQ(fake::Registry().keys.at(kSettingsKey).at("RainColor").data,
+                  fake::NumberBytes(c.colour));
+    }
+    SetUp();
+    Run({[] { fake::PickListItem(IDC_GLYPH_SIZE, 4); },
+         [] { fake::PickListItem(IDC_RAIN_COLOUR, 1); }, [] { fake::ClickButton(IDC_SHOW_CLOCK); },
+         [] { fake::ClickButton(kCancelId); }});
+    EXPECT_TRUE(fake::CallsStartingWith("OpenUserKey").empty());
+    EXPECT_EQ(settings.GlyphSize, 0);
+    EXPECT_EQ(settings.RainColor, 0x0000FF00);
+    EXPECT_EQ(settings.ShowClock, 0);
+}
+
+// The preview stands for the same screen at any size: the grid of the chosen cells, stretched
+// over the scale-1 picture, the message's cells in the chosen colour.
+TEST_F(ConfigModeTest, PreviewShowsTheChosenSizeAndColourAtOnce) {
+    settings.AlwaysPreview = 0;  // picks preview whatever it says
+    fake::Dialog().displayDpi = 144;
+    Run({[] { fake::PickListItem(IDC_GLYPH_SIZE, 3); },   // 2: cells of 28 pixels
+         [] { fake::PickListItem(IDC_RAIN_COLOUR, 2); },  // red
+         [] { fake::PickListItem(IDC_GLYPH_SIZE, 0); },   // automatic at 144 dpi: 21 pixels
+         [] { fake::ClickButton(kOkId); }});
+    const std::vector<fake::SurfaceCopy>& copies = fake::Preview().copies;
+    ASSERT_EQ(copies.size(), 4u);
+    EXPECT_EQ(copies[0].columns, 48);  // the first preview: automatic at 144 dpi
+    EXPECT_EQ(copies[0].rows, 37);
+    EXPECT_EQ(copies[1].columns, 36);  // 1024 / 28, 768 / 28 + 1
+    EXPECT_EQ(copies[1].rows, 28);
+    EXPECT_EQ(copies[1].ink, 0x0000FF00u);
+    EXPECT_EQ(copies[2].ink, 0x002828FFu);
+    EXPECT_EQ(copies[2].columns, 36);
+    EXPECT_EQ(copies[3].columns, 48);
+    for (const fake::SurfaceCopy& copy : copies) {
+        EXPECT_EQ(copy.width, 73);  // always over the whole surface, centred alike
+        EXPECT_EQ(copy.x, 31);
+    }
+    EXPECT_EQ(settings.GlyphSize, 0);
+    EXPECT_EQ(settings.RainColor, 0x002828FF);
+}
+
+TEST_F(ConfigModeTest, TheUsersOwnColourComesFromTheChooserAndCancellingKeepsThePrevious) {
+    settings.RainColor = 0x00FF7828;  // blue
+    fake::Dialog().chooserColour = 0x00123456;
+    Run({[] { fake::PickListItem(IDC_RAIN_COLOUR, kCustomColourItem); },  // cancelled
+         [] { fake::Dialog().chooserPicks = true; },
+         [] { fake::PickListItem(IDC_RAIN_COLOUR, kCustomColourItem); },
+         [] { fake::PickListItem(IDC_RAIN_COLOUR, kCustomColourItem); },  // opens on it
+         [] { fake::ClickButton(kOkId); }});
+    EXPECT_EQ(fake::Dialog().chooserOpenedOn,
+              (std::vector<std::int32_t>{0x00FF7828, 0x00FF7828, 0x00123456}));
+    EXPECT_EQ(settings.RainColor, 0x00123456);
+    EXPECT_EQ(fake::Dialog().lists[IDC_RAIN_COLOUR].Selected(), kCustomColourItem);
+    // The cancelled chooser put the list back on blue before the next opening.
+    EXPECT_EQ(fake::CallsStartingWith("SelectListItem(1025,1)").size(), 2u);
+}
+
+// Settings that cannot be written are said, and the dialog stays open for another try.
+TEST_F(ConfigModeTest, OkThatCannotSaveSaysSoAndKeepsTheDialogOpen) {
+    for (const bool atClose : {false, true}) {
+        SCOPED_TRACE(atClose ? "kept at the close" : "the key denied");
+        SetUp();
+        Run({[atClose] {
+                 (atClose ? fake::Registry().closeStatus : fake::Registry().openStatus) =
+                     platform::kRegistryAccessDenied;
+             },
+             [] { fake::ClickButton(kOkId); },
+             [] { fake::Registry().closeStatus = platform::kRegistrySuccess; },
+             [] { fake::Registry().openStatus = platform::kRegistrySuccess; },
+             [] { EXPECT_FALSE(fake::Dialog().ended); }, [] { fake::ClickButton(kOkId); }});
+        EXPECT_EQ(fake::Dialog().failuresShown, (std::vector<std::int32_t>{IDS_SAVE_FAILED}));
+        EXPECT_EQ(fake::CallsStartingWith("EndConfigDialog").size(), 1u);
+        EXPECT_EQ(fake::CallsStartingWith("ShowConfigDialog").size(), 1u);
+        EXPECT_TRUE(fake::Registry().keys.count(kSettingsKey) != 0);
+    }
 }
 
 TEST_F(ConfigModeTest, EmptyListOpensWithAnEmptyFieldAndPreviewsIt) {

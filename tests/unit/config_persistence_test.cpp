@@ -413,14 +413,23 @@ TEST_F(PersistenceTest, SaveWritesEveryValueInOrderWithExactBytes) {
     std::strcpy(messageList.texts[0], "Hello");
     std::strcpy(messageList.texts[1], "World!");
     messageList.count = 2;
-    SaveSettings();
+    settings.EveryMonitor = 0;
+    settings.GlyphSize = 5;
+    settings.RainColor = 0x00FF7828;
+    settings.ShowClock = 1;
+    EXPECT_TRUE(SaveSettings());
     EXPECT_EQ(fake::CallLog(),
               (std::vector<std::string>{
                   "OpenUserKey(Software\\Brixo\\Glyphrain Screen Saver,write)",
                   "SetValue(MessageSpeed,4,4)", "SetValue(GlyphrainSpeed,4,4)",
                   "SetValue(Density,4,4)", "SetValue(FontSize,4,4)", "SetValue(Preview,4,4)",
-                  "SetValue(Randomize,4,4)", "SetValue(FontBold,4,4)", "SetValue(FontName,1,12)",
-                  "SetValue(Messages,7,14)", "CloseKey()"}));
+                  "SetValue(Randomize,4,4)", "SetValue(FontBold,4,4)", "SetValue(EveryMonitor,4,4)",
+                  "SetValue(GlyphSize,4,4)", "SetValue(RainColor,4,4)", "SetValue(ShowClock,4,4)",
+                  "SetValue(FontName,1,12)", "SetValue(Messages,7,14)", "CloseKey()"}));
+    EXPECT_EQ(Stored("EveryMonitor").data, fake::NumberBytes(0));
+    EXPECT_EQ(Stored("GlyphSize").data, fake::NumberBytes(5));
+    EXPECT_EQ(Stored("RainColor").data, (Bytes{0x28, 0x78, 0xFF, 0}));
+    EXPECT_EQ(Stored("ShowClock").data, fake::NumberBytes(1));
     EXPECT_EQ(Stored("MessageSpeed").data, (Bytes{0x0F, 0x27, 0, 0}));
     EXPECT_EQ(Stored("GlyphrainSpeed").data, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Stored("Density").data, fake::NumberBytes(40));
@@ -467,23 +476,32 @@ TEST_F(PersistenceTest, SaveMessagesLayout) {
     }
 }
 
-TEST_F(PersistenceTest, SaveIgnoresFailures) {
+// A failure anywhere is told, and the writes after a failed one still run.
+TEST_F(PersistenceTest, SaveSaysWhetherEveryValueWasKept) {
     for (const std::int32_t status : kFailureStatuses) {
         SetUp();
         fake::Registry().openStatus = status;
-        SaveSettings();
+        EXPECT_FALSE(SaveSettings()) << status;
         EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 0u) << status;
         EXPECT_EQ(fake::CallsStartingWith("CloseKey").size(), 0u) << status;
 
         SetUp();
         fake::Registry().writeFailures["Density"] = status;
         fake::Registry().writeFailures["Messages"] = status;
-        SaveSettings();
-        EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 9u) << status;
+        EXPECT_FALSE(SaveSettings()) << status;
+        EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 13u) << status;
         EXPECT_EQ(fake::Registry().keys.at(kKey).count("Density"), 0u) << status;
-        EXPECT_EQ(fake::Registry().keys.at(kKey).size(), 7u) << status;
+        EXPECT_EQ(fake::Registry().keys.at(kKey).size(), 11u) << status;
         EXPECT_EQ(fake::Registry().openKeys, 0) << status;
+
+        // Where the values are kept only at the close, as in a settings file.
+        SetUp();
+        fake::Registry().closeStatus = status;
+        EXPECT_FALSE(SaveSettings()) << status;
+        EXPECT_EQ(fake::CallsStartingWith("SetValue").size(), 13u) << status;
     }
+    SetUp();
+    EXPECT_TRUE(SaveSettings());
 }
 
 TEST_F(PersistenceTest, SaveThenLoadGivesBackEveryField) {

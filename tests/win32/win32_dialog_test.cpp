@@ -106,6 +106,12 @@ std::string ItemText(HWND dialog, int id, LRESULT index) {
     return text;
 }
 
+std::wstring ItemTextW(HWND dialog, int id, LRESULT index) {
+    wchar_t text[256] = {};
+    SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 std::wstring WindowTextW(HWND window) {
     wchar_t text[128] = {};
     GetWindowTextW(window, text, 128);
@@ -194,6 +200,17 @@ TEST_F(Win32Dialog, TemplateControlsKindsTextsStylesAndGeometry) {
         {-1, L"Static", L"字体名称(&F):", SS_LEFT | WS_GROUP, 153, 104, 38, 8},
         {IDC_BOLD, L"Button", L"粗体(&B)", BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, 289, 104,
          42, 10},
+        // The later settings' controls, after the original ones in tab order.
+        {IDC_EVERY_MONITOR, L"Button", L"所有显示器(&E)", BS_AUTOCHECKBOX | WS_TABSTOP, 153, 147,
+         80, 10},
+        {IDC_SHOW_CLOCK, L"Button", L"显示时间(&T)", BS_AUTOCHECKBOX | WS_TABSTOP, 153, 160, 80,
+         10},
+        {-1, L"Static", L"字形大小(&G):", SS_LEFT | WS_GROUP, 7, 182, 52, 8},
+        {IDC_GLYPH_SIZE, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 61, 180,
+         56, 0},
+        {-1, L"Static", L"颜色(&C):", SS_LEFT | WS_GROUP, 147, 182, 36, 8},
+        {IDC_RAIN_COLOUR, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 185,
+         180, 86, 0},
     };
     settings.AlwaysPreview = 1;
     RunDialogWith([&](HWND dialog) {
@@ -201,7 +218,8 @@ TEST_F(Win32Dialog, TemplateControlsKindsTextsStylesAndGeometry) {
         const auto style = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
         const DWORD frame = WS_POPUP | WS_CAPTION | WS_SYSMENU;
         EXPECT_EQ(style & frame, frame);
-        RECT size = {0, 0, 342, 182}, client;
+        // The original width; the height grows by the row of the later settings.
+        RECT size = {0, 0, 342, 200}, client;
         MapDialogRect(dialog, &size);
         GetClientRect(dialog, &client);
         EXPECT_EQ(client.right, size.right);
@@ -231,7 +249,10 @@ TEST_F(Win32Dialog, TemplateControlsKindsTextsStylesAndGeometry) {
                 COMBOBOXINFO info = {};
                 info.cbSize = sizeof info;
                 ASSERT_TRUE(GetComboBoxInfo(child, &info));
-                EXPECT_NE(GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL, 0);
+                // The short lists of sizes and colours never overflow theirs.
+                if (c.id == IDC_MESSAGE_COMBO || c.id == IDC_FONT_NAME) {
+                    EXPECT_NE(GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL, 0);
+                }
                 EXPECT_EQ(childStyle & 0x03, c.style & 0x03) << "combo kind";
             } else {
                 EXPECT_EQ(childStyle & 0x0F, c.style & 0x0F) << "kind " << std::hex << childStyle;
@@ -255,6 +276,13 @@ TEST_F(Win32Dialog, TemplateControlsKindsTextsStylesAndGeometry) {
             child = GetWindow(child, GW_HWNDNEXT);
         }
         EXPECT_EQ(child, nullptr) << "more controls than the template has";
+        // The lists of the program's texts, in the user's language and in their order.
+        EXPECT_EQ(Send(dialog, IDC_GLYPH_SIZE, CB_GETCOUNT), 8);
+        EXPECT_EQ(ItemTextW(dialog, IDC_GLYPH_SIZE, 0), L"自动");
+        EXPECT_EQ(ItemTextW(dialog, IDC_GLYPH_SIZE, 2), L"1.5");
+        EXPECT_EQ(Send(dialog, IDC_RAIN_COLOUR, CB_GETCOUNT), 9);
+        EXPECT_EQ(ItemTextW(dialog, IDC_RAIN_COLOUR, 0), L"绿色");
+        EXPECT_EQ(ItemTextW(dialog, IDC_RAIN_COLOUR, 8), L"自定义...");
         // Every control is visible; only Preview starts disabled in the template, and with
         // always-preview on it stays so.
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_PREVIEW)));
@@ -369,7 +397,7 @@ TEST_F(Win32Dialog, PreviewsFollowAlwaysPreview) {
     }
 }
 
-TEST_F(Win32Dialog, PreviewUsesTheFontSizeTrackbarAndIsCentredWhiteOnBlack) {
+TEST_F(Win32Dialog, PreviewUsesTheFontSizeTrackbarAndShowsTheChosenColourAndSize) {
     settings.AlwaysPreview = 0;
     RunDialogWith([&](HWND dialog) {
         SetEditText(dialog, "HI");
@@ -383,7 +411,8 @@ TEST_F(Win32Dialog, PreviewUsesTheFontSizeTrackbarAndIsCentredWhiteOnBlack) {
         EXPECT_GT(small, 0);
         EXPECT_EQ(settings.FontSize, 12);  // changes only on OK
 
-        // The frame shows the surface centred, white on black, and again after a repaint.
+        // The frame shows the surface centred, the message's cells in the rain's green on
+        // black, and again after a repaint.
         HWND frame = GetDlgItem(dialog, IDC_PREVIEW_FRAME);
         RECT client;
         GetClientRect(frame, &client);
@@ -401,7 +430,7 @@ TEST_F(Win32Dialog, PreviewUsesTheFontSizeTrackbarAndIsCentredWhiteOnBlack) {
             for (int x = 0; x < cellGrid.maxColumns; ++x) {
                 for (int y = 0; y < cellGrid.maxRows; ++y) {
                     const COLORREF want = GetPixel(surface, x, y) == RGB(255, 255, 255)
-                                              ? RGB(255, 255, 255)
+                                              ? RGB(0, 255, 0)
                                               : RGB(0, 0, 0);
                     mismatches += GetPixel(shown, ox + x, oy + y) != want;
                 }
@@ -409,8 +438,189 @@ TEST_F(Win32Dialog, PreviewUsesTheFontSizeTrackbarAndIsCentredWhiteOnBlack) {
             ReleaseDC(frame, shown);
             EXPECT_EQ(mismatches, 0);
         }
+
+        // Red, at size 2: the grid of 28-pixel cells (36 x 28 on this 1024 x 768 screen),
+        // each cell a block of about 2 x 2 pixels of the same picture.
+        Send(dialog, IDC_RAIN_COLOUR, CB_SETCURSEL, 2);
+        Notify(dialog, IDC_RAIN_COLOUR, CBN_SELCHANGE);
+        Send(dialog, IDC_GLYPH_SIZE, CB_SETCURSEL, 3);
+        Notify(dialog, IDC_GLYPH_SIZE, CBN_SELCHANGE);
+        Pump();
+        EXPECT_EQ(cellGrid.visibleColumns, 36);
+        EXPECT_EQ(cellGrid.visibleRows, 28);
+        int cells = 0;
+        for (int x = 0; x < 36; ++x) {
+            for (int y = 0; y < 28; ++y) {
+                cells += GetPixel(surface, x, y) == RGB(255, 255, 255) ? 1 : 0;
+            }
+        }
+        HDC shown = GetDC(frame);
+        int red = 0, other = 0;
+        for (int x = 0; x < cellGrid.maxColumns; ++x) {
+            for (int y = 0; y < cellGrid.maxRows; ++y) {
+                const COLORREF got = GetPixel(shown, ox + x, oy + y);
+                red += got == RGB(255, 40, 40) ? 1 : 0;
+                other += got != RGB(255, 40, 40) && got != RGB(0, 0, 0) ? 1 : 0;
+            }
+        }
+        ReleaseDC(frame, shown);
+        EXPECT_GT(cells, 0);
+        EXPECT_EQ(other, 0);
+        // Each cell stretched by 73 / 36 and 55 / 28: about four pixels each.
+        EXPECT_NEAR(red, cells * 4, cells * 4 / 5) << cells << " cells";
         Click(dialog, IDCANCEL);
     });
+}
+
+// A key nobody may write: OK says so in a message owned by the dialog, which stays open; once
+// the key may be written again, OK saves and ends it.
+std::wstring failureText;
+HWND failureOwner = nullptr;
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(window) &&
+        GetDlgItem(window, IDC_MESSAGE_COMBO) == nullptr) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK DismissMessageBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) {
+        return;
+    }
+    KillTimer(nullptr, id);
+    failureOwner = GetWindow(box, GW_OWNER);
+    failureText = WindowTextW(GetDlgItem(box, 0xFFFF));
+    if (failureText.empty()) {  // the text's control id differs between systems
+        for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+             child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t kind[16] = {};
+            GetClassNameW(child, kind, 16);
+            if (_wcsicmp(kind, L"Static") == 0 && !WindowTextW(child).empty()) {
+                failureText = WindowTextW(child);
+            }
+        }
+    }
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// Lets the current user read the key but not write it, or write it again.
+bool DenyWriting(bool deny) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsPath, 0, nullptr, 0, READ_CONTROL | WRITE_DAC,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    char buffer[256];
+    ACL* acl = reinterpret_cast<ACL*>(buffer);
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    SECURITY_DESCRIPTOR descriptor;
+    const bool made =
+        InitializeAcl(acl, sizeof buffer, ACL_REVISION) &&
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone) &&
+        AddAccessAllowedAce(acl, ACL_REVISION, deny ? KEY_READ | WRITE_DAC : KEY_ALL_ACCESS,
+                            everyone) &&
+        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+        SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+    if (everyone != nullptr) {
+        FreeSid(everyone);
+    }
+    RegCloseKey(key);
+    return made;
+}
+
+TEST_F(Win32Dialog, OkThatCannotWriteTheKeySaysSoAndKeepsTheDialogOpen) {
+    ASSERT_TRUE(DenyWriting(true));
+    HKEY probe = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsPath, 0, nullptr, 0, KEY_WRITE, nullptr,
+                              &probe, nullptr),
+              ERROR_ACCESS_DENIED)
+        << "the system lets the key be written";
+    failureText.clear();
+    failureOwner = nullptr;
+    bool stillOpen = false;
+    RunDialogWith([&](HWND dialog) {
+        Click(dialog, IDC_RANDOMIZE);
+        const UINT_PTR dismiss = SetTimer(nullptr, 0, 50, DismissMessageBox);
+        Click(dialog, IDOK);  // returns once the message has been dismissed
+        KillTimer(nullptr, dismiss);
+        EXPECT_EQ(failureOwner, dialog);
+        stillOpen = IsWindowVisible(dialog) != FALSE;
+        EXPECT_FALSE(RegistryHasValues());
+        ASSERT_TRUE(DenyWriting(false));
+        Click(dialog, IDOK);
+    });
+    EXPECT_TRUE(stillOpen);
+    // In English: the Windows tests run in the C.UTF-8 locale.
+    EXPECT_EQ(failureText, L"The settings could not be saved.");
+    EXPECT_TRUE(RegistryHasValues());
+    ResetSettings();
+    LoadSettings();
+    EXPECT_EQ(settings.Randomize, 1);
+}
+
+// The system's colour chooser, found by its red, green and blue fields (the ids comdlg32 gives
+// them), which the timer fills, then confirms or cancels.
+constexpr int kRedField = 706, kGreenField = 707, kBlueField = 708;
+bool chooserConfirms = false;
+bool chooserSeen = false;
+HWND chooserOwner = nullptr;
+
+BOOL CALLBACK FindChooser(HWND window, LPARAM found) {
+    if (IsWindowVisible(window) && GetDlgItem(window, kRedField) != nullptr) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK AnswerChooser(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND chooser = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindChooser, reinterpret_cast<LPARAM>(&chooser));
+    if (chooser == nullptr) {
+        return;
+    }
+    KillTimer(nullptr, id);
+    chooserSeen = true;
+    chooserOwner = GetWindow(chooser, GW_OWNER);
+    if (chooserConfirms) {
+        SetDlgItemInt(chooser, kRedField, 0x12, FALSE);
+        SetDlgItemInt(chooser, kGreenField, 0x34, FALSE);
+        SetDlgItemInt(chooser, kBlueField, 0x56, FALSE);
+    }
+    PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(chooserConfirms ? IDOK : IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(chooser, chooserConfirms ? IDOK : IDCANCEL)));
+}
+
+TEST_F(Win32Dialog, CustomColourComesFromTheSystemsChooser) {
+    settings.RainColor = 0x00FF7828;  // blue
+    for (const bool confirms : {false, true}) {
+        SCOPED_TRACE(confirms ? "confirmed" : "cancelled");
+        chooserConfirms = confirms;
+        chooserSeen = false;
+        chooserOwner = nullptr;
+        RunDialogWith([&](HWND dialog) {
+            EXPECT_EQ(Send(dialog, IDC_RAIN_COLOUR, CB_GETCURSEL), 1);
+            const UINT_PTR answer = SetTimer(nullptr, 0, 50, AnswerChooser);
+            Send(dialog, IDC_RAIN_COLOUR, CB_SETCURSEL, 8);
+            Notify(dialog, IDC_RAIN_COLOUR, CBN_SELCHANGE);  // returns once it has been answered
+            KillTimer(nullptr, answer);
+            EXPECT_TRUE(chooserSeen);
+            EXPECT_EQ(chooserOwner, dialog);
+            // Cancelled: back on blue; confirmed: the user's own item.
+            EXPECT_EQ(Send(dialog, IDC_RAIN_COLOUR, CB_GETCURSEL), confirms ? 8 : 1);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(settings.RainColor, confirms ? 0x00563412 : 0x00FF7828);
+    }
 }
 
 TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
@@ -455,6 +665,13 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
         Send(dialog, IDC_MESSAGE_SPEED, TBM_SETPOS, TRUE, 500);
         Send(dialog, IDC_FONT_SIZE, TBM_SETPOS, TRUE, 8);
         EXPECT_EQ(settings.GlyphrainSpeed, 5);  // trackbars change their fields only on OK
+        Click(dialog, IDC_EVERY_MONITOR);
+        Click(dialog, IDC_SHOW_CLOCK);
+        Send(dialog, IDC_GLYPH_SIZE, CB_SETCURSEL, 2);  // 1.5
+        Notify(dialog, IDC_GLYPH_SIZE, CBN_SELCHANGE);
+        Send(dialog, IDC_RAIN_COLOUR, CB_SETCURSEL, 1);  // blue
+        Notify(dialog, IDC_RAIN_COLOUR, CBN_SELCHANGE);
+        EXPECT_EQ(settings.GlyphSize, 0);  // these change on OK too
         Click(dialog, IDOK);
     });
     auto expectStored = [] {
@@ -466,6 +683,10 @@ TEST_F(Win32Dialog, AddClearPickAndOkStoreAndSave) {
         EXPECT_EQ(settings.Randomize, 1);
         EXPECT_EQ(settings.AlwaysPreview, 0);
         EXPECT_STREQ(settings.FontName, "DejaVu Serif");
+        EXPECT_EQ(settings.EveryMonitor, 0);
+        EXPECT_EQ(settings.ShowClock, 1);
+        EXPECT_EQ(settings.GlyphSize, 3);
+        EXPECT_EQ(settings.RainColor, 0x00FF7828);
         ASSERT_EQ(messageList.count, 2);
         EXPECT_STREQ(messageList.texts[0], "apple");
         EXPECT_STREQ(messageList.texts[1], "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");

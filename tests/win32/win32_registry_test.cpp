@@ -187,8 +187,8 @@ TEST(Win32Registry, SaveThenLoadInANewProcess) {
     std::memset(messageList.texts[2], 'n', 63);
     messageList.texts[2][63] = '\0';
     messageList.count = 3;
-    SaveSettings();
-    EXPECT_EQ(ValueCount(kSettingsPath), 9u);
+    EXPECT_TRUE(SaveSettings());
+    EXPECT_EQ(ValueCount(kSettingsPath), 13u);
 
     // The stored bytes and types, read past the seam.
     HKEY key = nullptr;
@@ -210,7 +210,8 @@ TEST(Win32Registry, SaveThenLoadInANewProcess) {
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(std::string(data, size), std::string("Courier New\0", 12));
     for (const char* name : {"MessageSpeed", "GlyphrainSpeed", "Density", "FontSize", "FontBold",
-                             "Preview", "Randomize"}) {
+                             "Preview", "Randomize", "EveryMonitor", "GlyphSize", "RainColor",
+                             "ShowClock"}) {
         size = sizeof data;
         EXPECT_EQ(RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size),
                   ERROR_SUCCESS);

@@ -179,7 +179,9 @@ class Debian12Test(unittest.TestCase):
                        "XDG_CONFIG_HOME": "/tmp/settings-" + language}
                 out = chroot(self.tree, "glyphrain", "-settings",
                              env=dict(env, GTK_MODULES="/tmp/probe.so"), timeout=60)
-                lines = [json.loads(line) for line in out.stdout.splitlines()]
+                # The controls' texts; the probe's records of the lists' widest items aside.
+                lines = [record for record in map(json.loads, out.stdout.splitlines())
+                         if not record.get("item")]
                 self.assertTrue(lines, out.stderr)
                 caption, texts = expected(h.catalogue(language))
                 self.assertEqual(lines[0]["caption"], caption)

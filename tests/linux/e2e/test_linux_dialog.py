@@ -2,6 +2,7 @@
 Clear, a face, the check boxes and sliders, OK, Cancel, Escape, Enter and the close box, with the
 settings file read back afterwards."""
 
+import math
 import os
 import resource
 import shutil
@@ -17,20 +18,24 @@ import linux_harness as h
 sys.path.insert(0, os.path.join(h.SOURCE, "tools"))
 import dialog_template  # noqa: E402
 
+TEMPLATE = dialog_template.read_template(
+    os.path.join(h.SOURCE, "resources", "config_dialog.rc.in"),
+    os.path.join(h.SOURCE, "resources", "resource.h"))
 # Dialog 101's size and the controls the tests reach, in dialog units (x, y, width, height).
-DIALOG_UNITS = (342, 182)
+DIALOG_UNITS = TEMPLATE.size["compact"]
 MESSAGE_FIELD = (153, 22, 172, 12)
 PREVIEW_FRAME = (150, 38, 90, 58)
 ADD, CLEAR, PREVIEW = (246, 45, 36, 18), (288, 45, 36, 18), (246, 68, 78, 18)
 RANDOM, ALWAYS_PREVIEW, BOLD = (153, 124, 85, 10), (251, 124, 65, 10), (289, 104, 42, 10)
 OK, CANCEL = (238, 153, 46, 14), (291, 153, 44, 14)
 FONT_SIZE = (38, 146, 62, 22)
-WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+GREEN, BLACK = (0, 255, 0), (0, 0, 0)
+SHOW_CLOCK = (153, 160, 80, 10)
+# The settings a save writes besides those a test sets: what a new file holds.
+DEFAULTS = {"EveryMonitor": 1, "GlyphSize": 0, "RainColor": 0x00FF00, "ShowClock": 0}
+FAILURE_TITLE = "Glyphrain Screen Saver"  # the saver's name, in English
 # The tests that read the dialog's messages run it in English, which has the roomy layout: the
 # same controls there, by id.
-TEMPLATE = dialog_template.read_template(
-    os.path.join(h.SOURCE, "resources", "config_dialog.rc.in"),
-    os.path.join(h.SOURCE, "resources", "resource.h"))
 IN_ROOMY = {c.box["compact"]: c.box["roomy"] for c in TEMPLATE.controls if c.id != -1}
 
 
@@ -65,8 +70,10 @@ class Dialog:
             control, units = IN_ROOMY[control], TEMPLATE.size["roomy"]
         x, y, width, height = control
         sx, sy = self.width / units[0], self.height / units[1]
-        return (self.x + round(x * sx), self.y + round(y * sy), round(width * sx),
-                round(height * sy))
+        # Halves away from zero, as the dialog rounds dialog units to pixels.
+        near = lambda v: int(math.floor(v + 0.5))
+        return (self.x + near(x * sx), self.y + near(y * sy), near(width * sx),
+                near(height * sy))
 
     def centre(self, control):
         x, y, width, height = self.rect(control)
@@ -123,6 +130,17 @@ class DialogTest(unittest.TestCase):
         self.dialogs.append(dialog)
         return dialog
 
+    def dismiss_failure(self, dialog):
+        """The message that the settings could not be saved, in English, over the dialog:
+        dismissed with Enter, the dialog still open."""
+        message = self.display.wait_for_window("^%s$" % FAILURE_TITLE, dialog.process)
+        self.display.xdotool("windowfocus", "--sync", message)
+        self.display.key("Return")
+        self.assertTrue(h.wait_until(
+            lambda: not self.display.find_windows("^%s$" % FAILURE_TITLE), 10),
+            "the message stayed")
+        self.assertIsNone(dialog.process.poll(), "the dialog ended")
+
     def wait_for_colours(self, box, expected, timeout=5):
         """The screen once the box shows exactly the expected colours."""
         end = time.monotonic() + timeout
@@ -159,12 +177,18 @@ class DialogTest(unittest.TestCase):
         dialog.click(RANDOM)
         dialog.click(BOLD)
         dialog.click(ALWAYS_PREVIEW)
+        dialog.click(SHOW_CLOCK)
+        # The glyph-size list (G) one down from automatic: 1; the colours (C) from green to
+        # blue.
+        self.display.key("alt+g", "Down", "Down")
+        self.display.key("alt+c", "Down")
         dialog.click(OK)
         self.assertEqual(dialog.wait(), 0)
         self.assertEqual(h.read_settings(self.home), {
             "Messages": ["beta", "WAKE UP"], "FontName": next_face("DejaVu Sans"),
             "GlyphrainSpeed": 10, "Density": 5, "MessageSpeed": 152, "FontSize": 30,
-            "Randomize": 1, "FontBold": 0, "Preview": 0})
+            "Randomize": 1, "FontBold": 0, "Preview": 0, "EveryMonitor": 1, "GlyphSize": 3,
+            "RainColor": 0xFF7828, "ShowClock": 1})
         # Nothing on standard output, and no complaint of GTK about how it was used.
         self.assertEqual(dialog.stdout, b"")
         for complaint in (b"CRITICAL", b"Gtk-WARNING", b"GLib-WARNING"):
@@ -197,11 +221,11 @@ class DialogTest(unittest.TestCase):
         self.display.key("Return")
         self.assertEqual(dialog.wait(), 0)
         # No face begins with the default "MS Sans Serif", so none is picked and it stays.
-        self.assertEqual(h.read_settings(self.home), {
-            "Messages": [], "FontName": "MS Sans Serif", "GlyphrainSpeed": 5, "Density": 32,
-            "MessageSpeed": 150, "FontSize": 12, "Randomize": 0, "FontBold": 1, "Preview": 1})
+        self.assertEqual(h.read_settings(self.home), dict(
+            DEFAULTS, Messages=[], FontName="MS Sans Serif", GlyphrainSpeed=5, Density=32,
+            MessageSpeed=150, FontSize=12, Randomize=0, FontBold=1, Preview=1))
 
-    def test_a_save_that_fails_is_said_and_ok_ends_the_dialog_with_1(self):
+    def test_a_save_that_fails_is_said_over_the_dialog_which_stays_open(self):
         folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
         damaged = b"no registry file\n" * 64
 
@@ -228,11 +252,45 @@ class DialogTest(unittest.TestCase):
                 make()
                 dialog = self.open(preexec_fn=limit, locale=h.ENGLISH)  # its message read
                 dialog.click(OK)
+                # Said over the dialog, which stays; Cancel after it ends the dialog with 1:
+                # the settings were not saved.
+                self.dismiss_failure(dialog)
+                dialog.click(CANCEL)
                 self.assertEqual(dialog.wait(), 1)
                 self.assertIn(("%s: %s" % (path, reason)).encode(), dialog.stderr)
                 self.assertEqual(os.listdir(folder), ["settings.reg"])  # nothing beside it
         with open(path, "rb") as f:
             self.assertEqual(f.read(), damaged)
+        # Once the file may be written, OK saves and ends the dialog with 0.
+        os.remove(path)
+        os.mkdir(path)
+        dialog = self.open(locale=h.ENGLISH)
+        dialog.click(RANDOM)
+        dialog.click(OK)
+        self.dismiss_failure(dialog)
+        os.rmdir(path)
+        dialog.click(OK)
+        self.assertEqual(dialog.wait(), 0, dialog.stderr)
+        self.assertEqual(h.read_settings(self.home)["Randomize"], 1)
+
+    def test_custom_opens_the_colour_chooser_and_cancelling_it_keeps_the_colour(self):
+        # English, which names GTK's chooser "Select a Color"; the stored colour is blue.
+        h.write_settings(self.home, ['"RainColor"=dword:00ff7828'])
+        dialog = self.open(locale=h.ENGLISH)
+        self.display.key("alt+c", "End")  # the last item: a colour of one's own
+        chooser = self.display.wait_for_window("^Select a Colou?r$", dialog.process)
+        self.display.xdotool("windowfocus", "--sync", chooser)
+        self.display.key("Escape")
+        self.assertTrue(h.wait_until(
+            lambda: not self.display.find_windows("^Select a Colou?r$"), 10), "it stayed")
+        # Back on blue, which OK keeps; the size and time as they were.
+        dialog.click(OK)
+        self.assertEqual(dialog.wait(), 0, dialog.stderr)
+        values = h.read_settings(self.home)
+        self.assertEqual((values["RainColor"], values["GlyphSize"], values["ShowClock"]),
+                         (0xFF7828, 0, 0))
+        for complaint in (b"CRITICAL", b"Gtk-WARNING", b"GLib-WARNING"):
+            self.assertNotIn(complaint, dialog.stderr)
 
     def test_a_link_that_leads_nowhere_gets_its_file_and_stays_a_link(self):
         folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
@@ -254,6 +312,9 @@ class DialogTest(unittest.TestCase):
                 dialog = self.open(locale=h.ENGLISH)  # its message read
                 dialog.click(ALWAYS_PREVIEW)
                 dialog.click(OK)
+                if code != 0:  # said over the dialog, which Cancel then ends
+                    self.dismiss_failure(dialog)
+                    dialog.click(CANCEL)
                 self.assertEqual(dialog.wait(), code, dialog.stderr)
                 self.assertTrue(os.path.islink(path), "the link was replaced")
                 self.assertEqual(os.readlink(path), leads)
@@ -348,7 +409,7 @@ class DialogTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertIn(b"display", run.stderr)
 
-    def test_the_preview_shows_the_text_one_pixel_per_cell_centred_white_on_black(self):
+    def test_the_preview_shows_the_text_one_pixel_per_cell_centred_in_the_rains_colour(self):
         # 1024 x 768: the grid has 73 x 55 cells, and the picture as many pixels.
         h.write_settings(self.home, ['"Preview"=dword:0'])
         dialog = self.open()
@@ -359,7 +420,7 @@ class DialogTest(unittest.TestCase):
         dialog.type_message("WAKE UP")
         self.assertEqual(colours(self.display.picture(), picture), {BLACK})
         dialog.click(PREVIEW)
-        screen = self.wait_for_colours(picture, {BLACK, WHITE})
+        screen = self.wait_for_colours(picture, {BLACK, GREEN})  # the rain's colour
         # Nothing of the picture lies outside its 73 x 55 pixels.
         x, y, width, height = picture
         around = [(x - 1, y + height // 2), (x + width, y + height // 2), (x + width // 2, y - 1),

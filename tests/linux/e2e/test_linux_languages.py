@@ -47,7 +47,9 @@ class Dialog:
         lines = [json.loads(line) for line in out.stdout.splitlines()]
         assert lines and "caption" in lines[0], out.stdout + out.stderr
         self.caption = lines[0]["caption"]
-        self.controls = lines[1:]
+        # The controls with a text, then the lists of the program's texts by their widest item.
+        self.controls = [line for line in lines[1:] if not line.get("item")]
+        self.items = [line for line in lines[1:] if line.get("item")]
         self.texts = [c["mnemonic"] for c in self.controls]
 
     def layout(self):
@@ -106,7 +108,8 @@ class DialogLanguageTest(unittest.TestCase):
         for locale in list(h.LOCALES.values()) + [h.ENGLISH]:
             for scale, variables in SCALES.items():
                 dialog = self.open(locale, **variables)
-                for c in dialog.controls:
+                self.assertEqual(len(dialog.items), 2, "the glyph-size and colour lists")
+                for c in dialog.controls + dialog.items:
                     wide = c["need"][0] - c["box"][0]
                     tall = c["need"][1] - c["box"][1]
                     if c["missing"]:

@@ -213,7 +213,7 @@ class PackageTest(unittest.TestCase):
             time.sleep(0.5)
             x, y, width, height = display.geometry(window)
             # The message field, from its place in dialog units.
-            display.click(x + round(240 * width / 342), y + round(28 * height / 182))
+            display.click(x + round(240 * width / 342), y + round(28 * height / 200))
             display.type("HI")
             display.key("alt+a", "alt+s", "Home", "alt+m", "End", "alt+f", "End")
             display.key("Return")
