@@ -2,7 +2,8 @@
 // has been idle, runs the saver through the front door beside it when the time is reached,
 // waits for the saver to end and waits for the next idle period. One runs per session: a lock
 // in the user's runtime folder, named for the session's display, makes a second start exit at
-// once. SIGTERM or SIGINT ends it, and the saver it started, with 0.
+// once. SIGTERM, SIGINT or SIGHUP ends it, and the saver it started, with 0; they stay blocked
+// from the front door on, so one that comes early waits to be read.
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>

@@ -58,18 +58,32 @@ class Mutter:
                               10):
                 raise RuntimeError("PipeWire did not start")
             self.serve(["wireplumber"])
-            monitors = []
-            for size in MONITORS:
-                monitors += ["--virtual-monitor", "%dx%d" % size]
-            self.serve(["mutter", "--headless", "--wayland", "--no-x11",
-                        "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
-            if not wait_until(lambda: os.path.exists(
-                    os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])), 20):
-                raise RuntimeError("headless mutter did not start")
-            self.tool = Tool(self.as_user())
+            self.start_compositor()
         except BaseException:
             self.close()
             raise
+
+    def start_compositor(self):
+        """mutter on the session bus, with the tools' connection to it."""
+        monitors = []
+        for size in MONITORS:
+            monitors += ["--virtual-monitor", "%dx%d" % size]
+        self.serve(["mutter", "--headless", "--wayland", "--no-x11",
+                    "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
+        if not wait_until(lambda: os.path.exists(
+                os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])), 20):
+            raise RuntimeError("headless mutter did not start")
+        self.tool = Tool(self.as_user())
+
+    def kill_compositor(self):
+        """Ends mutter as a crash would, leaving the session bus and PipeWire running."""
+        self.tool.close()
+        self.tool = None
+        mutter = self.servers.pop()
+        mutter.kill()
+        mutter.wait()
+        # Its socket stays behind; the next one's is waited for.
+        os.remove(os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"]))
 
     def serve(self, command):
         self.servers.append(subprocess.Popen(self.as_user() + command, stdout=self.log,

@@ -3,6 +3,9 @@ sizes, each a screen of its own (its own grid from its corner, black strips, a m
 on it), a key that ends everything, an output added while it runs, swayidle starting it, and
 the compositor going away."""
 
+import os
+import signal
+import subprocess
 import time
 import unittest
 
@@ -202,6 +205,68 @@ class WaylandTest(unittest.TestCase):
         self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 10),
                         "a key did not end the saver swayidle started")
         h.terminate(idle)
+
+    def test_a_drawing_process_that_dies_is_started_again_unless_it_keeps_dying(self):
+        second = self.sway.add_output(*SECOND)
+        saver = self.sway.start([h.GLYPHRAIN], env={"LANG": h.ENGLISH})
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        drawers = lambda: sorted(set(w.front_end_processes()) - {saver.pid})
+        self.assertTrue(w.wait_until(lambda: len(drawers()) == 2, 10))
+        self.assertTrue(self.wait_for_rain(second, SECOND), "no rain on %s" % second)
+        # Killed once: started again, and the saver goes on on both outputs.
+        killed = drawers()[-1]
+        os.kill(killed, signal.SIGKILL)
+        self.assertTrue(w.wait_until(lambda: len(drawers()) == 2 and killed not in drawers(), 5),
+                        "the drawing process was not started again")
+        self.assertIsNone(saver.poll(), "one output's drawing process ended the saver")
+        for name, size in (("HEADLESS-1", FIRST), (second, SECOND)):
+            self.assertTrue(self.wait_for_rain(name, size), "no rain again on %s" % name)
+        # Killed each time it starts: given up after 5 quick restarts, saying so, with 1.
+        kills = 0
+        while saver.poll() is None and kills < 10:
+            found = w.wait_until(lambda: len(drawers()) == 2 and killed not in drawers(), 3)
+            if not found:
+                break
+            killed = drawers()[-1]
+            os.kill(killed, signal.SIGKILL)
+            kills += 1
+        _, err = saver.communicate(timeout=10)
+        self.assertEqual(saver.returncode, 1)
+        self.assertIn(kills, (5, 6))
+        self.assertIn(b"keeps ending", err)
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_the_readmes_sway_recipe_locks_on_time_and_the_saver_ends_after_the_lock(self):
+        # The README's recipe (timeout 300 'timeout 301 glyphrain' timeout 600 'swaylock -f'),
+        # in seconds instead of minutes; the locker blue, to be told apart from the desktop.
+        recipe = ["swayidle", "timeout", "2", "timeout 3 " + h.GLYPHRAIN,
+                  "timeout", "4", "swaylock -f -c 0000ff"]
+        idle = subprocess.Popen(self.sway.as_user() + recipe, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: idle.poll() is None and h.terminate(idle))
+        started = time.time()
+
+        def lockers():
+            found = []
+            for pid in h.processes_running("/usr/bin/swaylock"):
+                try:
+                    with open("/proc/%d/environ" % pid, "rb") as f:
+                        if ("XDG_RUNTIME_DIR=" + self.sway.runtime).encode() in f.read():
+                            found.append(pid)
+                except OSError:
+                    pass
+            return found
+
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST, 10), "swayidle did not start it")
+        # The lock comes at its time while the saver still runs, not when the user is back.
+        self.assertTrue(w.wait_until(lockers, 6), "no lock while the saver ran")
+        self.assertLess(time.time() - started, 6, "the lock came late")
+        self.assertTrue(w.front_end_processes(), "the saver ended before the lock came")
+        # Then the saver ends, and the locker is all there is on the screen.
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+        blue = lambda: h.pixel(self.sway.screenshot("HEADLESS-1"), 400, 300) == (0, 0, 255)
+        self.assertTrue(w.wait_until(blue, 5), "the locker does not show")
+        self.assertTrue(lockers(), "the lock ended")
 
     def test_a_compositor_that_goes_away_ends_it_with_a_message(self):
         saver = self.start_saver()
