@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,7 +46,9 @@ void StartSaver() {
         argv.push_back(option.data());
     }
     argv.push_back(nullptr);
-    unixshared::StartChild(st.child, st.saver.c_str(), argv.data(), nullptr, -1);
+    if (!unixshared::StartChild(st.child, st.saver.c_str(), argv.data(), nullptr, -1)) {
+        st.rearm();  // tried again after the next idle time, never in a loop
+    }
 }
 
 // Ends the saver, waiting for it, and then the starter's loop.

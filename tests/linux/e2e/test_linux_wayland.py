@@ -4,8 +4,11 @@ on it), a key that ends everything, an output added while it runs, swayidle star
 the compositor going away."""
 
 import os
+import shutil
 import signal
 import subprocess
+import sys
+import tempfile
 import time
 import unittest
 
@@ -291,6 +294,24 @@ class WaylandTest(unittest.TestCase):
         out = self.sway.command([h.GLYPHRAIN, "-wayland", "-root"], check=False)
         self.assertEqual(out.returncode, 2)
         self.assertIn(b"-wayland cannot be combined", out.stderr)
+
+
+class BenchmarkTest(unittest.TestCase):
+    def test_the_benchmark_counts_only_its_own_sessions_processes(self):
+        sys.path.insert(0, os.path.join(h.SOURCE, "bench"))
+        import wayland_vs_xmatrix as bench  # pylint: disable=import-outside-toplevel
+        sleep = os.path.realpath(shutil.which("sleep"))
+        own, other = tempfile.mkdtemp(), tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, own)
+        self.addCleanup(shutil.rmtree, other)
+        ours = subprocess.Popen([sleep, "30"], env={"XDG_RUNTIME_DIR": own})
+        theirs = subprocess.Popen([sleep, "30"], env={"XDG_RUNTIME_DIR": other})
+        for process in (ours, theirs):
+            self.addCleanup(process.wait)
+            self.addCleanup(process.kill)
+        self.assertTrue(w.wait_until(lambda: os.readlink("/proc/%d/exe" % theirs.pid) == sleep, 5))
+        self.assertEqual(bench.pids_of(own, path=sleep), [ours.pid])
+        self.assertEqual(bench.pids_of(own, comm="sleep"), [ours.pid])
 
 
 if __name__ == "__main__":
