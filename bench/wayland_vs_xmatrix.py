@@ -10,6 +10,7 @@ two outputs against one: what a second output costs. Not a test: it prints numbe
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -183,6 +184,14 @@ def measure_cost(subject, outputs=((1920, 1080),)):
 
 
 def main():
+    try:
+        compare()
+    finally:
+        if WORK:
+            shutil.rmtree(WORK, ignore_errors=True)
+
+
+def compare():
     global WORK, ROUNDS, SECONDS
     import tempfile
     ROUNDS = int(sys.argv[1]) if len(sys.argv) > 1 else ROUNDS
