@@ -10,6 +10,7 @@ two outputs against one: what a second output costs. Not a test: it prints numbe
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -24,8 +25,8 @@ import wayland_session as w  # noqa: E402
 
 WORK = ""
 XMATRIX = "/usr/libexec/xscreensaver/xmatrix"
-ROUNDS = int(sys.argv[1]) if len(sys.argv) > 1 else 3
-SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 8
+ROUNDS = 3
+SECONDS = 8.0
 # Every X window full screen, as a hack's own window would be under a saver.
 FULLSCREEN = 'for_window [shell="xwayland"] fullscreen enable\n'
 
@@ -50,18 +51,25 @@ def peak_kib(pid):
     return 0
 
 
-def pids_of(path=None, comm=None):
+def pids_of(runtime, path=None, comm=None):
+    """The processes of this file or name that run in this compositor's session: those whose
+    environment names its runtime folder, never another user's or another run's."""
     found = []
+    mark = ("XDG_RUNTIME_DIR=" + runtime).encode()
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            if path is not None and os.readlink("/proc/%s/exe" % entry) == path:
-                found.append(int(entry))
-            elif comm is not None:
+            if path is not None:
+                if os.readlink("/proc/%s/exe" % entry) != path:
+                    continue
+            else:
                 with open("/proc/%s/comm" % entry) as f:
-                    if f.read().strip() == comm:
-                        found.append(int(entry))
+                    if f.read().strip() != comm:
+                        continue
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.append(int(entry))
         except OSError:
             pass
     return found
@@ -79,22 +87,26 @@ class Run:
         self.process = None
         if subject == "glyphrain":
             self.process = self.sway.start([os.environ["GLYPHRAIN"], "-wayland"])
-            w.wait_until(lambda: len(w.front_end_processes()) == 1 + len(outputs), 10)
-            self.clients = w.front_end_processes()
+            front_end = lambda: self.pids(path=w.WAYLAND_FRONT_END)
+            w.wait_until(lambda: len(front_end()) == 1 + len(outputs), 10)
+            self.clients = front_end()
         else:
             delay = subject.split("-")[1]
             self.sway.command(["swaymsg", "exec", "%s -no-trace -no-knock-knock -delay %s" %
                             (XMATRIX, delay)])
-            w.wait_until(lambda: pids_of(path=XMATRIX) and pids_of(comm="Xwayland"), 10)
-            self.clients = pids_of(path=XMATRIX) + pids_of(comm="Xwayland")
+            w.wait_until(lambda: self.pids(path=XMATRIX) and self.pids(comm="Xwayland"), 10)
+            self.clients = self.pids(path=XMATRIX) + self.pids(comm="Xwayland")
         time.sleep(2)
+
+    def pids(self, path=None, comm=None):
+        return pids_of(self.sway.runtime, path, comm)
 
     def drawers(self):
         """The processes that draw: glyphrain's drawing processes, or xmatrix."""
         if self.subject == "glyphrain":
             parents = {pid: open("/proc/%d/stat" % pid).read().split()[3] for pid in self.clients}
             return [pid for pid in self.clients if int(parents[pid]) in self.clients]
-        return pids_of(path=XMATRIX)
+        return self.pids(path=XMATRIX)
 
     def frame_rate(self, seconds=4):
         """Frames per second, told apart as bursts of drawing a quiet gap apart (as
@@ -121,7 +133,7 @@ class Run:
         return float(out.stdout or 0)
 
     def x_display(self):
-        for pid in pids_of(comm="Xwayland"):
+        for pid in self.pids(comm="Xwayland"):
             with open("/proc/%d/cmdline" % pid) as f:
                 for arg in f.read().split("\0"):
                     if arg.startswith(":"):
@@ -146,10 +158,13 @@ class Run:
             self.process.terminate()
             self.process.wait(timeout=10)
         else:
-            for pid in pids_of(path=XMATRIX):
+            for pid in self.pids(path=XMATRIX):
                 os.kill(pid, 15)
+        runtime = self.sway.runtime
         self.sway.close()
-        w.end_leftovers()
+        time.sleep(1)  # what the compositor's end ends has its moment
+        for pid in pids_of(runtime, path=w.WAYLAND_FRONT_END) + pids_of(runtime, path=XMATRIX):
+            os.kill(pid, 9)
 
 
 def measure_rate(subject):
@@ -169,8 +184,18 @@ def measure_cost(subject, outputs=((1920, 1080),)):
 
 
 def main():
-    global WORK
+    try:
+        compare()
+    finally:
+        if WORK:
+            shutil.rmtree(WORK, ignore_errors=True)
+
+
+def compare():
+    global WORK, ROUNDS, SECONDS
     import tempfile
+    ROUNDS = int(sys.argv[1]) if len(sys.argv) > 1 else ROUNDS
+    SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else SECONDS
     subprocess.run(["bash", os.path.join(ROOT, "scripts", "deps.sh"), "xscreensaver-data-extra",
                     "xwayland", "strace", "libxdamage-dev"], check=True)
     subprocess.run(["cmake", "--preset", "linux"], cwd=ROOT, check=True,

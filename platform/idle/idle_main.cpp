@@ -2,40 +2,39 @@
 // has been idle, runs the saver through the front door beside it when the time is reached,
 // waits for the saver to end and waits for the next idle period. One runs per session: a lock
 // in the user's runtime folder, named for the session's display, makes a second start exit at
-// once. SIGTERM or SIGINT ends it, and the saver it started, with 0.
+// once. SIGTERM, SIGINT or SIGHUP ends it, and the saver it started, with 0; they stay blocked
+// from the front door on, so one that comes early waits to be read.
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/idle/idle_sources.h"
+#include "platform/unix/end_signals.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/linux_options.h"
+#include "platform/unix/supervisor.h"
 #include "platform/unix/translation.h"
 
 namespace {
 
-constexpr guint kEndWaitMs = 3000;  // for the saver to end after SIGTERM, before SIGKILL
-constexpr guint kOwnEndMs = 700;    // for the saver to end by its own input rules
+constexpr guint kOwnEndMs = 700;  // for the saver to end by its own input rules
 
 struct Starter {
     std::string saver;                 // the front door beside this executable
     std::vector<std::string> options;  // the saver's options: all but -idle TIME
-    pid_t child = 0;                   // the running saver, 0 while none runs
+    unixshared::Child child;           // the running saver; pid 0 while none runs
     bool ending = false;
     GMainLoop* loop = nullptr;
+    void (*rearm)() = nullptr;  // the opened source's
 };
 
 Starter st;
@@ -47,73 +46,48 @@ void StartSaver() {
         argv.push_back(option.data());
     }
     argv.push_back(nullptr);
-    const pid_t parent = getpid();
-    const char* cannotRun = _("cannot run %s: %s");  // looked up before the fork, not in the child
-    const pid_t pid = fork();
-    if (pid < 0) {
-        const int error = errno;
-        std::fprintf(stderr, "glyphrain: %s\n",
-                     unixshared::Format(_("cannot start a saver process: %s"), std::strerror(error))
-                         .c_str());
-        return;
+    if (!unixshared::StartChild(st.child, st.saver.c_str(), argv.data(), nullptr, -1)) {
+        st.rearm();  // tried again after the next idle time, never in a loop
     }
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a starter that dies takes its saver along
-        if (getppid() != parent) {
-            _exit(0);
+}
+
+// Ends the saver, waiting for it, and then the starter's loop.
+void End() {
+    st.ending = true;
+    unixshared::Child* const children[] = {&st.child};
+    unixshared::EndChildren(children, 1);
+    g_main_loop_quit(st.loop);
+}
+
+void SaverEnded() {
+    unixshared::ReapChildren([](pid_t pid, int) {
+        if (pid == st.child.pid) {
+            st.child.pid = 0;
+            st.rearm();
         }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        unsetenv("XSCREENSAVER_WINDOW");  // the run is standalone, never in a host's window
-        execv(argv[0], argv.data());
-        const int error = errno;
-        std::fputs("glyphrain: ", stderr);
-        std::fprintf(stderr, cannotRun, argv[0], std::strerror(error));
-        std::fputc('\n', stderr);
-        _exit(1);
-    }
-    st.child = pid;
+    });
 }
 
-void ChildEnded(GPid, gint, gpointer) {
-    st.child = 0;
-    if (st.ending) {
-        g_main_loop_quit(st.loop);
-        return;
+// The end signals and SIGCHLD, from the one descriptor they are read from.
+gboolean SignalsReadable(gint fd, GIOCondition, gpointer) {
+    signalfd_siginfo info{};
+    while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        if (info.ssi_signo == SIGCHLD) {
+            SaverEnded();
+        } else if (!st.ending) {
+            End();
+        }
     }
-    idle::SaverEnded();
-}
-
-gboolean KillSaver(gpointer) {
-    if (st.child > 0) {
-        kill(st.child, SIGKILL);
-    }
-    return G_SOURCE_REMOVE;
+    return G_SOURCE_CONTINUE;
 }
 
 // The input the desktop reported did not end the run that was going when it came: its saver
 // could not see it.
 gboolean EndUnseenRun(gpointer run) {
-    if (st.child > 0 && st.child == static_cast<pid_t>(GPOINTER_TO_INT(run))) {
-        kill(st.child, SIGTERM);
+    if (st.child.pid > 0 && st.child.pid == static_cast<pid_t>(GPOINTER_TO_INT(run))) {
+        kill(st.child.pid, SIGTERM);
     }
     return G_SOURCE_REMOVE;
-}
-
-void End() {
-    st.ending = true;
-    if (st.child > 0) {
-        kill(st.child, SIGTERM);
-        g_timeout_add(kEndWaitMs, KillSaver, nullptr);
-    } else {
-        g_main_loop_quit(st.loop);
-    }
-}
-
-gboolean EndSignal(gpointer) {
-    End();
-    return G_SOURCE_CONTINUE;
 }
 
 // The lock's name: the session's display, as its socket or display name is spelt.
@@ -167,9 +141,15 @@ bool OpenSource(const unixshared::LaunchPlan& plan, std::uint32_t ms) {
     if (plan.server == unixshared::DisplayServer::Wayland ||
         (plan.server == unixshared::DisplayServer::Chosen && waylandSession)) {
         // Xwayland's idle time knows nothing of input to Wayland windows: no X11 here.
-        return idle::OpenWayland(ms) || idle::OpenGnome(ms);
+        if (idle::OpenWayland(ms)) {
+            st.rearm = idle::RearmWayland;
+        } else if (idle::OpenGnome(ms)) {
+            st.rearm = idle::RearmGnome;
+        }
+    } else if (idle::OpenX11(plan.displayName.empty() ? nullptr : plan.displayName.c_str(), ms)) {
+        st.rearm = idle::RearmX11;
     }
-    return idle::OpenX11(plan.displayName.empty() ? nullptr : plan.displayName.c_str(), ms);
+    return st.rearm != nullptr;
 }
 
 }  // namespace
@@ -177,25 +157,21 @@ bool OpenSource(const unixshared::LaunchPlan& plan, std::uint32_t ms) {
 namespace idle {
 
 void IdleReached() {
-    if (st.child == 0 && !st.ending) {
+    if (st.child.pid == 0 && !st.ending) {
         StartSaver();
-        if (st.child > 0) {
-            g_child_watch_add(st.child, ChildEnded, nullptr);
-        }
     }
 }
 
 void UserActive() {
-    if (st.child > 0 && !st.ending) {
-        g_timeout_add(kOwnEndMs, EndUnseenRun, GINT_TO_POINTER(st.child));
+    if (st.child.pid > 0 && !st.ending) {
+        g_timeout_add(kOwnEndMs, EndUnseenRun, GINT_TO_POINTER(st.child.pid));
     }
 }
 
 void SourceLost(const char* what) {
     unixshared::Fail(_(what));
-    if (st.child > 0) {
-        kill(st.child, SIGTERM);
-    }
+    unixshared::Child* const children[] = {&st.child};
+    unixshared::EndChildren(children, 1);
     std::exit(1);
 }
 
@@ -211,14 +187,7 @@ int main(int argc, char** argv) {
     if (plan.mode != unixshared::LaunchMode::Idle) {
         return unixshared::Usage(_("glyphrain-idle is started as glyphrain -idle TIME"));
     }
-    for (int i = 1; i < argc; ++i) {
-        const char* name = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 2 : argv[i] + 1;
-        if (argv[i][0] == '-' && std::strcmp(name, "idle") == 0) {
-            ++i;  // and its time
-        } else {
-            st.options.emplace_back(argv[i]);
-        }
-    }
+    st.options = plan.optionArguments;  // -idle TIME is the starter's, and not among them
     if (!FindSaver("glyphrain")) {
         return 1;  // ExecutablePath has said why
     }
@@ -226,9 +195,15 @@ int main(int argc, char** argv) {
         unixshared::Fail(_("the idle starter runs already in this session"));
         return 0;
     }
+    // Caught before a source starts threads (GDBus), which then keep them blocked too.
+    const int signals = unixshared::CatchChildEnds() ? unixshared::CatchSignals() : -1;
+    if (signals < 0) {
+        std::perror("glyphrain");
+        return 1;
+    }
+    unsetenv("XSCREENSAVER_WINDOW");  // the runs are standalone, never in a host's window
     st.loop = g_main_loop_new(nullptr, FALSE);
-    g_unix_signal_add(SIGTERM, EndSignal, nullptr);
-    g_unix_signal_add(SIGINT, EndSignal, nullptr);
+    g_unix_fd_add(signals, G_IO_IN, SignalsReadable, nullptr);
     if (!OpenSource(plan, plan.idleSeconds * 1000)) {
         return unixshared::Fail(
             _("this session offers no way to learn how long it has been idle (no "

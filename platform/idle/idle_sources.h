@@ -33,7 +33,10 @@ bool OpenGnome(std::uint32_t idleMs);
 // The X server's MIT-SCREEN-SAVER idle time on the display (null: $DISPLAY).
 bool OpenX11(const char* displayName, std::uint32_t idleMs);
 
-// A saver run ended: sources that count the idle time themselves start counting again.
-void SaverEnded();
+// After a saver run ended, however it ended: the source that was opened starts the next one
+// once the user has been idle for the time again, counted from now.
+void RearmWayland();
+void RearmGnome();
+void RearmX11();
 
 }  // namespace idle

@@ -1,6 +1,8 @@
 // The idle time from the Wayland compositor: an idle notification of ext-idle-notify-v1, or of
 // KDE's older org_kde_kwin_idle (sway 1.7, Plasma 5), on the seat. Both are told once per
 // idle period, with a "resumed" between, so nothing here counts or wakes up while waiting.
+// After each saver run the notification is made anew, which counts from its making: a run
+// that ended without input is followed by another after the idle time, as on X11.
 #include <glib-unix.h>
 #include <wayland-client.h>
 
@@ -18,6 +20,9 @@ struct Wayland {
     wl_seat* seat = nullptr;
     ext_idle_notifier_v1* notifier = nullptr;
     org_kde_kwin_idle* kdeIdle = nullptr;
+    std::uint32_t idleMs = 0;
+    ext_idle_notification_v1* notification = nullptr;
+    org_kde_kwin_idle_timeout* kdeTimeout = nullptr;
 };
 
 Wayland way;
@@ -47,6 +52,25 @@ void KdeIdle(void*, org_kde_kwin_idle_timeout*) { idle::IdleReached(); }
 void KdeResumed(void*, org_kde_kwin_idle_timeout*) {}
 const org_kde_kwin_idle_timeout_listener kKdeListener = {KdeIdle, KdeResumed};
 
+// The notification for the next idle period, replacing the last one.
+void Notify() {
+    if (way.notifier != nullptr) {
+        if (way.notification != nullptr) {
+            ext_idle_notification_v1_destroy(way.notification);
+        }
+        way.notification =
+            ext_idle_notifier_v1_get_idle_notification(way.notifier, way.idleMs, way.seat);
+        ext_idle_notification_v1_add_listener(way.notification, &kNotificationListener, nullptr);
+    } else {
+        if (way.kdeTimeout != nullptr) {
+            org_kde_kwin_idle_timeout_release(way.kdeTimeout);
+        }
+        way.kdeTimeout = org_kde_kwin_idle_get_idle_timeout(way.kdeIdle, way.seat, way.idleMs);
+        org_kde_kwin_idle_timeout_add_listener(way.kdeTimeout, &kKdeListener, nullptr);
+    }
+    wl_display_flush(way.display);
+}
+
 gboolean Readable(gint, GIOCondition condition, gpointer) {
     if ((condition & G_IO_IN) != 0 ? wl_display_dispatch(way.display) < 0
                                    : (condition & (G_IO_ERR | G_IO_HUP)) != 0) {
@@ -73,19 +97,13 @@ bool OpenWayland(std::uint32_t idleMs) {
         way = Wayland{};
         return false;
     }
-    if (way.notifier != nullptr) {
-        ext_idle_notification_v1* notification =
-            ext_idle_notifier_v1_get_idle_notification(way.notifier, idleMs, way.seat);
-        ext_idle_notification_v1_add_listener(notification, &kNotificationListener, nullptr);
-    } else {
-        org_kde_kwin_idle_timeout* timeout =
-            org_kde_kwin_idle_get_idle_timeout(way.kdeIdle, way.seat, idleMs);
-        org_kde_kwin_idle_timeout_add_listener(timeout, &kKdeListener, nullptr);
-    }
-    wl_display_flush(way.display);
+    way.idleMs = idleMs;
+    Notify();
     g_unix_fd_add(wl_display_get_fd(way.display),
                   static_cast<GIOCondition>(G_IO_IN | G_IO_ERR | G_IO_HUP), Readable, nullptr);
     return true;
 }
+
+void RearmWayland() { Notify(); }
 
 }  // namespace idle

@@ -51,7 +51,6 @@ int main(int argc, char** argv) {
         return unixshared::RunSibling("glyphrain-terminal", argv);
     }
     if (plan.mode == unixshared::LaunchMode::Idle) {
-        unixshared::ReleaseEndSignals();  // the starter catches them in its own way
         return unixshared::RunSibling("glyphrain-idle", argv);
     }
     if (unixshared::RunsOnWayland(plan)) {

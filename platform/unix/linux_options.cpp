@@ -153,8 +153,8 @@ bool ApplyTerminal(LaunchPlan& plan, const char*, std::string*) {
 
 bool ApplyIdle(LaunchPlan& plan, const char* value, std::string* error) {
     if (!ParseIdleTime(value, &plan.idleSeconds)) {
-        *error = Format(_("-idle needs minutes, or seconds followed by s (10, 30s), from 1s to "
-                          "a day, not '%s'"),
+        *error = Format(_("-idle needs minutes, or a number followed by s, m or h (10, 30s, 5m, "
+                          "1h), from 1s to a day, not '%s'"),
                         value);
         return false;
     }
@@ -211,7 +211,7 @@ constexpr OptionSpec kOptions[] = {
      N_("run the saver in this terminal (tmux, GNU screen, the console) until a key")},
     {"idle", "TIME", ApplyIdle,
      N_("start the saver whenever the session has been idle for TIME\n"
-        "minutes (or TIMEs seconds), until SIGTERM")},
+        "minutes (or TIME followed by s, m or h: 30s, 5m, 1h), until SIGTERM")},
     {"version", nullptr, ApplyVersion, N_("print the program's name and version")},
     // Last: -h finds it here.
     {"help", nullptr, ApplyHelp, N_("show this help (also -h, --help)")},
@@ -281,11 +281,23 @@ bool ParseIdleTime(const char* text, std::uint32_t* seconds) {
     for (; *p >= '0' && *p <= '9' && number <= kDay * 60; ++p) {
         number = number * 10 + static_cast<std::uint64_t>(*p - '0');
     }
-    if (p == text || !(*p == '\0' || (p[0] == 's' && p[1] == '\0'))) {
+    std::uint64_t unit = 0;
+    switch (p[0] == '\0' || p[1] == '\0' ? p[0] : '?') {
+    case '\0':
+    case 'm':
+        unit = 60;
+        break;
+    case 's':
+        unit = 1;
+        break;
+    case 'h':
+        unit = 60 * 60;
+        break;
+    default:
         return false;
     }
-    const std::uint64_t total = *p == 's' ? number : number * 60;
-    if (total == 0 || total > kDay) {
+    const std::uint64_t total = number * unit;
+    if (p == text || total == 0 || total > kDay) {
         return false;
     }
     *seconds = static_cast<std::uint32_t>(total);
@@ -342,6 +354,9 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
             std::string error;
             if (!option->apply(plan, value, &error)) {
                 return ErrorPlan(error);
+            }
+            if (option->apply == ApplyIdle) {
+                continue;  // the idle starter's own: the runs it starts never see it
             }
             plan.optionArguments.push_back(arg);
             if (value != nullptr) {

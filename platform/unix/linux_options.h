@@ -40,7 +40,8 @@ struct LaunchPlan {
     std::string message;         // the error, for LaunchMode::Error
     SettingOverrides overrides;  // settings given for this saver run
     std::int32_t monitor = 0;    // -monitor: this run draws that monitor of several
-    // The options as given, each with its value; the Windows switch is not among them.
+    // The options as given, each with its value; the Windows switch and -idle TIME are not
+    // among them.
     std::vector<std::string> optionArguments;
 };
 
@@ -55,8 +56,8 @@ LaunchPlan ParseOptions(int argc, const char* const* argv, const char* hostWindo
 // The --help text, listing every option of the table and the Windows switches.
 std::string HelpText();
 
-// Reads an idle time: whole minutes ("10"), or seconds with an "s" ("30s"), from one second to
-// a day.
+// Reads an idle time: whole minutes ("10"), or a number with a unit of s, m or h ("30s", "5m",
+// "1h"), from one second to a day.
 bool ParseIdleTime(const char* text, std::uint32_t* seconds);
 
 // Reads a window id: decimal or 0x hexadecimal, non-zero, at most 32 bits, nothing behind it.

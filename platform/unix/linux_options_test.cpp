@@ -174,17 +174,41 @@ TEST(LinuxOptions, ColourAndClockAreForThisRun) {
                            std::begin(hexExpected.values)));
 }
 
-TEST(LinuxOptions, IdleTimeIsMinutesOrSecondsUpToADay) {
+TEST(LinuxOptions, IdleTimeIsMinutesOrSecondsMinutesOrHoursUpToADay) {
     struct Case {
         const char* text;
         std::uint32_t seconds;  // 0: refused
     };
     const Case cases[] = {
-        {"10", 600},       {"30s", 30}, {"1s", 1},   {"1440", 86400},
-        {"86400s", 86400}, {"0", 0},    {"0s", 0},   {"1441", 0},
-        {"86401s", 0},     {"", 0},     {"s", 0},    {"5m", 0},
-        {"5 s", 0},        {"-5", 0},   {"10ss", 0}, {"99999999999999999999", 0},
+        {"10", 600},
+        {"30s", 30},
+        {"1s", 1},
+        {"1440", 86400},
+        {"86400s", 86400},
+        {"5m", 300},
+        {"1440m", 86400},
+        {"1h", 3600},
+        {"24h", 86400},
         {"007s", 7},
+        {"0", 0},
+        {"0s", 0},
+        {"0h", 0},
+        {"1441", 0},
+        {"86401s", 0},
+        {"1441m", 0},
+        {"25h", 0},
+        {"", 0},
+        {"s", 0},
+        {"m", 0},
+        {"h", 0},
+        {"5 s", 0},
+        {"-5", 0},
+        {"10ss", 0},
+        {"5M", 0},
+        {"5d", 0},
+        {"1h30m", 0},
+        {"99999999999999999999", 0},
+        {"99999999999999999999h", 0},
     };
     for (const Case& c : cases) {
         std::uint32_t seconds = 12345;
@@ -196,6 +220,11 @@ TEST(LinuxOptions, IdleTimeIsMinutesOrSecondsUpToADay) {
     EXPECT_EQ(plan.mode, LaunchMode::Idle);
     EXPECT_EQ(plan.idleSeconds, 30u);
     EXPECT_EQ(plan.server, unixshared::DisplayServer::X11);
+    // The runs it starts get every option but its own, a value spelt -idle among them.
+    EXPECT_EQ(Parse({"-idle", "2s", "-message", "-idle", "-speed", "3"}).optionArguments,
+              (std::vector<std::string>{"-message", "-idle", "-speed", "3"}));
+    EXPECT_EQ(Parse({"-speed", "3", "-message", "-idle", "--idle", "5m"}).optionArguments,
+              (std::vector<std::string>{"-speed", "3", "-message", "-idle"}));
 }
 
 TEST(LinuxOptions, KeepsTheOptionsAsGivenForTheRunsOfOtherMonitors) {

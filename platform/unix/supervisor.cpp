@@ -11,15 +11,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/unix/end_signals.h"
 #include "platform/unix/translation.h"
-#include "platform/unix/window_timers.h"
 
 namespace unixshared {
 
 namespace {
+
+// The supervisor's own clock, so that a program without window timers (the idle starter) links it.
+std::int64_t MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 sigset_t ChildEnds() {
     sigset_t signals;
@@ -67,13 +74,13 @@ bool StartChild(Child& child, const char* program, char* const argv[], const cha
         _exit(127);
     }
     child.pid = pid;
-    child.startedMs = NowMs();
+    child.startedMs = MonotonicMs();
     return true;
 }
 
 bool MayRestart(Child& child) {
     child.quickRestarts =
-        NowMs() - child.startedMs < kRestartWindowMs ? child.quickRestarts + 1 : 0;
+        MonotonicMs() - child.startedMs < kRestartWindowMs ? child.quickRestarts + 1 : 0;
     return child.quickRestarts <= kMaxQuickRestarts;
 }
 
@@ -91,7 +98,7 @@ void EndChildren(Child* const children[], std::size_t count) {
             kill(children[i]->pid, SIGTERM);
         }
     }
-    const std::int64_t deadline = NowMs() + kEndWaitMs;
+    const std::int64_t deadline = MonotonicMs() + kEndWaitMs;
     bool killed = false;
     for (;;) {
         bool running = false;
@@ -109,7 +116,7 @@ void EndChildren(Child* const children[], std::size_t count) {
         if (!running) {
             return;
         }
-        if (!killed && NowMs() >= deadline) {
+        if (!killed && MonotonicMs() >= deadline) {
             for (std::size_t i = 0; i < count; ++i) {
                 if (children[i]->pid > 0) {
                     kill(children[i]->pid, SIGKILL);

@@ -1,7 +1,7 @@
-// The one child supervisor of the Linux savers, for the X11 saver's monitor runs and the
-// Wayland coordinator's drawing processes alike: start a child from an executable's real path
-// (so it is named for it), learn of its end through SIGCHLD on the event loop's signals, start
-// it again with a throttle, and end every child, waiting for each.
+// The one child supervisor of the Linux programs, for the X11 saver's monitor runs, the Wayland
+// coordinator's drawing processes and the idle starter's saver runs alike: start a child from
+// an executable's real path (so it is named for it), learn of its end through SIGCHLD on the
+// signals' descriptor, start it again with a throttle, and end every child, waiting for each.
 #pragma once
 
 #include <sys/types.h>

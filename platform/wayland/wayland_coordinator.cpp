@@ -1,9 +1,10 @@
 // The coordinator: one drawing process per output (this executable again, told its output in
 // the environment), started when the output appears and again when it changes, ended when it
 // goes. A drawing process that ends with 0 was ended by input, and the coordinator then ends the
-// others: it owns the ending, the drawing processes own their surfaces' input. A lock file in
-// the user's runtime folder, named for the compositor's socket, makes a second start beside a
-// running saver exit at once with 0.
+// others: it owns the ending, the drawing processes own their surfaces' input. One that dies or
+// fails is started again, as the X11 saver's monitor runs are, unless it keeps ending. A lock
+// file in the user's runtime folder, named for the compositor's socket, makes a second start
+// beside a running saver exit at once with 0.
 #include "platform/wayland/wayland_coordinator.h"
 
 #include <fcntl.h>
@@ -101,16 +102,19 @@ void Ended(Drawer& drawer, int status) {
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code == 0) {
         EndAll(0);  // input on its output, or it was asked to end
-    } else if (code == wayland::kExitOutputChanged) {
-        if (!unixshared::MayRestart(drawer.child)) {
+        return;
+    }
+    if (code == wayland::kExitCompositorGone) {
+        return;  // the coordinator's own connection says so too, and reports it
+    }
+    const bool restart = unixshared::MayRestart(drawer.child);
+    if (code == wayland::kExitOutputChanged) {
+        if (!restart) {
             std::fprintf(stderr, "glyphrain: %s\n",
                          _("an output keeps refusing its surface; leaving it"));
             drawer.present = false;
             return;
         }
-        Start(drawer);
-    } else if (code == wayland::kExitCompositorGone) {
-        // The coordinator's own connection says so too, and reports it.
     } else {
         if (!WIFEXITED(status)) {
             std::fprintf(stderr, "glyphrain: %s\n",
@@ -118,8 +122,14 @@ void Ended(Drawer& drawer, int status) {
                                             WIFSIGNALED(status) ? WTERMSIG(status) : 0)
                              .c_str());
         }
-        EndAll(1);
+        if (!restart) {
+            std::fprintf(stderr, "glyphrain: %s\n",
+                         _("the saver of a monitor keeps ending; every monitor is given back"));
+            EndAll(1);
+            return;
+        }
     }
+    Start(drawer);
 }
 
 void SignalCaught(void*, int signal) {

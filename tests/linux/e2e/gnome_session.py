@@ -45,6 +45,7 @@ class Mutter:
         self.env = {"HOME": self.home, "PATH": "/usr/bin:/bin", "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_CONFIG_HOME": self.config, "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus,
                     "WAYLAND_DISPLAY": "wayland-glyphrain"}
+        self.sizes = sizes
         if fractional:
             self.offer_fractional_scales()
         self.log = open(os.path.join(self.work, "session.log"), "w")
@@ -60,15 +61,7 @@ class Mutter:
                               10):
                 raise RuntimeError("PipeWire did not start")
             self.serve(["wireplumber"])
-            monitors = []
-            for size in sizes:
-                monitors += ["--virtual-monitor", "%dx%d" % size]
-            self.serve(["mutter", "--headless", "--wayland", "--no-x11",
-                        "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
-            if not wait_until(lambda: os.path.exists(
-                    os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])), 20):
-                raise RuntimeError("headless mutter did not start")
-            self.tool = Tool(self.as_user())
+            self.start_compositor()
         except BaseException:
             self.close()
             raise
@@ -84,6 +77,28 @@ class Mutter:
                      os.path.join(folder, "keyfile")):
             os.chown(path, self.account.pw_uid, self.account.pw_gid)
         self.env["GSETTINGS_BACKEND"] = "keyfile"
+
+    def start_compositor(self):
+        """mutter on the session bus, with the tools' connection to it."""
+        monitors = []
+        for size in self.sizes:
+            monitors += ["--virtual-monitor", "%dx%d" % size]
+        self.serve(["mutter", "--headless", "--wayland", "--no-x11",
+                    "--wayland-display=" + self.env["WAYLAND_DISPLAY"]] + monitors)
+        if not wait_until(lambda: os.path.exists(
+                os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"])), 20):
+            raise RuntimeError("headless mutter did not start")
+        self.tool = Tool(self.as_user())
+
+    def kill_compositor(self):
+        """Ends mutter as a crash would, leaving the session bus and PipeWire running."""
+        self.tool.close()
+        self.tool = None
+        mutter = self.servers.pop()
+        mutter.kill()
+        mutter.wait()
+        # Its socket stays behind; the next one's is waited for.
+        os.remove(os.path.join(self.runtime, self.env["WAYLAND_DISPLAY"]))
 
     def serve(self, command):
         self.servers.append(subprocess.Popen(self.as_user() + command, stdout=self.log,

@@ -13,6 +13,7 @@ import unittest
 import gnome_session as g
 import linux_harness as h
 import wayland_session as w
+from test_linux_monitors import children
 
 KEY_ESCAPE = 1
 SETTINGS = os.path.join(os.path.dirname(os.path.realpath(h.GLYPHRAIN)), "glyphrain-settings")
@@ -131,6 +132,41 @@ class GnomeSaverTest(unittest.TestCase):
                         "not started once the inhibitor was gone")
         starter.send_signal(signal.SIGTERM)
         self.assertEqual(h.wait_for_exit(starter), 0)
+
+    def start_starter(self):
+        starter = self.mutter.start([h.GLYPHRAIN, "-idle", "2s"])
+        self.addCleanup(lambda: h.finish(starter, 0))
+        self.assertTrue(g.wait_until(lambda: len(w.front_end_processes()) == 3, 10),
+                        "not started when idle")
+        return starter
+
+    def end_starter(self, starter):
+        starter.send_signal(signal.SIGTERM)
+        self.assertEqual(h.wait_for_exit(starter), 0)
+        self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_the_idle_starter_starts_a_killed_saver_again_after_the_idle_time(self):
+        # As on X11: a saver killed while the user stays away comes back, without input.
+        starter = self.start_starter()
+        os.kill(children(starter.pid)[0], signal.SIGKILL)
+        self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5))
+        self.assertTrue(h.alive_after(starter, 1), "the starter ended")
+        self.assertEqual(w.front_end_processes(), [], "started again before the idle time")
+        self.assertTrue(g.wait_until(lambda: len(w.front_end_processes()) == 3, 10),
+                        "not started again without input")
+        self.end_starter(starter)
+
+    def test_the_idle_starter_follows_a_new_mutter_on_the_same_bus(self):
+        starter = self.start_starter()
+        self.mutter.kill_compositor()
+        self.assertTrue(g.wait_until(lambda: not w.front_end_processes(), 5))
+        time.sleep(3)  # past the idle time: only the monitor's new owner can start it now
+        self.mutter.start_compositor()
+        self.assertTrue(g.wait_until(lambda: len(w.front_end_processes()) == 3, 20),
+                        "not started on the new mutter")
+        self.assert_rain_everywhere()
+        self.assertIsNone(starter.poll(), "the starter ended with its compositor")
+        self.end_starter(starter)
 
 
 class GnomeScaleTest(unittest.TestCase):

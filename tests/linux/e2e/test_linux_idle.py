@@ -40,6 +40,21 @@ class SwayIdleTest(unittest.TestCase):
         self.assertEqual(h.wait_for_exit(starter), 0)
         self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
 
+    def test_a_killed_saver_comes_back_after_the_idle_time_without_input(self):
+        starter = self.sway.start([h.GLYPHRAIN, "-idle", "2s"])
+        self.addCleanup(lambda: h.finish(starter, 0))
+        for run in range(2):
+            self.assertTrue(w.wait_until(lambda: len(w.front_end_processes()) == 2, 10),
+                            "not started (run %d)" % run)
+            os.kill(children(starter.pid)[0], signal.SIGKILL)
+            self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+            self.assertTrue(h.alive_after(starter, 1), "the starter ended")
+            self.assertEqual(w.front_end_processes(), [], "started again before the idle time")
+        self.assertTrue(w.wait_until(lambda: len(w.front_end_processes()) == 2, 10),
+                        "not started again without input")
+        starter.send_signal(signal.SIGTERM)
+        self.assertEqual(h.wait_for_exit(starter), 0)
+
 
 class X11IdleTest(unittest.TestCase):
     def setUp(self):
@@ -75,6 +90,51 @@ class X11IdleTest(unittest.TestCase):
         self.assertEqual(h.wait_for_exit(starter), 0)
         self.assertTrue(w.wait_until(lambda: not os.path.exists("/proc/%d" % saver), 5),
                         "the saver outlived its starter")
+
+    def test_the_runs_get_every_option_but_its_own(self):
+        # A -message spelt -idle is the saver's: only the starter's -idle TIME is taken out.
+        starter = self.display.start(["-idle", "1s", "-message", "-idle", "-speed", "3"])
+        self.addCleanup(lambda: h.finish(starter, 0))
+        self.assertTrue(w.wait_until(lambda: children(starter.pid), 10), "not started when idle")
+        saver = children(starter.pid)[0]
+        with open("/proc/%d/cmdline" % saver, "rb") as f:
+            words = f.read().split(b"\0")[1:-1]
+        self.assertEqual(words, [b"-message", b"-idle", b"-speed", b"3"])
+        time.sleep(1)
+        self.assertTrue(os.path.exists("/proc/%d" % saver), "the saver ended")
+        self.assertEqual(h.terminate(starter), 0)
+
+    def test_it_ends_with_its_x_server_and_frees_the_display_for_the_next(self):
+        starter = self.display.start(["-idle", "10"])
+        self.addCleanup(lambda: h.finish(starter, 0))
+        self.assertTrue(h.alive_after(starter, 1), "the starter ended")
+        self.display.server.terminate()
+        self.display.server.wait()
+        self.assertEqual(h.wait_for_exit(starter, 5), 1, "the starter outlived its server")
+        self.assertIn(b"the X server went away", starter.stderr.read())
+        # A new server on the same display gets a starter of its own, not "runs already".
+        self.display.server = subprocess.Popen(
+            ["Xvfb", self.display.name, "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = "/tmp/.X11-unix/X" + self.display.name[1:]
+        self.assertTrue(w.wait_until(lambda: os.path.exists(socket), 10), "no new server")
+        second = self.display.start(["-idle", "10"])
+        self.addCleanup(lambda: h.finish(second, 0))
+        self.assertTrue(h.alive_after(second, 1.5), "the new server's starter ended")
+        self.assertEqual(h.terminate(second), 0)
+
+    def test_an_end_signal_in_its_first_milliseconds_ends_it_with_0(self):
+        # From half a millisecond after the start returns, as the front door's own test has it.
+        failures = []
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            for delay_ms in (0.5, 2, 8, 50):
+                starter = self.display.start(["-idle", "10"])
+                time.sleep(delay_ms / 1000)
+                starter.send_signal(sig)
+                code = h.finish(starter, 5)
+                if code != 0:
+                    failures.append((sig.name, delay_ms, code))
+        self.assertEqual(failures, [])
 
     def test_no_way_to_learn_the_idle_time_ends_it_with_1(self):
         env = {"PATH": "/usr/bin:/bin", "HOME": self.display.config}

@@ -4,6 +4,12 @@ on it), a key that ends everything, an output added while it runs, swayidle star
 the compositor going away. On KWin, which offers fractional scales, an output at 1.5 gets
 cells of 21 physical pixels drawn one buffer pixel to each."""
 
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
 import time
 import unittest
 
@@ -238,6 +244,68 @@ class WaylandTest(unittest.TestCase):
                         "a key did not end the saver swayidle started")
         h.terminate(idle)
 
+    def test_a_drawing_process_that_dies_is_started_again_unless_it_keeps_dying(self):
+        second = self.sway.add_output(*SECOND)
+        saver = self.sway.start([h.GLYPHRAIN], env={"LANG": h.ENGLISH})
+        self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
+        drawers = lambda: sorted(set(w.front_end_processes()) - {saver.pid})
+        self.assertTrue(w.wait_until(lambda: len(drawers()) == 2, 10))
+        self.assertTrue(self.wait_for_rain(second, SECOND), "no rain on %s" % second)
+        # Killed once: started again, and the saver goes on on both outputs.
+        killed = drawers()[-1]
+        os.kill(killed, signal.SIGKILL)
+        self.assertTrue(w.wait_until(lambda: len(drawers()) == 2 and killed not in drawers(), 5),
+                        "the drawing process was not started again")
+        self.assertIsNone(saver.poll(), "one output's drawing process ended the saver")
+        for name, size in (("HEADLESS-1", FIRST), (second, SECOND)):
+            self.assertTrue(self.wait_for_rain(name, size), "no rain again on %s" % name)
+        # Killed each time it starts: given up after 5 quick restarts, saying so, with 1.
+        kills = 0
+        while saver.poll() is None and kills < 10:
+            found = w.wait_until(lambda: len(drawers()) == 2 and killed not in drawers(), 3)
+            if not found:
+                break
+            killed = drawers()[-1]
+            os.kill(killed, signal.SIGKILL)
+            kills += 1
+        _, err = saver.communicate(timeout=10)
+        self.assertEqual(saver.returncode, 1)
+        self.assertIn(kills, (5, 6))
+        self.assertIn(b"keeps ending", err)
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+
+    def test_the_readmes_sway_recipe_locks_on_time_and_the_saver_ends_after_the_lock(self):
+        # The README's recipe (timeout 300 'timeout 301 glyphrain' timeout 600 'swaylock -f'),
+        # in seconds instead of minutes; the locker blue, to be told apart from the desktop.
+        recipe = ["swayidle", "timeout", "2", "timeout 3 " + h.GLYPHRAIN,
+                  "timeout", "4", "swaylock -f -c 0000ff"]
+        idle = subprocess.Popen(self.sway.as_user() + recipe, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: idle.poll() is None and h.terminate(idle))
+        started = time.time()
+
+        def lockers():
+            found = []
+            for pid in h.processes_running("/usr/bin/swaylock"):
+                try:
+                    with open("/proc/%d/environ" % pid, "rb") as f:
+                        if ("XDG_RUNTIME_DIR=" + self.sway.runtime).encode() in f.read():
+                            found.append(pid)
+                except OSError:
+                    pass
+            return found
+
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST, 10), "swayidle did not start it")
+        # The lock comes at its time while the saver still runs, not when the user is back.
+        self.assertTrue(w.wait_until(lockers, 6), "no lock while the saver ran")
+        self.assertLess(time.time() - started, 6, "the lock came late")
+        self.assertTrue(w.front_end_processes(), "the saver ended before the lock came")
+        # Then the saver ends, and the locker is all there is on the screen.
+        self.assertTrue(w.wait_until(lambda: not w.front_end_processes(), 5))
+        blue = lambda: h.pixel(self.sway.screenshot("HEADLESS-1"), 400, 300) == (0, 0, 255)
+        self.assertTrue(w.wait_until(blue, 5), "the locker does not show")
+        self.assertTrue(lockers(), "the lock ended")
+
     def test_a_compositor_that_goes_away_ends_it_with_a_message(self):
         saver = self.start_saver()
         self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain")
@@ -286,6 +354,24 @@ class KWinFractionalScaleTest(unittest.TestCase):
         colours = {rgb[i:i + 3] for i in range(0, width * height * 3, 3)}
         self.assertLessEqual(len(colours), 257)
         self.assertEqual(h.terminate(saver), 0)
+
+
+class BenchmarkTest(unittest.TestCase):
+    def test_the_benchmark_counts_only_its_own_sessions_processes(self):
+        sys.path.insert(0, os.path.join(h.SOURCE, "bench"))
+        import wayland_vs_xmatrix as bench  # pylint: disable=import-outside-toplevel
+        sleep = os.path.realpath(shutil.which("sleep"))
+        own, other = tempfile.mkdtemp(), tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, own)
+        self.addCleanup(shutil.rmtree, other)
+        ours = subprocess.Popen([sleep, "30"], env={"XDG_RUNTIME_DIR": own})
+        theirs = subprocess.Popen([sleep, "30"], env={"XDG_RUNTIME_DIR": other})
+        for process in (ours, theirs):
+            self.addCleanup(process.wait)
+            self.addCleanup(process.kill)
+        self.assertTrue(w.wait_until(lambda: os.readlink("/proc/%d/exe" % theirs.pid) == sleep, 5))
+        self.assertEqual(bench.pids_of(own, path=sleep), [ours.pid])
+        self.assertEqual(bench.pids_of(own, comm="sleep"), [ours.pid])
 
 
 if __name__ == "__main__":
