@@ -131,7 +131,7 @@ class DialogTest(unittest.TestCase):
         return dialog
 
     def dismiss_failure(self, dialog):
-        """The message that the settings could not be saved, in English, over the dialog:
+        """The message that the settings could not be saved, over the dialog:
         dismissed with Enter, the dialog still open."""
         message = self.display.wait_for_window("^%s$" % FAILURE_TITLE, dialog.process)
         self.display.xdotool("windowfocus", "--sync", message)
@@ -330,7 +330,8 @@ class DialogTest(unittest.TestCase):
     def test_links_it_must_not_follow_are_refused_in_the_users_language(self):
         """A link into /proc, and root's OK in another user's folder where that user made
         settings.reg a link to a file only root may write: OK says why in the dialog's language
-        (Chinese (Simplified) here), ends with 1, and nothing is written anywhere."""
+        (Chinese (Simplified) here) and keeps the dialog, which then ends with 1, and nothing is
+        written anywhere."""
         folder, path = os.path.join(self.home, "glyphrain"), h.settings_path(self.home)
         texts = h.catalogue("zh_CN")
         started = tempfile.mkdtemp(prefix="glyphrain-started-")
@@ -356,6 +357,10 @@ class DialogTest(unittest.TestCase):
                 dialog = self.open(preexec_fn=lambda: os.chdir(started))
                 dialog.click(ALWAYS_PREVIEW)
                 dialog.click(OK)
+                # Said over the dialog (the saver's name is its title in Chinese too); Cancel
+                # then ends it with 1.
+                self.dismiss_failure(dialog)
+                dialog.click(CANCEL)
                 self.assertEqual(dialog.wait(), 1, dialog.stderr)
                 self.assertIn(reason.encode(), dialog.stderr)
                 self.assertEqual(os.listdir(started), [])
