@@ -18,15 +18,10 @@ void BlankCell(DrawContext context, Rect cell) {
     if (display == nullptr || target == 0 || width <= 0 || height <= 0) {
         return;
     }
-    if (static_cast<std::uintptr_t>(context) == x11::kWindowContext) {
-        if (x11::WindowCellShows(cell.left, cell.top, width, height, 0, 0, 0)) {
-            return;  // black already
-        }
-        if (x11::QueueCell(cell.left, cell.top, width, height, x11::SheetBlock{})) {
-            return;
-        }
-        x11::BeforeDrawing(cell.left, cell.top, width, height);
-        x11::NoteWindowCell(cell.left, cell.top, width, height, 0, 0, 0);
+    if (static_cast<std::uintptr_t>(context) == x11::kWindowContext &&
+        x11::QueueCell(cell.left, cell.top, width, height, x11::SheetBlock{}) !=
+            x11::CellDrawing::AtOnce) {
+        return;
     }
     XFillRectangle(display, target, x11::BlackGC(), cell.left, cell.top,
                    static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -36,22 +31,17 @@ void CopyBlock(DrawContext dest, std::int32_t dx, std::int32_t dy, std::int32_t 
                std::int32_t height, DrawContext source, std::int32_t sx, std::int32_t sy) {
     ::Display* display = x11::X().display;
     const Drawable to = x11::DrawableOf(dest);
-    const Drawable from = x11::DrawableOf(source);
+    const x11::BitmapObject* bitmap = x11::SelectedBitmap(source);  // null: the window
+    const Drawable from = bitmap != nullptr ? bitmap->pixmap : x11::DrawableOf(source);
     if (display == nullptr || to == 0 || from == 0 || width <= 0 || height <= 0) {
         return;  // a context without a bitmap has nothing to copy, as on Windows
     }
     if (static_cast<std::uintptr_t>(dest) == x11::kWindowContext) {
-        if (x11::WindowCellShows(dx, dy, width, height, from, sx, sy)) {
-            return;  // that very block is there already
-        }
-        const x11::BitmapObject* bitmap = x11::SelectedBitmap(source);  // null: the window
         const x11::SheetBlock block{from, sx, sy, bitmap != nullptr ? bitmap->width : 0,
                                     bitmap != nullptr ? bitmap->height : 0};
-        if (x11::QueueCell(dx, dy, width, height, block)) {
+        if (x11::QueueCell(dx, dy, width, height, block) != x11::CellDrawing::AtOnce) {
             return;
         }
-        x11::BeforeDrawing(dx, dy, width, height);
-        x11::NoteWindowCell(dx, dy, width, height, from, sx, sy);
     }
     XCopyArea(display, from, to, x11::CopyGC(), sx, sy, static_cast<unsigned>(width),
               static_cast<unsigned>(height), dx, dy);

@@ -75,10 +75,6 @@ Drawable DrawableOf(platform::DrawContext context);
 // Drawing that is not one whole cell leaves the cells it touches unknown.
 void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy);
 
-// True when the block is one whole cell of the window that is known to show exactly that
-// already: the block at (sx, sy) of source, or black (source 0), its fill queued or sent.
-bool WindowCellShows(int x, int y, int width, int height, Drawable source, int sx, int sy);
-
 // A block of a bitmap's pixmap that a cell is to show (source 0: black), and the pixmap's size.
 struct SheetBlock {
     Drawable source = 0;
@@ -88,20 +84,22 @@ struct SheetBlock {
     int sourceHeight = 0;
 };
 
-// Notes what a whole cell of the window is to show and queues it for the frame's fills: one
-// request for the black cells and one for the cells of each block, which fills them with that
-// block as its tile. False when it must be drawn at once: not a whole cell, or a block that is
-// not one of the cell grid's blocks of the one source the fills are made from.
-bool QueueCell(int x, int y, int width, int height, const SheetBlock& block);
+enum class CellDrawing {
+    Shown,   // the cell is known to show it already: nothing to send
+    Queued,  // noted, and queued for the frame's fills
+    AtOnce,  // noted, with what waited under it sent: the caller draws it now
+};
 
-// Sends the queued fills when drawing is about to cover a cell that waits for one (or anything
-// that is not a whole cell), so the window gets everything in the order it was asked for.
-void BeforeDrawing(int x, int y, int width, int height);
+// What becomes of a block that a frame draws on the window. Whole cells are queued for the
+// frame's fills: one request for the black cells and one for the cells of each block, which
+// fills them with that block as its tile. Anything else, and blocks that are not on the grid of
+// blocks of the one source the fills are made from, is drawn at once, after what it covers.
+CellDrawing QueueCell(int x, int y, int width, int height, const SheetBlock& block);
 
 // Sends the queued fills now.
 void FlushCells();
 
-// Forgets, and frees on the server, the tiles made from a pixmap that is going away.
+// Forgets, and frees on the server, the tiles made from a pixmap that is going away (0: any).
 void ForgetTiles(unsigned long source);
 
 // A graphics context for plain copies, and one that fills with black, at the drawing depth.

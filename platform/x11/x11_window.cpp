@@ -425,49 +425,51 @@ void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx
     }
 }
 
-bool WindowCellShows(int x, int y, int width, int height, Drawable source, int sx, int sy) {
-    const CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
-    return cell != nullptr && cell->known && cell->source == source &&
-           (source == 0 || (cell->sx == sx && cell->sy == sy));
-}
-
-bool QueueCell(int x, int y, int width, int height, const SheetBlock& block) {
+CellDrawing QueueCell(int x, int y, int width, int height, const SheetBlock& block) {
     const int cell = CellPixels();
-    CellRecord::Cell* picture = host.cells.WholeCell(x, y, width, height);
-    if (picture == nullptr || host.pending.size() == host.pending.capacity()) {
-        return false;
+    const int c = x / cell;
+    const int r = y / cell;
+    CellRecord::Cell* picture = width == cell && height == cell && x >= 0 && y >= 0 &&
+                                        c * cell == x && r * cell == y
+                                    ? host.cells.At(c, r)
+                                    : nullptr;
+    if (picture != nullptr && picture->known && picture->source == block.source &&
+        (block.source == 0 || (picture->sx == block.sx && picture->sy == block.sy))) {
+        return CellDrawing::Shown;
     }
-    if (block.source != 0) {
-        if (tileSet.source == 0 && block.sourceWidth >= cell && block.sourceHeight >= cell) {
-            tileSet.source = block.source;
-            tileSet.cell = cell;
-            tileSet.perRow = block.sourceWidth / cell;
-            tileSet.tiles.assign(
-                static_cast<std::size_t>(tileSet.perRow * (block.sourceHeight / cell)), Tile{});
-            tileSet.counts.assign(tileSet.tiles.size() + 1, 0);
-        }
-        const bool tiled = block.source == tileSet.source && cell == tileSet.cell &&
-                           block.sx % cell == 0 && block.sy % cell == 0 && block.sx >= 0 &&
-                           block.sy >= 0 && block.sx / cell < tileSet.perRow &&
-                           static_cast<std::size_t>((block.sy / cell) * tileSet.perRow +
-                                                    block.sx / cell) < tileSet.tiles.size();
-        if (!tiled) {
-            return false;
-        }
+    if (picture != nullptr && block.source != 0 && tileSet.source == 0 &&
+        block.sourceWidth >= cell && block.sourceHeight >= cell) {
+        tileSet.source = block.source;  // the first source drawn from: the glyph sheet
+        tileSet.cell = cell;
+        tileSet.perRow = block.sourceWidth / cell;
+        tileSet.tiles.assign(
+            static_cast<std::size_t>(tileSet.perRow * (block.sourceHeight / cell)), Tile{});
+        tileSet.counts.assign(tileSet.tiles.size() + 1, 0);
     }
-    NoteWindowCell(x, y, width, height, block.source, block.sx, block.sy);
+    const int tileColumn = block.sx / cell;
+    const int tileRow = block.sy / cell;
+    const bool tiled =
+        block.source == 0 ||
+        (block.source == tileSet.source && cell == tileSet.cell && block.sx >= 0 &&
+         block.sy >= 0 && tileColumn * cell == block.sx && tileRow * cell == block.sy &&
+         tileColumn < tileSet.perRow &&
+         static_cast<std::size_t>(tileRow * tileSet.perRow + tileColumn) < tileSet.tiles.size());
+    if (picture == nullptr || !tiled || host.pending.size() == host.pending.capacity()) {
+        if (picture == nullptr || picture->pending) {
+            FlushCells();  // a fill waiting under this drawing must come first
+        }
+        NoteWindowCell(x, y, width, height, block.source, block.sx, block.sy);
+        return CellDrawing::AtOnce;
+    }
+    picture->source = block.source;
+    picture->sx = static_cast<short>(block.sx);
+    picture->sy = static_cast<short>(block.sy);
+    picture->known = true;
     if (!picture->pending) {
         picture->pending = true;  // what it shows by the end of the frame is what is filled
-        host.pending.push_back((x / cell) * host.cells.Rows() + y / cell);
+        host.pending.push_back(c * host.cells.Rows() + r);
     }
-    return true;
-}
-
-void BeforeDrawing(int x, int y, int width, int height) {
-    const CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
-    if (cell == nullptr || cell->pending) {
-        FlushCells();  // a fill waiting under this drawing must come first
-    }
+    return CellDrawing::Queued;
 }
 
 void FlushCells() {
@@ -584,6 +586,7 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
     }
     // What showing the window maximized delivers on Windows: its size, once.
     ResizeSaverWindow(host.width, host.height);
+    SaverWindowShown(SaverHandle());
     // The window can show a frame now: the first one does not wait for the timer's interval.
     unixshared::Loop().Timers().DueNow();
     RunLoop();
