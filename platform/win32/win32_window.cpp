@@ -1,7 +1,6 @@
 // Windows backend of platform/saver_host.h: the saver window class, its procedure (a thin switch
-// over the core's handlers), the message loop, and the window's timer, cursor and contexts. A
-// frame is drawn on a memory bitmap the size of the window and copied to the window in one call:
-// under Wine each drawing call on a window costs far more than on a bitmap.
+// over the core's handlers), the message loop, and the window's timer, cursor and contexts; a
+// frame's context is the window's memory bitmap (win32_back_buffer.h) where it has one.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -18,79 +17,6 @@
 #include "resources/resource.h"
 
 namespace {
-
-// ---- the window's memory bitmap ----
-
-struct BackBuffer {
-    HWND window = nullptr;
-    HDC context = nullptr;  // null: frames are drawn straight on the window
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
-    int width = 0;
-    int height = 0;
-    RECT changed{0, 0, 0, 0};  // what this frame drew, empty when nothing
-};
-
-BackBuffer back;
-
-void DeleteBackBuffer() {
-    if (back.context != nullptr) {
-        SelectObject(back.context, back.previousBitmap);
-        DeleteDC(back.context);
-        DeleteObject(back.bitmap);
-    }
-    back = BackBuffer{};
-}
-
-void MakeBackBuffer(HWND hwnd, int width, int height) {
-    if (width <= 0 || height <= 0 || (back.context != nullptr && width == back.width &&
-                                      height == back.height)) {
-        return;  // a window of no size shows nothing: the old bitmap stays
-    }
-    const HDC windowContext = GetDC(hwnd);
-    const HDC context = windowContext != nullptr ? CreateCompatibleDC(windowContext) : nullptr;
-    const HBITMAP bitmap =
-        context != nullptr ? CreateCompatibleBitmap(windowContext, width, height) : nullptr;
-    if (windowContext != nullptr) {
-        ReleaseDC(hwnd, windowContext);
-    }
-    if (bitmap == nullptr) {
-        if (context != nullptr) {
-            DeleteDC(context);
-        }
-        DeleteBackBuffer();
-        return;
-    }
-    const HGDIOBJ previous = SelectObject(context, bitmap);
-    PatBlt(context, 0, 0, width, height, BLACKNESS);
-    if (back.context != nullptr) {
-        BitBlt(context, 0, 0, back.width < width ? back.width : width,
-               back.height < height ? back.height : height, back.context, 0, 0, SRCCOPY);
-    }
-    DeleteBackBuffer();
-    back = BackBuffer{hwnd, context, bitmap, previous, width, height, {0, 0, 0, 0}};
-}
-
-// The end of a frame: what it drew goes to the window in one copy, in the sheet's colours.
-void PresentBackBuffer() {
-    if (!IsRectEmpty(&back.changed)) {
-        const HDC windowContext = GetDC(back.window);
-        if (windowContext != nullptr) {
-            const auto palette =
-                static_cast<HPALETTE>(GetCurrentObject(back.context, OBJ_PAL));
-            SelectPalette(windowContext, palette, FALSE);
-            RealizePalette(windowContext);
-            BitBlt(windowContext, back.changed.left, back.changed.top,
-                   back.changed.right - back.changed.left, back.changed.bottom - back.changed.top,
-                   back.context, back.changed.left, back.changed.top, SRCCOPY);
-            ReleaseDC(back.window, windowContext);
-        }
-        SetRectEmpty(&back.changed);
-    }
-    // The sheet's palette is selected again with each frame; left selected here, it could not
-    // be deleted while the bitmap lives.
-    SelectPalette(back.context, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
-}
 
 LRESULT CALLBACK SaverWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const platform::Window window = win32::FromWindow(hwnd);
@@ -260,34 +186,17 @@ std::int32_t DisplayDpi(Window window) {
 
 DrawContext AcquireWindowContext(Window window) {
     const HWND hwnd = win32::ToWindow(window);
-    if (back.context != nullptr && back.window == hwnd) {
-        return win32::FromContext(back.context);
+    if (const HDC bitmap = win32::BackBufferContext(hwnd)) {
+        return win32::FromContext(bitmap);
     }
     return win32::FromContext(GetDC(hwnd));
 }
 
 void ReleaseWindowContext(Window window, DrawContext context) {
-    if (back.context != nullptr && win32::ToContext(context) == back.context) {
-        PresentBackBuffer();
+    if (win32::PresentBackBuffer(win32::ToContext(context))) {
         return;
     }
     ReleaseDC(win32::ToWindow(window), win32::ToContext(context));
 }
 
 }  // namespace platform
-
-namespace win32 {
-
-void ResizeBackBuffer(HWND window, int width, int height) { MakeBackBuffer(window, width, height); }
-
-void ReleaseBackBuffer() { DeleteBackBuffer(); }
-
-void NoteDrawn(HDC dc, int left, int top, int right, int bottom) {
-    if (dc == nullptr || dc != back.context) {
-        return;
-    }
-    const RECT drawn{left, top, right, bottom};
-    UnionRect(&back.changed, &back.changed, &drawn);
-}
-
-}  // namespace win32
