@@ -214,8 +214,8 @@ void ResizeBackBuffer(HWND window, int width, int height) {
         return;  // a window of no size shows nothing: the old bitmap stays
     }
     const HDC windowContext = GetDC(window);
-    const bool palette = windowContext != nullptr &&
-                         (GetDeviceCaps(windowContext, RASTERCAPS) & RC_PALETTE) != 0;
+    const bool palette =
+        windowContext != nullptr && (GetDeviceCaps(windowContext, RASTERCAPS) & RC_PALETTE) != 0;
     void* bits = nullptr;
     const HDC context =
         windowContext != nullptr && !palette ? CreateCompatibleDC(windowContext) : nullptr;

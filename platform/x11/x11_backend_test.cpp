@@ -295,7 +295,8 @@ TEST_F(X11BackendTest, FramesShowWhatTheCallsInTheirOrderGive) {
                 if (kind < 12) {  // a block of the sheet
                     const int sx = static_cast<int>(next(26)) * cell;
                     const int sy = static_cast<int>(next(5)) * cell;
-                    platform::CopyBlock(context, x, y, cell, cell, glyphSheet.memoryContext, sx, sy);
+                    platform::CopyBlock(context, x, y, cell, cell, glyphSheet.memoryContext, sx,
+                                        sy);
                     XCopyArea(Display(), sheet, expected, x11::CopyGC(), sx, sy, cell, cell, x, y);
                 } else if (kind < 18) {
                     platform::BlankCell(context, platform::Rect{x, y, x + cell, y + cell});
@@ -305,10 +306,10 @@ TEST_F(X11BackendTest, FramesShowWhatTheCallsInTheirOrderGive) {
                     XCopyArea(Display(), sheet, expected, x11::CopyGC(), 3, 5, cell, cell, x, y);
                 } else {  // not a whole cell, across cells that may wait for their fill
                     const int at = x + cell / 2, size = cell + 3;
-                    platform::CopyBlock(context, at, y, size, size, glyphSheet.memoryContext,
-                                        cell, cell);
-                    XCopyArea(Display(), sheet, expected, x11::CopyGC(), cell, cell, size, size,
-                              at, y);
+                    platform::CopyBlock(context, at, y, size, size, glyphSheet.memoryContext, cell,
+                                        cell);
+                    XCopyArea(Display(), sheet, expected, x11::CopyGC(), cell, cell, size, size, at,
+                              y);
                 }
             }
             platform::ReleaseWindowContext(handle, context);

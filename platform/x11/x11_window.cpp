@@ -263,7 +263,8 @@ bool UseHostWindow() {
     ResizeCells(attributes.width, attributes.height);
     // The record starts black, so the window must too: a cell that stays empty is never blanked.
     XFillRectangle(c.display, host.window, x11::BlackGC(), 0, 0,
-                   static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height));
+                   static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height));
     return true;
 }
 
@@ -429,10 +430,10 @@ CellDrawing QueueCell(int x, int y, int width, int height, const SheetBlock& blo
     const int cell = CellPixels();
     const int c = x / cell;
     const int r = y / cell;
-    CellRecord::Cell* picture = width == cell && height == cell && x >= 0 && y >= 0 &&
-                                        c * cell == x && r * cell == y
-                                    ? host.cells.At(c, r)
-                                    : nullptr;
+    CellRecord::Cell* picture =
+        width == cell && height == cell && x >= 0 && y >= 0 && c * cell == x && r * cell == y
+            ? host.cells.At(c, r)
+            : nullptr;
     if (picture != nullptr && picture->known && picture->source == block.source &&
         (block.source == 0 || (picture->sx == block.sx && picture->sy == block.sy))) {
         return CellDrawing::Shown;
@@ -442,16 +443,16 @@ CellDrawing QueueCell(int x, int y, int width, int height, const SheetBlock& blo
         tileSet.source = block.source;  // the first source drawn from: the glyph sheet
         tileSet.cell = cell;
         tileSet.perRow = block.sourceWidth / cell;
-        tileSet.tiles.assign(
-            static_cast<std::size_t>(tileSet.perRow * (block.sourceHeight / cell)), Tile{});
+        tileSet.tiles.assign(static_cast<std::size_t>(tileSet.perRow * (block.sourceHeight / cell)),
+                             Tile{});
         tileSet.counts.assign(tileSet.tiles.size() + 1, 0);
     }
     const int tileColumn = block.sx / cell;
     const int tileRow = block.sy / cell;
     const bool tiled =
         block.source == 0 ||
-        (block.source == tileSet.source && cell == tileSet.cell && block.sx >= 0 &&
-         block.sy >= 0 && tileColumn * cell == block.sx && tileRow * cell == block.sy &&
+        (block.source == tileSet.source && cell == tileSet.cell && block.sx >= 0 && block.sy >= 0 &&
+         tileColumn * cell == block.sx && tileRow * cell == block.sy &&
          tileColumn < tileSet.perRow &&
          static_cast<std::size_t>(tileRow * tileSet.perRow + tileColumn) < tileSet.tiles.size());
     if (picture == nullptr || !tiled || host.pending.size() == host.pending.capacity()) {
@@ -481,9 +482,9 @@ void FlushCells() {
     const int rows = host.cells.Rows();
     // Bucket 0 black, bucket k + 1 block k: the rectangles sorted by what fills them.
     const auto bucketOf = [](const CellRecord::Cell& picture) {
-        return picture.source == 0 ? 0
-                                   : 1 + (picture.sy / tileSet.cell) * tileSet.perRow +
-                                         picture.sx / tileSet.cell;
+        return picture.source == 0
+                   ? 0
+                   : 1 + (picture.sy / tileSet.cell) * tileSet.perRow + picture.sx / tileSet.cell;
     };
     std::vector<std::int32_t>& counts = tileSet.counts;
     if (counts.empty()) {
@@ -501,9 +502,10 @@ void FlushCells() {
     for (const std::int32_t index : host.pending) {
         CellRecord::Cell& picture = *host.cells.At(index / rows, index % rows);
         picture.pending = false;
-        host.fills[static_cast<std::size_t>(counts[static_cast<std::size_t>(bucketOf(picture))]++)] =
-            XRectangle{static_cast<short>(index / rows * cell), static_cast<short>(index % rows * cell),
-                       static_cast<unsigned short>(cell), static_cast<unsigned short>(cell)};
+        host.fills[static_cast<std::size_t>(
+            counts[static_cast<std::size_t>(bucketOf(picture))]++)] = XRectangle{
+            static_cast<short>(index / rows * cell), static_cast<short>(index % rows * cell),
+            static_cast<unsigned short>(cell), static_cast<unsigned short>(cell)};
     }
     // Each count is now where its bucket ends.
     std::int32_t begin = 0;
@@ -518,9 +520,9 @@ void FlushCells() {
             Tile& tile = tileSet.tiles[bucket - 1];
             if (tile.gc == nullptr) {
                 const int block = static_cast<int>(bucket - 1);
-                tile.pixmap = XCreatePixmap(display, host.window, static_cast<unsigned>(cell),
-                                            static_cast<unsigned>(cell),
-                                            static_cast<unsigned>(X().depth));
+                tile.pixmap =
+                    XCreatePixmap(display, host.window, static_cast<unsigned>(cell),
+                                  static_cast<unsigned>(cell), static_cast<unsigned>(X().depth));
                 XCopyArea(display, tileSet.source, tile.pixmap, CopyGC(),
                           block % tileSet.perRow * cell, block / tileSet.perRow * cell,
                           static_cast<unsigned>(cell), static_cast<unsigned>(cell), 0, 0);
