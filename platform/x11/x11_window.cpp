@@ -417,8 +417,10 @@ void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx
     if (width <= 0 || height <= 0) {
         return;
     }
-    for (int c = (x < 0 ? 0 : x) / size; c <= (x + width - 1) / size; ++c) {
-        for (int r = (y < 0 ? 0 : y) / size; r <= (y + height - 1) / size; ++r) {
+    const long long lastColumn = (static_cast<long long>(x) + width - 1) / size;
+    const long long lastRow = (static_cast<long long>(y) + height - 1) / size;
+    for (int c = (x < 0 ? 0 : x) / size; c <= lastColumn && c < host.cells.Columns(); ++c) {
+        for (int r = (y < 0 ? 0 : y) / size; r <= lastRow && r < host.cells.Rows(); ++r) {
             if (CellRecord::Cell* cell = host.cells.At(c, r)) {
                 cell->known = false;
             }
