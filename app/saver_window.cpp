@@ -103,6 +103,13 @@ void SaverButtonPressed(platform::Window window) {
     RequestClose(window);
 }
 
+void SaverWindowShown(platform::Window) {
+    if (!saverInput.startCursorKnown) {
+        saverInput.startCursorPos = platform::CursorPosition();
+        saverInput.startCursorKnown = true;
+    }
+}
+
 void SaverCursorMoved(platform::Window window) {
     // Always the system's cursor position: the message's coordinates are client-relative and
     // may be stale.

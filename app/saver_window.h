@@ -44,6 +44,10 @@ void SaverKeyPressed(platform::Window window);
 // request.
 void SaverButtonPressed(platform::Window window);
 
+// The window has appeared: where the cursor stands now is where it was first seen, so the very
+// first movement counts (a system need not send a move of its own when a window appears).
+void SaverWindowShown(platform::Window window);
+
 // Mouse movement: records the start position the first time, then asks to close once the
 // cursor stands more than 3 pixels (summed over both axes) from it.
 void SaverCursorMoved(platform::Window window);

@@ -7,13 +7,23 @@ write_message_settings() {
     >"$1/glyphrain/settings.reg"
 }
 
-# A fresh 1920 x 1080 Xvfb: its process in $server, DISPLAY naming it.
+# A fresh Xvfb of $1 pixels (1920x1080 unless named) with the desktop's font resolution at $2
+# dots per inch (96 unless named: Xft.dpi 192 is a desktop at scale 2): its process in $server,
+# DISPLAY naming it.
 start_server() {
   rm -f "$work/display"
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1920x1080}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   server=$!
   exec 3>&-
   for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(cat "$work/display")"
+  if [ "${2:-96}" != 96 ]; then
+    echo "Xft.dpi: $2" | xrdb -merge
+  fi
+}
+
+# The median of the numbers given.
+median() {
+  printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     StartSaverWindow(window);
     ResizeSaverWindow(DisplayWidth(display, x11::X().screen),
                       DisplayHeight(display, x11::X().screen));
-    // Warm up: columns start, the first message is rasterized.
+    // Steady state first: every column has started (each waits up to its column count in
+    // frames) and reached the bottom, and the first message is rasterized.
     for (int i = 0; i < 300; ++i) {
         TickSaverWindow(window);
         XSync(display, False);
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         static_cast<double>(XNextRequest(display) - requestsBefore) / frames - 1.0;
     // Only a frame that changes the message allocates: the text layout of the rasterizer.
     std::printf(
+        "at steady state, after 300 frames:\n"
         "requests per frame: %.1f\nclient time per frame: %.3f ms\n"
         "frames that allocated: %d of %d (%ld allocations)\n",
         requests, clientTime / frames * 1000, allocatingFrames, frames, frameAllocations);

@@ -29,7 +29,7 @@ struct CellPicture {
     std::int16_t sx = 0;
     std::int16_t sy = 0;
     bool known = true;
-    bool blankPending = false;  // its black fill waits in the frame's one fill request
+    bool pending = false;  // its fill waits for the frame's fill requests (X11)
 };
 
 template <typename Source>

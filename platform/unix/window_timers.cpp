@@ -42,6 +42,15 @@ void TimerTable::StopAll() {
     }
 }
 
+void TimerTable::DueNow() {
+    const std::int64_t now = NowMs();
+    for (Timer& timer : timers_) {
+        if (timer.active) {
+            timer.dueMs = now;
+        }
+    }
+}
+
 int TimerTable::PollTimeout() const {
     std::int64_t due = -1;
     for (const Timer& timer : timers_) {

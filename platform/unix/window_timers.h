@@ -19,6 +19,10 @@ public:
     void Stop(std::uint32_t id);
     void StopAll();
 
+    // Makes every running timer due now, its later expiries an interval apart from then: a
+    // window that has just become visible draws its first frame at once.
+    void DueNow();
+
     // How long a loop waits for the next timer, for poll: -1 with none running, 0 once one is due.
     int PollTimeout() const;
 

@@ -1,4 +1,5 @@
-// The Linux front ends' window timer table: its places, restarts and late expiries.
+// The Linux front ends' window timer table: its places, restarts, late expiries and the first
+// expiry brought forward.
 #include "platform/unix/window_timers.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,19 @@ TEST(WindowTimers, ALateTimerTicksOnceAndWaitsAWholeIntervalAgain) {
     EXPECT_EQ(Fire(timers), 1);
     EXPECT_EQ(Fire(timers), 0);  // the missed expiries do not follow
     EXPECT_LE(timers.PollTimeout(), 100);
+}
+
+TEST(WindowTimers, DueNowFiresOnceAtOnceThenKeepsTheInterval) {
+    unixshared::TimerTable timers;
+    EXPECT_TRUE(timers.Start(1, 100000));
+    timers.DueNow();
+    EXPECT_EQ(timers.PollTimeout(), 0);
+    EXPECT_EQ(Fire(timers), 1);
+    EXPECT_EQ(Fire(timers), 0);
+    EXPECT_GT(timers.PollTimeout(), 90000);  // the next one a whole interval later
+    timers.StopAll();
+    timers.DueNow();  // a stopped timer stays stopped
+    EXPECT_EQ(timers.PollTimeout(), -1);
 }
 
 }  // namespace

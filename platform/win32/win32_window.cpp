@@ -1,5 +1,6 @@
 // Windows backend of platform/saver_host.h: the saver window class, its procedure (a thin switch
-// over the core's handlers), the message loop, and the window's timer, cursor and contexts.
+// over the core's handlers), the message loop, and the window's timer, cursor and contexts; a
+// frame's context is the window's memory bitmap (win32_back_buffer.h) where it has one.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -10,6 +11,7 @@
 #include "app/startup.h"
 #include "app/texts.h"
 #include "platform/saver_host.h"
+#include "platform/win32/win32_back_buffer.h"
 #include "platform/win32/win32_handles.h"
 #include "platform/win32/win32_monitors.h"
 #include "resources/resource.h"
@@ -26,12 +28,14 @@ LRESULT CALLBACK SaverWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         StartSaverWindow(window);
         return 0;
     case WM_SIZE:
+        win32::ResizeBackBuffer(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         ResizeSaverWindow(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
     case WM_TIMER:  // any id draws a frame
         TickSaverWindow(window);
         return 0;
     case WM_DESTROY:
+        win32::ReleaseBackBuffer();
         StopSaverWindow(window);
         return 0;
     case WM_CLOSE:  // never the default, which would destroy the window unverified
@@ -91,6 +95,7 @@ HWND CreateMonitorWindow(HINSTANCE instance, const platform::Rect& area) {
     if (hwnd != nullptr) {
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         UpdateWindow(hwnd);
+        SaverWindowShown(win32::FromWindow(hwnd));
     }
     return hwnd;
 }
@@ -119,6 +124,7 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
     }
     ShowWindow(hwnd, SW_SHOWMAXIMIZED);  // the size handler runs with the screen's size
     UpdateWindow(hwnd);
+    SaverWindowShown(win32::FromWindow(hwnd));
     if (CoversOtherMonitors(target)) {
         win32::StartMonitorRuns(hwnd);
     }
@@ -188,10 +194,17 @@ std::int32_t DisplayDpi(Window window) {
 }
 
 DrawContext AcquireWindowContext(Window window) {
-    return win32::FromContext(GetDC(win32::ToWindow(window)));
+    const HWND hwnd = win32::ToWindow(window);
+    if (const HDC bitmap = win32::BackBufferContext(hwnd)) {
+        return win32::FromContext(bitmap);
+    }
+    return win32::FromContext(GetDC(hwnd));
 }
 
 void ReleaseWindowContext(Window window, DrawContext context) {
+    if (win32::PresentBackBuffer(win32::ToContext(context))) {
+        return;
+    }
     ReleaseDC(win32::ToWindow(window), win32::ToContext(context));
 }
 

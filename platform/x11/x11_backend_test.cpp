@@ -261,6 +261,105 @@ TEST_F(X11BackendTest, FramesReachTheWindowAndSurviveExposureAndResize) {
     EXPECT_EQ(x11::TakeLastError(), 0);
 }
 
+// The window gets each frame as a few fills, one per block shown; what it shows after each frame
+// is what the calls, made one by one in their order, give: a cell drawn twice in a frame, a
+// block off the grid of blocks, a copy that is not a whole cell over cells that wait. At the
+// sheet's own cells and at twice their size.
+TEST_F(X11BackendTest, FramesShowWhatTheCallsInTheirOrderGive) {
+    for (const int cell : {14, 28}) {
+        SCOPED_TRACE(cell);
+        ScaleCellGrid(cell);
+        const int columns = 12, rows = 8;
+        MakeWindow(columns * cell, rows * cell);
+        ASSERT_TRUE(x11::AttachSaverWindow(static_cast<std::uint32_t>(window)));
+        const auto handle = static_cast<platform::Window>(window);
+        OpenGlyphSheet(static_cast<platform::Module>(1), handle);
+        ASSERT_EQ(glyphSheet.cell, cell);
+        const ::Drawable sheet = x11::DrawableOf(glyphSheet.memoryContext);
+        ASSERT_NE(sheet, 0u);
+        const Pixmap expected = XCreatePixmap(Display(), window, columns * cell, rows * cell,
+                                              static_cast<unsigned>(x11::X().depth));
+        XFillRectangle(Display(), expected, x11::BlackGC(), 0, 0, columns * cell, rows * cell);
+
+        std::uint32_t seed = 12345;
+        const auto next = [&seed](std::uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        for (int frame = 0; frame < 6; ++frame) {
+            const platform::DrawContext context = platform::AcquireWindowContext(handle);
+            for (int k = 0; k < 120; ++k) {
+                const int x = static_cast<int>(next(columns)) * cell;
+                const int y = static_cast<int>(next(rows)) * cell;
+                const std::uint32_t kind = next(20);
+                if (kind < 12) {  // a block of the sheet
+                    const int sx = static_cast<int>(next(26)) * cell;
+                    const int sy = static_cast<int>(next(5)) * cell;
+                    platform::CopyBlock(context, x, y, cell, cell, glyphSheet.memoryContext, sx,
+                                        sy);
+                    XCopyArea(Display(), sheet, expected, x11::CopyGC(), sx, sy, cell, cell, x, y);
+                } else if (kind < 18) {
+                    platform::BlankCell(context, platform::Rect{x, y, x + cell, y + cell});
+                    XFillRectangle(Display(), expected, x11::BlackGC(), x, y, cell, cell);
+                } else if (kind == 18) {  // off the blocks' grid
+                    platform::CopyBlock(context, x, y, cell, cell, glyphSheet.memoryContext, 3, 5);
+                    XCopyArea(Display(), sheet, expected, x11::CopyGC(), 3, 5, cell, cell, x, y);
+                } else {  // not a whole cell, across cells that may wait for their fill
+                    const int at = x + cell / 2, size = cell + 3;
+                    platform::CopyBlock(context, at, y, size, size, glyphSheet.memoryContext, cell,
+                                        cell);
+                    XCopyArea(Display(), sheet, expected, x11::CopyGC(), cell, cell, size, size, at,
+                              y);
+                }
+            }
+            platform::ReleaseWindowContext(handle, context);
+            ASSERT_EQ(Grab(window, 0, 0, columns * cell, rows * cell),
+                      Grab(expected, 0, 0, columns * cell, rows * cell))
+                << "frame " << frame;
+        }
+        XFreePixmap(Display(), expected);
+        platform::DestroySaverWindow(handle);
+        XDestroyWindow(Display(), window);
+        window = 0;
+        XSync(Display(), False);
+        EXPECT_EQ(x11::TakeLastError(), 0);
+    }
+}
+
+// A host's window starts black whatever it showed, and a cell that is black already costs no
+// request; nor does a block that the cell shows already.
+TEST_F(X11BackendTest, BlackCellsAndUnchangedBlocksSendNothing) {
+    window = XCreateSimpleWindow(Display(), x11::X().root, 0, 0, 140, 140, 0, 0,
+                                 WhitePixel(Display(), x11::X().screen));
+    XMapRaised(Display(), window);
+    XSync(Display(), False);
+    ASSERT_TRUE(x11::AttachSaverWindow(static_cast<std::uint32_t>(window)));
+    const auto handle = static_cast<platform::Window>(window);
+    OpenGlyphSheet(static_cast<platform::Module>(1), handle);
+    EXPECT_EQ(Grab(window, 0, 0, 140, 140), std::vector<Rgb>(140 * 140, Rgb{0, 0, 0}));
+
+    const auto requestsOf = [&](auto draw) {
+        XSync(Display(), False);
+        const unsigned long before = XNextRequest(Display());
+        const platform::DrawContext context = platform::AcquireWindowContext(handle);
+        draw(context);
+        platform::ReleaseWindowContext(handle, context);
+        return XNextRequest(Display()) - before;
+    };
+    const platform::Rect cell{14, 28, 28, 42};
+    const auto blank = [&](platform::DrawContext context) { platform::BlankCell(context, cell); };
+    const auto glyph = [&](platform::DrawContext context) {
+        platform::CopyBlock(context, 14, 28, 14, 14, glyphSheet.memoryContext, 28, 14);
+    };
+    EXPECT_EQ(requestsOf(blank), 0u);
+    EXPECT_GT(requestsOf(glyph), 0u);
+    EXPECT_EQ(requestsOf(glyph), 0u);
+    EXPECT_EQ(requestsOf(blank), 1u);
+    EXPECT_EQ(requestsOf(blank), 0u);
+    EXPECT_EQ(Grab(window, 14, 28, 14, 14), std::vector<Rgb>(14 * 14, Rgb{0, 0, 0}));
+    platform::DestroySaverWindow(handle);
+}
+
 // The text canvas with a real face: "HELLO WORLD", bold, 12 points at 96 dots per inch, over a
 // 72-column grid, pinned to the mask this face gives.
 TEST_F(X11BackendTest, RealFaceGivesThePinnedMask) {

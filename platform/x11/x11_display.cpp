@@ -36,6 +36,7 @@ GC MakeGC(unsigned long mask, XGCValues* values) {
 }
 
 void FreePixmap(unsigned long pixmap) {
+    ForgetTiles(pixmap);
     if (connection.display != nullptr) {
         XFreePixmap(connection.display, pixmap);
     }
@@ -71,6 +72,7 @@ Connection& X() {
 
 void CloseDisplay() {
     if (connection.display != nullptr) {
+        ForgetTiles(0);
         unixshared::ReleaseAll();
         XCloseDisplay(connection.display);
     }

@@ -72,18 +72,35 @@ Drawable DrawableOf(platform::DrawContext context);
 
 // Records what a cell of the window now shows, a block at (sx, sy) of source or black (source
 // 0), so that an exposure can paint it again without the window being drawn twice per frame.
+// Drawing that is not one whole cell leaves the cells it touches unknown.
 void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy);
 
-// Queues a whole cell's black fill for the frame's one fill request; false when it must be
-// drawn at once (not a whole cell of the window).
-bool QueueBlank(int x, int y, int width, int height);
+// A block of a bitmap's pixmap that a cell is to show (source 0: black), and the pixmap's size.
+struct SheetBlock {
+    Drawable source = 0;
+    int sx = 0;
+    int sy = 0;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+};
 
-// Sends the queued fills when drawing is about to cover a cell that waits for one (or anything
-// that is not a whole cell), so the window gets everything in the order it was asked for.
-void BeforeDrawing(int x, int y, int width, int height);
+enum class CellDrawing {
+    Shown,   // the cell is known to show it already: nothing to send
+    Queued,  // noted, and queued for the frame's fills
+    AtOnce,  // noted, with what waited under it sent: the caller draws it now
+};
+
+// What becomes of a block that a frame draws on the window. Whole cells are queued for the
+// frame's fills: one request for the black cells and one for the cells of each block, which
+// fills them with that block as its tile. Anything else, and blocks that are not on the grid of
+// blocks of the one source the fills are made from, is drawn at once, after what it covers.
+CellDrawing QueueCell(int x, int y, int width, int height, const SheetBlock& block);
 
 // Sends the queued fills now.
-void FlushBlanks();
+void FlushCells();
+
+// Forgets, and frees on the server, the tiles made from a pixmap that is going away (0: any).
+void ForgetTiles(unsigned long source);
 
 // A graphics context for plain copies, and one that fills with black, at the drawing depth.
 GC CopyGC();

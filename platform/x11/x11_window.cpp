@@ -41,12 +41,33 @@ struct SaverHost {
     bool alive = false;
     int width = 0;
     int height = 0;
-    CellRecord cells;                // sized when the window is attached or resized
-    std::vector<XRectangle> blanks;  // black fills of this frame, sent as one request
+    CellRecord cells;  // sized when the window is attached or resized
+    // The cells whose fill waits for the end of the frame, and the fills' rectangles.
+    std::vector<std::int32_t> pending;
+    std::vector<XRectangle> fills;
     Cursor invisibleCursor = 0;
 };
 
 SaverHost host;
+
+// One block of the source as a tile: a fill with its graphics context paints a cell of the grid
+// with that block exactly, since the cells, like the tiles, are laid from the window's origin.
+struct Tile {
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+};
+
+// The tiles of the one source the fills are made from (the glyph sheet), block by block in
+// rows; made when a block is first shown. Bucket 0 of the fill counts is black.
+struct TileSet {
+    Drawable source = 0;
+    int cell = 0;
+    int perRow = 0;
+    std::vector<Tile> tiles;
+    std::vector<std::int32_t> counts;
+};
+
+TileSet tileSet;
 int signalFd = -1;
 const char* inputRefusal = nullptr;
 
@@ -57,16 +78,17 @@ void ResizeCells(int width, int height) {
     if (width <= 0 || height <= 0 || (width == host.width && height == host.height)) {
         return;
     }
-    x11::FlushBlanks();
+    x11::FlushCells();
     host.cells.Resize(width, height, true);
-    host.blanks.reserve(host.cells.Count());
+    host.pending.reserve(host.cells.Count());
+    host.fills.resize(host.cells.Count());
     host.width = width;
     host.height = height;
 }
 
 // Paints an exposed part of the window again: black, then every cell in it as it last was.
 void ShowExposed(const XExposeEvent& event) {
-    x11::FlushBlanks();
+    x11::FlushCells();
     ::Display* display = x11::X().display;
     XFillRectangle(display, host.window, x11::BlackGC(), event.x, event.y,
                    static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
@@ -248,6 +270,10 @@ bool UseHostWindow() {
     host.width = 0;
     host.height = 0;
     ResizeCells(attributes.width, attributes.height);
+    // The record starts black, so the window must too: a cell that stays empty is never blanked.
+    XFillRectangle(c.display, host.window, x11::BlackGC(), 0, 0,
+                   static_cast<unsigned>(attributes.width),
+                   static_cast<unsigned>(attributes.height));
     return true;
 }
 
@@ -309,7 +335,9 @@ void ReleaseWindowResources() {
     }
     host.invisibleCursor = 0;
     host.cells.Clear();
-    host.blanks.clear();
+    host.pending.clear();
+    host.fills.clear();
+    x11::ForgetTiles(0);
     host.width = host.height = 0;
 }
 
@@ -385,45 +413,160 @@ Drawable DrawableOf(platform::DrawContext context) {
 }
 
 void NoteWindowCell(int x, int y, int width, int height, Drawable source, int sx, int sy) {
-    // The core draws the window only in whole cells; anything else is not kept.
     if (CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height)) {
         cell->source = source;
         cell->sx = static_cast<short>(sx);
         cell->sy = static_cast<short>(sy);
-    }
-}
-
-bool QueueBlank(int x, int y, int width, int height) {
-    CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
-    if (cell == nullptr || host.blanks.size() == host.blanks.capacity()) {
-        return false;
-    }
-    if (!cell->blankPending) {
-        cell->blankPending = true;
-        host.blanks.push_back(XRectangle{static_cast<short>(x), static_cast<short>(y),
-                                         static_cast<unsigned short>(width),
-                                         static_cast<unsigned short>(height)});
-    }
-    return true;
-}
-
-void BeforeDrawing(int x, int y, int width, int height) {
-    const CellRecord::Cell* cell = host.cells.WholeCell(x, y, width, height);
-    if (cell == nullptr || cell->blankPending) {
-        FlushBlanks();  // a fill waiting under this drawing must come first
-    }
-}
-
-void FlushBlanks() {
-    if (host.blanks.empty()) {
+        cell->known = true;
         return;
     }
-    XFillRectangles(X().display, host.window, BlackGC(), host.blanks.data(),
-                    static_cast<int>(host.blanks.size()));
-    for (const XRectangle& r : host.blanks) {
-        host.cells.At(r.x / CellPixels(), r.y / CellPixels())->blankPending = false;
+    // The core draws the window only in whole cells; anything else is not kept, and the cells
+    // it touches must be drawn again whatever they are asked to show.
+    const int size = CellPixels();
+    if (width <= 0 || height <= 0) {
+        return;
     }
-    host.blanks.clear();
+    const long long lastColumn = (static_cast<long long>(x) + width - 1) / size;
+    const long long lastRow = (static_cast<long long>(y) + height - 1) / size;
+    for (int c = (x < 0 ? 0 : x) / size; c <= lastColumn && c < host.cells.Columns(); ++c) {
+        for (int r = (y < 0 ? 0 : y) / size; r <= lastRow && r < host.cells.Rows(); ++r) {
+            if (CellRecord::Cell* cell = host.cells.At(c, r)) {
+                cell->known = false;
+            }
+        }
+    }
+}
+
+CellDrawing QueueCell(int x, int y, int width, int height, const SheetBlock& block) {
+    const int cell = CellPixels();
+    const int c = x / cell;
+    const int r = y / cell;
+    CellRecord::Cell* picture =
+        width == cell && height == cell && x >= 0 && y >= 0 && c * cell == x && r * cell == y
+            ? host.cells.At(c, r)
+            : nullptr;
+    if (picture != nullptr && picture->known && picture->source == block.source &&
+        (block.source == 0 || (picture->sx == block.sx && picture->sy == block.sy))) {
+        return CellDrawing::Shown;
+    }
+    if (picture != nullptr && block.source != 0 && tileSet.source == 0 &&
+        block.sourceWidth >= cell && block.sourceHeight >= cell) {
+        tileSet.source = block.source;  // the first source drawn from: the glyph sheet
+        tileSet.cell = cell;
+        tileSet.perRow = block.sourceWidth / cell;
+        tileSet.tiles.assign(static_cast<std::size_t>(tileSet.perRow * (block.sourceHeight / cell)),
+                             Tile{});
+        tileSet.counts.assign(tileSet.tiles.size() + 1, 0);
+    }
+    const int tileColumn = block.sx / cell;
+    const int tileRow = block.sy / cell;
+    const bool tiled =
+        block.source == 0 ||
+        (block.source == tileSet.source && cell == tileSet.cell && block.sx >= 0 && block.sy >= 0 &&
+         tileColumn * cell == block.sx && tileRow * cell == block.sy &&
+         tileColumn < tileSet.perRow &&
+         static_cast<std::size_t>(tileRow * tileSet.perRow + tileColumn) < tileSet.tiles.size());
+    if (picture == nullptr || !tiled || host.pending.size() == host.pending.capacity()) {
+        if (picture == nullptr || picture->pending) {
+            FlushCells();  // a fill waiting under this drawing must come first
+        }
+        NoteWindowCell(x, y, width, height, block.source, block.sx, block.sy);
+        return CellDrawing::AtOnce;
+    }
+    picture->source = block.source;
+    picture->sx = static_cast<short>(block.sx);
+    picture->sy = static_cast<short>(block.sy);
+    picture->known = true;
+    if (!picture->pending) {
+        picture->pending = true;  // what it shows by the end of the frame is what is filled
+        host.pending.push_back(c * host.cells.Rows() + r);
+    }
+    return CellDrawing::Queued;
+}
+
+void FlushCells() {
+    if (host.pending.empty()) {
+        return;
+    }
+    ::Display* display = X().display;
+    const int cell = CellPixels();
+    const int rows = host.cells.Rows();
+    // Bucket 0 black, bucket k + 1 block k: the rectangles sorted by what fills them.
+    const auto bucketOf = [](const CellRecord::Cell& picture) {
+        return picture.source == 0
+                   ? 0
+                   : 1 + (picture.sy / tileSet.cell) * tileSet.perRow + picture.sx / tileSet.cell;
+    };
+    std::vector<std::int32_t>& counts = tileSet.counts;
+    if (counts.empty()) {
+        counts.assign(1, 0);
+    }
+    for (const std::int32_t index : host.pending) {
+        ++counts[static_cast<std::size_t>(bucketOf(*host.cells.At(index / rows, index % rows)))];
+    }
+    std::int32_t start = 0;
+    for (std::int32_t& count : counts) {
+        const std::int32_t n = count;
+        count = start;  // from here on, where the bucket's next rectangle goes
+        start += n;
+    }
+    for (const std::int32_t index : host.pending) {
+        CellRecord::Cell& picture = *host.cells.At(index / rows, index % rows);
+        picture.pending = false;
+        host.fills[static_cast<std::size_t>(
+            counts[static_cast<std::size_t>(bucketOf(picture))]++)] = XRectangle{
+            static_cast<short>(index / rows * cell), static_cast<short>(index % rows * cell),
+            static_cast<unsigned short>(cell), static_cast<unsigned short>(cell)};
+    }
+    // Each count is now where its bucket ends.
+    std::int32_t begin = 0;
+    for (std::size_t bucket = 0; bucket < counts.size(); ++bucket) {
+        const std::int32_t end = counts[bucket];
+        counts[bucket] = 0;
+        if (end == begin) {
+            continue;
+        }
+        GC gc = BlackGC();
+        if (bucket > 0) {
+            Tile& tile = tileSet.tiles[bucket - 1];
+            if (tile.gc == nullptr) {
+                const int block = static_cast<int>(bucket - 1);
+                tile.pixmap =
+                    XCreatePixmap(display, host.window, static_cast<unsigned>(cell),
+                                  static_cast<unsigned>(cell), static_cast<unsigned>(X().depth));
+                XCopyArea(display, tileSet.source, tile.pixmap, CopyGC(),
+                          block % tileSet.perRow * cell, block / tileSet.perRow * cell,
+                          static_cast<unsigned>(cell), static_cast<unsigned>(cell), 0, 0);
+                XGCValues values{};
+                values.fill_style = FillTiled;
+                values.tile = tile.pixmap;
+                values.graphics_exposures = False;
+                tile.gc = XCreateGC(display, tile.pixmap,
+                                    GCFillStyle | GCTile | GCTileStipXOrigin | GCTileStipYOrigin |
+                                        GCGraphicsExposures,
+                                    &values);
+            }
+            gc = tile.gc;
+        }
+        XFillRectangles(display, host.window, gc, host.fills.data() + begin, end - begin);
+        begin = end;
+    }
+    host.pending.clear();
+}
+
+void ForgetTiles(unsigned long source) {
+    if (tileSet.source == 0 || (source != 0 && source != tileSet.source)) {
+        return;
+    }
+    FlushCells();  // what waits was asked for while the source was there
+    ::Display* display = X().display;
+    for (const Tile& tile : tileSet.tiles) {
+        if (tile.gc != nullptr && display != nullptr) {
+            XFreeGC(display, tile.gc);
+            XFreePixmap(display, tile.pixmap);
+        }
+    }
+    tileSet = TileSet{};
 }
 
 }  // namespace x11
@@ -456,6 +599,9 @@ std::int32_t RunSaverWindow(const SaverTarget& target) {
     }
     // What showing the window maximized delivers on Windows: its size, once.
     ResizeSaverWindow(host.width, host.height);
+    SaverWindowShown(SaverHandle());
+    // The window can show a frame now: the first one does not wait for the timer's interval.
+    unixshared::Loop().Timers().DueNow();
     RunLoop();
     if (host.alive) {
         DestroySaverWindow(SaverHandle());  // the display went away under us
@@ -504,7 +650,7 @@ DrawContext AcquireWindowContext(Window) { return static_cast<DrawContext>(x11::
 
 void ReleaseWindowContext(Window, DrawContext) {
     // The frame's requests go out together.
-    x11::FlushBlanks();
+    x11::FlushCells();
     if (x11::X().display != nullptr) {
         XFlush(x11::X().display);
     }

@@ -71,8 +71,7 @@ class SaverTest(unittest.TestCase):
             self.saver.stderr.close()
 
     def start_saver(self):
-        """Starts the saver and waits until it draws rain, so its loop runs and the first
-        cursor movement (the one Wine sends when the window appears) has been seen."""
+        """Starts the saver and waits until it draws rain, so its loop runs."""
         self.saver = harness.start(["/s"], trace=False)
         self.assertIsNotNone(harness.wait_for_window(TITLE, timeout=30), "no saver window")
         def rain():
@@ -132,6 +131,16 @@ class SaverTest(unittest.TestCase):
         self.assert_keeps_running(0.7)
         xdotool("mousemove_relative", "--", 0, 3)  # 4 from where it was first seen
         self.assert_ends_with_zero()
+
+    def test_the_first_movement_ends_it(self):
+        # The start position is where the cursor stood when the window appeared, so the very
+        # first movement counts, whether or not the system sent a move of its own before it.
+        for run in range(3):
+            with self.subTest(run=run):
+                self.start_saver()
+                xdotool("mousemove_relative", "--", 100, 50)
+                self.assert_ends_with_zero()
+                self.tearDown()
 
     def test_a_click_ends_it_and_nudges_the_cursor(self):
         cases = (

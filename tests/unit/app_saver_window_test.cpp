@@ -328,6 +328,36 @@ TEST_F(SaverInputTest, FirstMovementOnlyRecordsWhereverTheCursorIs) {
     EXPECT_EQ(saverInput.startCursorPos.y, 700);
 }
 
+// Shown, the window takes the start from where the cursor stands: the first movement counts,
+// and a move the system sends where the cursor already was changes nothing.
+TEST_F(SaverInputTest, TheStartIsWhereTheCursorStoodWhenTheWindowAppeared) {
+    struct Case {
+        platform::Point shownAt;
+        platform::Point firstMove;
+        bool closes;
+    };
+    const Case cases[] = {
+        {{500, 400}, {600, 450}, true},   // 100 x 50, the first move
+        {{500, 400}, {500, 400}, false},  // the system's own move on appearing
+        {{500, 400}, {502, 401}, false},
+        {{500, 400}, {504, 400}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        fake::System().cursor = c.shownAt;
+        SaverWindowShown(kWindow);
+        EXPECT_EQ(fake::Host().closeRequests, 0);
+        MoveTo(c.firstMove);
+        EXPECT_EQ(fake::Host().closeRequests, c.closes ? 1 : 0)
+            << c.firstMove.x << "," << c.firstMove.y;
+    }
+    SetUp();
+    MoveTo({10, 10});
+    fake::System().cursor = {300, 300};
+    SaverWindowShown(kWindow);
+    EXPECT_EQ(saverInput.startCursorPos.x, 10) << "a start once recorded never moves";
+}
+
 TEST_F(SaverInputTest, SmallMovesAddUpWhileAWanderBackNeverCloses) {
     MoveTo({100, 100});
     for (std::int32_t x : {101, 102, 103, 102, 101, 100, 99, 98, 97}) {

@@ -1,4 +1,5 @@
-// Frames rendered into a real window from the real glyph sheet, read back pixel by pixel.
+// Frames rendered into a real window from the real glyph sheet, read back pixel by pixel: drawn
+// straight on the window, and on the window's memory bitmap with one copy per frame.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -7,6 +8,7 @@
 
 #include "config/settings.h"
 #include "message/message_cycle.h"
+#include "platform/win32/win32_back_buffer.h"
 #include "platform/win32/win32_handles.h"
 #include "rain/cell_grid.h"
 #include "rain/rain_column.h"
@@ -24,7 +26,7 @@ struct Expected {
     std::int32_t sx = 0, sy = 0;
 };
 
-TEST(Win32FrameTest, FramesCopyExactlyTheRainsCellsIntoTheWindow) {
+void RenderAndCompare(bool throughBitmap) {
     ResetSettings();
     ResetCellGrid();
     ResetRainColumns();
@@ -43,6 +45,10 @@ TEST(Win32FrameTest, FramesCopyExactlyTheRainsCellsIntoTheWindow) {
                                   windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     UpdateWindow(window);
+    if (throughBitmap) {
+        // What the saver window's size handler does; the bitmap starts black, as the window.
+        win32::ResizeBackBuffer(window, 14 * kColumns, 14 * kRows);
+    }
     HDC painted = GetDC(window);
     RECT all{0, 0, 14 * kColumns, 14 * kRows};
     FillRect(painted, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -101,11 +107,20 @@ TEST(Win32FrameTest, FramesCopyExactlyTheRainsCellsIntoTheWindow) {
     }
     EXPECT_EQ(wrong, 0);
     ReleaseDC(window, windowContext);
+    win32::ReleaseBackBuffer();
 
     CloseGlyphSheet();
     ResetRainColumns();
     ResetCellGrid();
     DestroyWindow(window);
+    UnregisterClassA("GlyphrainFrameTest", windowClass.hInstance);
+}
+
+TEST(Win32FrameTest, FramesCopyExactlyTheRainsCellsIntoTheWindow) {
+    for (const bool throughBitmap : {false, true}) {
+        SCOPED_TRACE(throughBitmap ? "through the memory bitmap" : "straight on the window");
+        RenderAndCompare(throughBitmap);
+    }
 }
 
 }  // namespace

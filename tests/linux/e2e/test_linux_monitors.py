@@ -183,7 +183,7 @@ class MonitorsTest(unittest.TestCase):
         cases = [
             ("a key", ["xdotool", "key", "a"]),
             ("a click on the other monitor", ["xdotool", "click", "3"]),
-            ("4 pixels on the other monitor", ["xdotool", "mousemove", "1503", "402"]),
+            ("4 pixels on the other monitor", ["xdotool", "mousemove", "1502", "402"]),
             ("SIGTERM", None),
         ]
         for what, action in cases:
@@ -191,10 +191,11 @@ class MonitorsTest(unittest.TestCase):
                 self.display.tool(["xdotool", "mousemove", "1500", "400"])
                 saver = self.start_saver()
                 runs = children(saver.pid)
-                # The first movement records where the pointer stands; 3 pixels from there stay.
+                # Where the pointer stood as the saver appeared is the start; 3 pixels from
+                # there stay.
                 self.display.tool(["xdotool", "mousemove", "1501", "400"])
                 time.sleep(0.3)
-                self.display.tool(["xdotool", "mousemove", "1502", "402"])
+                self.display.tool(["xdotool", "mousemove", "1502", "401"])
                 second = self.display.run([], timeout=10)
                 self.assertEqual((second.returncode, second.stderr), (0, b""))
                 self.assertTrue(h.alive_after(saver, 0.7), "ended before " + what)

@@ -83,16 +83,17 @@ class StandaloneTest(unittest.TestCase):
             ("a key", [["xdotool", "key", "a"]]),
             ("a click", [["xdotool", "click", "1"]]),
             ("a right click", [["xdotool", "click", "3"]]),
-            ("4 pixels", [["xdotool", "mousemove", "503", "402"]]),
+            ("4 pixels", [["xdotool", "mousemove", "502", "402"]]),
         ]
         for what, actions in cases:
             with self.subTest(what):
                 self.display.xdotool("mousemove", "500", "400")
                 saver = self.start_saver()
-                # The first movement records where the cursor stands; 3 pixels from there stay.
+                # Where the cursor stood as the saver appeared is the start, so the first
+                # movement counts; 3 pixels from there stay.
                 self.display.xdotool("mousemove", "501", "400")
                 time.sleep(0.3)
-                self.display.xdotool("mousemove", "502", "402")
+                self.display.xdotool("mousemove", "502", "401")
                 self.display.xdotool("click", "4")  # the wheel ends nothing
                 self.assertTrue(h.alive_after(saver, 1.0), "ended before " + what)
                 for action in actions:
