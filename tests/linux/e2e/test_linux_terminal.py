@@ -758,10 +758,12 @@ class GnuScreenTest(unittest.TestCase):
 class StuckTerminalTest(unittest.TestCase):
     """A terminal that stops reading: a pty nobody drains."""
 
+    FILLED = 4  # seconds
+
     def start(self):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)
-        # 200 x 60 cells fill the pty's buffer within a few frames.
+        # The rain on 200 x 60 cells fills the pty's buffer within a few seconds (FILLED).
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
         saved = termios.tcgetattr(slave)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LANGUAGE="",
@@ -775,8 +777,7 @@ class StuckTerminalTest(unittest.TestCase):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(sig.name):
                 master, slave, saver, saved = self.start()
-                # Long enough for the rain to fill what the terminal buffers, and then some.
-                time.sleep(2)
+                time.sleep(self.FILLED)
                 self.assertIsNone(saver.poll())
                 started = time.time()
                 saver.send_signal(sig)
@@ -785,9 +786,32 @@ class StuckTerminalTest(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(slave), saved, "the modes were not restored")
                 os.close(slave)
 
+    def test_a_terminal_that_catches_up_is_given_back_last(self):
+        master, slave, saver, saved = self.start()
+        time.sleep(self.FILLED)
+        saver.send_signal(signal.SIGTERM)
+        self.assertEqual(h.finish(saver, 3), 0)
+        os.set_blocking(master, False)
+        caught_up = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            caught_up += chunk
+        # What the terminal reads last gives it back: the main screen, the cursor, no mouse
+        # reports.
+        for on, off in [(b"\x1b[?1049h", b"\x1b[?1049l"), (b"\x1b[?25l", b"\x1b[?25h"),
+                        (b"\x1b[?1000h", b"\x1b[?1000l")]:
+            self.assertGreater(caught_up.rfind(off), caught_up.rfind(on), off)
+        self.assertEqual(termios.tcgetattr(slave), saved)
+        os.close(slave)
+
     def test_a_key_ends_it_though_the_terminal_reads_nothing(self):
         master, slave, saver, _ = self.start()
-        time.sleep(2)
+        time.sleep(self.FILLED)
         os.write(master, b"a")
         self.assertEqual(h.finish(saver, 3), 0)
         os.close(slave)
