@@ -14,6 +14,7 @@ import time
 import unittest
 
 import linux_harness as h
+from terminal_replay_check import read_replay
 
 TERMINAL = os.environ.get("GLYPHRAIN_TERMINAL", "glyphrain-terminal")
 KATAKANA = set("ｱｲｳｴｵｶｷｸｺｻｼｾﾅﾊﾎﾖﾐ")
@@ -605,6 +606,70 @@ class TerminalTest(unittest.TestCase):
         pane.wait_for(lambda: "inner session" in pane.text() and
                       not glyph_cells(pane.cells(), KATAKANA), what="the session back")
         self.assertEqual(pane.flag("cursor_flag"), "1")
+
+
+SYSTEM_PYTHON = os.environ.get("GLYPHRAIN_SYSTEM_PYTHON", "/usr/bin/python3")
+REPLAY = os.path.join(h.BUILD, "glyphrain_terminal_replay")
+REPLAY_CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_replay_check.py")
+
+
+def has_pyte():
+    return subprocess.run([SYSTEM_PYTHON, "-c", "import pyte"], capture_output=True,
+                          timeout=30).returncode == 0
+
+
+@unittest.skipUnless(os.path.exists(REPLAY), "the replay tool is not built")
+class ReplayTest(unittest.TestCase):
+    """The encoder's stream for the rain replayed through terminal emulators: what each shows
+    is the grid the saver meant. The sizes of the benchmark, past the rain's filling."""
+
+    CASES = [  # columns, rows, frames, terminal type and options
+        (80, 24, 200, "tmux-256color"),
+        (120, 40, 260, "xterm-256color", "truecolor"),
+        (200, 60, 320, "tmux-256color"),
+        (120, 40, 260, "linux", "ascii"),
+        (100, 30, 220, "screen"),
+        (100, 30, 220, "vt100", "ascii"),
+    ]
+
+    def replay(self, case):
+        return subprocess.run([REPLAY] + [str(a) for a in case], capture_output=True, timeout=60,
+                              check=True).stdout
+
+    @unittest.skipUnless(has_pyte(), "pyte is not installed (scripts/deps.sh)")
+    def test_pyte_shows_the_meant_grid_after_every_frame(self):
+        for case in self.CASES:
+            with self.subTest(" ".join(map(str, case))):
+                result = subprocess.run([SYSTEM_PYTHON, REPLAY_CHECK], input=self.replay(case),
+                                        capture_output=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
+                self.assertIn(b"%d frames match" % case[2], result.stdout)
+
+    def test_tmux_shows_the_meant_grid(self):
+        for case in [c for c in self.CASES if c[3].startswith(("tmux", "xterm"))]:
+            with self.subTest(" ".join(map(str, case))):
+                columns, rows, glyphs, styles, enter, frames = read_replay(self.replay(case))
+                # How each style's whole sequence leaves a character (the last one read).
+                looks = {n: parse_capture((seq + b"X").decode())[0][-1][1:]
+                         for n, seq in styles.items()}
+                stream = [enter] + [written for written, _ in frames]
+                grid = frames[-1][1]
+                pane = Pane('stty raw -echo; cat "$HERE/stream"; touch "$HERE/done"',
+                            columns=columns, rows=rows)
+                self.addCleanup(pane.close)
+                with open(os.path.join(pane.folder, "stream"), "wb") as f:
+                    f.write(b"".join(stream))
+                pane.wait_for(lambda: os.path.exists(os.path.join(pane.folder, "done")),
+                              what="the replay's end")
+                time.sleep(0.3)
+                shown = pane.cells()
+                for r in range(rows):
+                    for c in range(columns):
+                        meant = grid[r][2 * c:2 * c + 2]
+                        cell = shown[r][c] if c < len(shown[r]) else (" ", None, False)
+                        want = ((" ",) if meant == ".." else
+                                (glyphs[ord(meant[0]) - ord("a")],) + looks[int(meant[1])])
+                        self.assertEqual(cell[:len(want)], want, "column %d, row %d" % (c, r))
 
 
 HARDCOPY_GLYPHS = DIGITS | {chr(ord(k) & 0xFF) for k in KATAKANA}
