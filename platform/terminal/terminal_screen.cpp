@@ -76,6 +76,17 @@ bool CellScreen::Configure(const char* const glyphs[kGlyphs], const StyleSequenc
     }
     std::memcpy(glyphs_, newGlyphs, sizeof glyphs_);
     std::memcpy(styles_, newStyles, sizeof styles_);
+    // Styles that look alike (fewer colours than bands) are one: a cell that changes only
+    // between them changes nothing on the terminal.
+    for (int s = 0; s < kStyles; ++s) {
+        same_[s] = static_cast<std::uint8_t>(s);
+        for (int t = 0; t < s; ++t) {
+            if (std::strcmp(styles_[t].full, styles_[s].full) == 0) {
+                same_[s] = static_cast<std::uint8_t>(t);
+                break;
+            }
+        }
+    }
     std::memcpy(clear_, newClear, sizeof clear_);
     clearLength_ = static_cast<std::uint8_t>(clearLength);
     moves_ = moves;
@@ -104,7 +115,7 @@ void CellScreen::Put(int column, int row, int glyph, int style) {
         glyph >= kGlyphs || style < 0 || style >= kStyles) {
         return;
     }
-    drawn_[row * kMaxColumns + column] = static_cast<std::uint16_t>(glyph | style << 8);
+    drawn_[row * kMaxColumns + column] = static_cast<std::uint16_t>(glyph | same_[style] << 8);
 }
 
 void CellScreen::Blank(int column, int row) {

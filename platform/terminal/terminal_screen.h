@@ -69,7 +69,7 @@ public:
     const char* Output() const { return out_; }
 
     // The glyph or blank the core last drew at a cell, for tests: -1 for a blank,
-    // else glyph + 32 * style.
+    // else glyph + 32 * style, the style the first of those that look alike.
     int DrawnAt(int column, int row) const;
 
 private:
@@ -102,6 +102,7 @@ private:
 
     Glyph glyphs_[kGlyphs]{};
     Style styles_[kStyles]{};
+    std::uint8_t same_[kStyles]{};  // the first style that looks as each does
     Moves moves_;
     char clear_[kMaxStyleBytes + 1]{};
     std::uint8_t clearLength_ = 0;
