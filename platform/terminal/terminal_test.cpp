@@ -353,6 +353,30 @@ TEST_F(TerminalScreen, ModelMatchesEveryFrameAndNothingLandsOutside) {
     }
 }
 
+TEST_F(TerminalScreen, AClearingTerminalGetsOnlyGlyphsAndLookAlikeStylesAreOne) {
+    // Bands 0 and 1 in one colour, as with 8 colours; the terminal clears in the background.
+    static const terminal::StyleSequences styles[kStyles] = {{"\x1b[0;30m", "\x1b[30m", false},
+                                                             {"\x1b[0;30m", "\x1b[30m", false},
+                                                             {"\x1b[0;32m", "\x1b[32m", false},
+                                                             {"\x1b[0;33m", "\x1b[33m", true},
+                                                             {"\x1b[0;34m", "\x1b[34m", true}};
+    const char* glyphs[kGlyphs];
+    for (int g = 0; g < kGlyphs; ++g) {
+        glyphs[g] = terminal::GlyphText(GlyphSet::Ascii, g);
+    }
+    ASSERT_TRUE(screen.Configure(glyphs, styles, terminal::Moves{true, true, true, true, true},
+                                 "\x1b[H\x1b[J"));
+    screen.Resize(10, 4);
+    screen.Put(3, 1, 7, 1);
+    EXPECT_EQ(Encode(), "\x1b[0;30m\x1b[H\x1b[J\n\x1b[3Ca");  // no blank is written
+    screen.Put(3, 1, 7, 0);
+    EXPECT_EQ(Encode(), "");  // the same look
+    screen.Put(3, 1, 7, 2);
+    EXPECT_EQ(Encode(), "\b\x1b[32ma");
+    screen.Invalidate();  // a resize: cleared again, the glyphs written again
+    EXPECT_EQ(Encode(), "\x1b[0;30m\x1b[H\x1b[J\n\x1b[3C\x1b[32ma");
+}
+
 TEST_F(TerminalScreen, WhatLayOutsideASmallerSizeIsBlankWhenItGrowsAgain) {
     Configure(GlyphSet::Ascii, true);
     screen.Resize(10, 4);
