@@ -69,15 +69,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", argv[0], failure.c_str());
         return 1;
     }
-    const terminal::ColourDepth depth = terminal::ChooseDepth(
-        truecolor ? "truecolor" : nullptr, caps.directColour, caps.colours,
-        !caps.setForeground.empty());
+    const terminal::ColourDepth depth =
+        terminal::ChooseDepth(truecolor ? "truecolor" : nullptr, caps.directColour, caps.colours,
+                              !caps.setForeground.empty());
     // The default sheet's band colours.
     const terminal::Rgb bands[terminal::kStyles] = {
         {31, 65, 31}, {52, 109, 52}, {80, 163, 80}, {112, 204, 109}, {207, 255, 207}};
     const terminal::StyleSet set = terminal::BuildStyles(caps, depth, bands);
-    const terminal::GlyphSet glyphSet = ascii ? terminal::GlyphSet::Ascii
-                                              : terminal::GlyphSet::Katakana;
+    const terminal::GlyphSet glyphSet =
+        ascii ? terminal::GlyphSet::Ascii : terminal::GlyphSet::Katakana;
     std::printf("replay %d %d\n", columns, rows);
     for (int g = 0; g < terminal::kGlyphs; ++g) {
         PrintHex("glyph", g, terminal::GlyphText(glyphSet, g));

@@ -184,7 +184,8 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
     c.setBackground = String("setab");
     c.mouse = !String("kmous").empty();
     const char* type = term != nullptr ? term : std::getenv("TERM");
-    c.backgroundErase = tigetflag("bce") > 0 || (type != nullptr && std::strncmp(type, "tmux", 4) == 0);
+    c.backgroundErase =
+        tigetflag("bce") > 0 || (type != nullptr && std::strncmp(type, "tmux", 4) == 0);
     c.ansiAddressing = String("cup") == "\x1b[%i%p1%d;%p2%dH";
     c.moves.forward = String("cuf") == "\x1b[%p1%dC";
     c.moves.back = String("cub") == "\x1b[%p1%dD";
@@ -354,8 +355,8 @@ void LeaveSaverScreen() {
         tcflush(tty.outFd, TCOFLUSH);
     }
     // CAN ends a sequence the terminal may have read only the start of.
-    Send((caughtUp ? "" : "\x18") + c.resetAttributes + (c.mouse ? "\x1b[?1000l" : "") + c.wrap + c.clear + c.showCursor +
-             c.leaveScreen,
+    Send((caughtUp ? "" : "\x18") + c.resetAttributes + (c.mouse ? "\x1b[?1000l" : "") + c.wrap +
+             c.clear + c.showCursor + c.leaveScreen,
          deadline);
     tty.pendingFrom = tty.pendingTo = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);

@@ -12,11 +12,11 @@ namespace terminal {
 // What the saver uses of the terminal's terminfo description, read once at start-up.
 struct Capabilities {
     int colours = 0;
-    bool directColour = false;             // RGB or tmux's Tc: it takes 24-bit colours
-    bool kernelConsole = false;            // its palette escape is the Linux console's own
-    Moves moves;                           // cuf, cub, cuu, cud, hpa in ECMA-48's form
-    bool ansiAddressing = false;           // cup is ECMA-48's CSI r ; c H
-    bool mouse = false;                    // it reports mouse buttons (kmous)
+    bool directColour = false;    // RGB or tmux's Tc: it takes 24-bit colours
+    bool kernelConsole = false;   // its palette escape is the Linux console's own
+    Moves moves;                  // cuf, cub, cuu, cud, hpa in ECMA-48's form
+    bool ansiAddressing = false;  // cup is ECMA-48's CSI r ; c H
+    bool mouse = false;           // it reports mouse buttons (kmous)
     // It clears in the background colour in force (bce; tmux does, though its description
     // does not say so).
     bool backgroundErase = false;
