@@ -423,14 +423,25 @@ TEST(TerminalCapabilities, ReadFromTerminfo) {
         int colours;
         bool console;
         bool mouse;
+        bool backgroundErase;
         ColourDepth depth;
         const char* mustHave;
         std::vector<const char*> mustNotHave;
     };
     const Case cases[] = {
-        {"xterm-256color", 256, false, true, ColourDepth::Palette256, "\x1b[38;5;", {"38;2;"}},
-        {"linux", 8, true, true, ColourDepth::Basic8, "\x1b[32m", {"38;5;", "38;2;"}},
-        {"vt100", 0, false, false, ColourDepth::Mono, "", {"38;5;", "38;2;", "[3"}},
+        {"xterm-256color",
+         256,
+         false,
+         true,
+         true,
+         ColourDepth::Palette256,
+         "\x1b[38;5;",
+         {"38;2;"}},
+        {"linux", 8, true, true, true, ColourDepth::Basic8, "\x1b[32m", {"38;5;", "38;2;"}},
+        {"vt100", 0, false, false, false, ColourDepth::Mono, "", {"38;5;", "38;2;", "[3"}},
+        // tmux erases in the background colour, though its description does not say so.
+        {"tmux-256color", 256, false, true, true, ColourDepth::Palette256, "\x1b[38;5;", {"38;2;"}},
+        {"screen", 8, false, true, false, ColourDepth::Basic8, "\x1b[32m", {"38;5;"}},
     };
     const Rgb bands[kStyles] = {
         {31, 65, 31}, {52, 109, 52}, {80, 163, 80}, {112, 204, 109}, {207, 255, 207}};
@@ -441,6 +452,7 @@ TEST(TerminalCapabilities, ReadFromTerminfo) {
         EXPECT_EQ(caps.colours, c.colours) << c.term;
         EXPECT_EQ(caps.kernelConsole, c.console) << c.term;
         EXPECT_EQ(caps.mouse, c.mouse) << c.term;
+        EXPECT_EQ(caps.backgroundErase, c.backgroundErase) << c.term;
         EXPECT_TRUE(caps.ansiAddressing) << c.term;
         const ColourDepth depth = terminal::ChooseDepth(nullptr, caps.directColour, caps.colours,
                                                         !caps.setForeground.empty());

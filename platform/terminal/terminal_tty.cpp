@@ -238,8 +238,10 @@ bool ConfigureScreen(const Capabilities& caps, GlyphSet glyphSet, const StyleSet
     for (int g = 0; g < kGlyphs; ++g) {
         glyphs[g] = GlyphText(glyphSet, g);
     }
-    return screen->Configure(glyphs, sequences, caps.moves,
-                             caps.backgroundErase ? caps.clear.c_str() : "");
+    // A clear too long to keep costs only the repaint it would have saved.
+    const bool clears =
+        caps.backgroundErase && caps.clear.size() <= static_cast<std::size_t>(kMaxStyleBytes);
+    return screen->Configure(glyphs, sequences, caps.moves, clears ? caps.clear.c_str() : "");
 }
 
 std::string EnterSequence(const Capabilities& caps, CellScreen* screen) {
