@@ -16,7 +16,7 @@ packages=(
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
   pkg-config libx11-dev libxrandr-dev libxinerama-dev libpango1.0-dev libcairo2-dev
   libgtk-3-dev fontconfig xscreensaver dpkg-dev locales gettext debootstrap strace
-  libncurses-dev ncurses-base tmux screen
+  libncurses-dev ncurses-base tmux screen python3-pyte
   libwayland-dev libwayland-bin wayland-protocols sway grim wtype swayidle swaylock
   mutter dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gstreamer-1.0 pipewire wireplumber
   gstreamer1.0-pipewire gstreamer1.0-plugins-base libxss-dev plasma-wayland-protocols

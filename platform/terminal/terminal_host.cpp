@@ -200,6 +200,9 @@ std::int32_t RunSaverWindow(const SaverTarget&) {
     host.alive = true;
     StartSaverWindow(kTerminalWindow);
     ResizeToTerminal();  // its size once, as a new window gets it
+    // The terminal can show a frame at once: the first is drawn now, not one interval later,
+    // and the frames follow at the timer's interval from here.
+    TickSaverWindow(kTerminalWindow);
     RunLoop();
     if (host.alive) {
         DestroySaverWindow(kTerminalWindow);

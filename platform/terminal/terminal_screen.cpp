@@ -1,7 +1,6 @@
 // The cell-difference encoder of the terminal front end.
 #include "platform/terminal/terminal_screen.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace terminal {
@@ -9,6 +8,12 @@ namespace terminal {
 namespace {
 
 constexpr std::size_t kNever = 1u << 20;  // the cost of a move the terminal does not take
+// What a terminal such as tmux spends beyond the bytes, in bytes: on parsing an escape
+// sequence, and on storing a character in a cell.
+constexpr std::size_t kSequence = 2;
+constexpr std::size_t kCell = 1;
+// Rewriting more cells than this never costs less than the longest relative move.
+constexpr int kMaxRewrite = 6;
 
 std::size_t Digits(int value) {
     std::size_t n = 1;
@@ -20,11 +25,11 @@ std::size_t Digits(int value) {
 }
 
 // ESC [ n X, the count left out when it is 1.
-std::size_t CsiBytes(int count) { return count == 1 ? 3 : 3 + Digits(count); }
+std::size_t CsiCost(int count) { return kSequence + (count == 1 ? 3 : 3 + Digits(count)); }
 
 // ESC [ r ; c H, each number left out when it is 1.
-std::size_t AbsoluteBytes(int row, int column) {
-    return 3 + (row > 0 || column > 0 ? Digits(row + 1) : 0) +
+std::size_t AbsoluteCost(int row, int column) {
+    return kSequence + 3 + (row > 0 || column > 0 ? Digits(row + 1) : 0) +
            (column > 0 ? 1 + Digits(column + 1) : 0);
 }
 
@@ -46,10 +51,12 @@ std::size_t Copy(char* to, const char* text, std::size_t limit, bool* fits) {
 }  // namespace
 
 bool CellScreen::Configure(const char* const glyphs[kGlyphs], const StyleSequences styles[kStyles],
-                           Moves moves) {
+                           Moves moves, const char* clear) {
     Glyph newGlyphs[kGlyphs]{};
     Style newStyles[kStyles]{};
     bool fits = true;
+    char newClear[kMaxStyleBytes + 1];
+    const std::size_t clearLength = Copy(newClear, clear, kMaxStyleBytes, &fits);
     for (int g = 0; g < kGlyphs; ++g) {
         char text[kMaxGlyphBytes + 1];
         const std::size_t length = Copy(text, glyphs[g], kMaxGlyphBytes, &fits);
@@ -69,6 +76,19 @@ bool CellScreen::Configure(const char* const glyphs[kGlyphs], const StyleSequenc
     }
     std::memcpy(glyphs_, newGlyphs, sizeof glyphs_);
     std::memcpy(styles_, newStyles, sizeof styles_);
+    // Styles that look alike (fewer colours than bands) are one: a cell that changes only
+    // between them changes nothing on the terminal.
+    for (int s = 0; s < kStyles; ++s) {
+        same_[s] = static_cast<std::uint8_t>(s);
+        for (int t = 0; t < s; ++t) {
+            if (std::strcmp(styles_[t].full, styles_[s].full) == 0) {
+                same_[s] = static_cast<std::uint8_t>(t);
+                break;
+            }
+        }
+    }
+    std::memcpy(clear_, newClear, sizeof clear_);
+    clearLength_ = static_cast<std::uint8_t>(clearLength);
     moves_ = moves;
     for (std::uint16_t& cell : drawn_) {
         cell = kBlank;
@@ -95,7 +115,7 @@ void CellScreen::Put(int column, int row, int glyph, int style) {
         glyph >= kGlyphs || style < 0 || style >= kStyles) {
         return;
     }
-    drawn_[row * kMaxColumns + column] = static_cast<std::uint16_t>(glyph | style << 8);
+    drawn_[row * kMaxColumns + column] = static_cast<std::uint16_t>(glyph | same_[style] << 8);
 }
 
 void CellScreen::Blank(int column, int row) {
@@ -133,83 +153,93 @@ void CellScreen::AppendRepeated(char byte, int count) {
     }
 }
 
-void CellScreen::AppendMove(int count, char final) {
-    char text[16] = {'\x1b', '['};
-    std::size_t at = 2;
-    if (count != 1) {
-        char digits[12];
-        std::size_t n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + count % 10);
-            count /= 10;
-        } while (count > 0);
-        while (n > 0) {
-            text[at++] = digits[--n];
-        }
+void CellScreen::AppendNumber(int value) {
+    char digits[12];
+    std::size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    char text[12];
+    for (std::size_t i = 0; i < n; ++i) {
+        text[i] = digits[n - 1 - i];
     }
-    text[at++] = final;
-    Append(text, at);
+    Append(text, n);
 }
 
-// The bytes that rewriting the unchanged cells from..to-1 of a row would cost in the current
-// style, or a large number when one of them needs another style.
-std::size_t CellScreen::GapBytes(const std::uint16_t* shown, int from, int to) const {
+void CellScreen::AppendMove(int count, char final) {
+    Append("\x1b[", 2);
+    if (count != 1) {
+        AppendNumber(count);
+    }
+    Append(&final, 1);
+}
+
+// What rewriting the unchanged cells from..to-1 of a row would cost in the current style, or
+// kNever when one of them needs another style or the cost passes the limit.
+std::size_t CellScreen::GapCost(const std::uint16_t* shown, int from, int to,
+                                std::size_t limit) const {
+    if (to - from > kMaxRewrite) {
+        return kNever;
+    }
     std::size_t bytes = 0;
-    for (int c = from; c < to; ++c) {
+    for (int c = from; c < to && bytes < limit; ++c) {
         const std::uint16_t cell = shown[c];
         if (cell == kBlank) {
-            bytes += 1;
+            bytes += 1 + kCell;
         } else if ((cell >> 8) == style_) {
-            bytes += glyphs_[cell & 0xFF].length;
+            bytes += glyphs_[cell & 0xFF].length + kCell;
         } else {
-            return 1000;
+            return kNever;
         }
     }
-    return bytes;
+    return bytes < limit ? bytes : kNever;
 }
 
 void CellScreen::MoveTo(int row, int column) {
     if (cursorRow_ == row && cursorColumn_ == column) {
         return;
     }
-    std::size_t best = AbsoluteBytes(row, column);
+    std::size_t best = AbsoluteCost(row, column);
     bool relative = false;
     int down = 0;
+    bool lineFeeds = false;
     Horizontal horizontal = Horizontal::Stay;
     if (cursorRow_ >= 0) {
         // Down by line feeds or CSI n B, up by CSI n A; the column stays.
         down = row - cursorRow_;
         std::size_t vertical = 0;
         if (down > 0) {
-            vertical = down <= 4 || !moves_.down ? static_cast<std::size_t>(down) : CsiBytes(down);
+            const std::size_t feeds = static_cast<std::size_t>(down);
+            const std::size_t csi = moves_.down ? CsiCost(down) : kNever;
+            lineFeeds = feeds <= csi;
+            vertical = lineFeeds ? feeds : csi;
         } else if (down < 0) {
-            vertical = moves_.up ? CsiBytes(-down) : kNever;
+            vertical = moves_.up ? CsiCost(-down) : kNever;
         }
         const int shift = column - cursorColumn_;
         std::size_t across = 0;
-        const auto consider = [&across, &horizontal](std::size_t bytes, Horizontal kind) {
-            if (bytes < across) {
-                across = bytes;
+        const auto consider = [&across, &horizontal](std::size_t cost, Horizontal kind) {
+            if (cost < across) {
+                across = cost;
                 horizontal = kind;
             }
         };
-        if (shift != 0) {
+        if (shift != 0 && vertical < best) {
             across = kNever;
             if (shift > 0) {
-                consider(moves_.forward ? CsiBytes(shift) : kNever, Horizontal::Forward);
-                if (down == 0) {
-                    consider(GapBytes(shown_ + row * kMaxColumns, cursorColumn_, column),
-                             Horizontal::Rewrite);
-                }
+                consider(moves_.forward ? CsiCost(shift) : kNever, Horizontal::Forward);
+                // The cells in between on the target row, whichever row the cursor left.
+                consider(GapCost(shown_ + row * kMaxColumns, cursorColumn_, column, across),
+                         Horizontal::Rewrite);
             } else {
-                consider(-shift <= 4 ? static_cast<std::size_t>(-shift) : kNever,
-                         Horizontal::Backspaces);
-                consider(moves_.back ? CsiBytes(-shift) : kNever, Horizontal::Back);
+                consider(static_cast<std::size_t>(-shift), Horizontal::Backspaces);
+                consider(moves_.back ? CsiCost(-shift) : kNever, Horizontal::Back);
             }
             consider(column == 0 ? 1 : kNever, Horizontal::Return);
-            consider(moves_.forward && column > 0 ? 1 + CsiBytes(column) : kNever,
+            consider(moves_.forward && column > 0 ? 1 + CsiCost(column) : kNever,
                      Horizontal::ReturnForward);
-            consider(moves_.column ? CsiBytes(column + 1) : kNever, Horizontal::Column);
+            consider(moves_.column ? CsiCost(column + 1) : kNever, Horizontal::Column);
         }
         if (vertical + across < best) {
             relative = true;
@@ -218,14 +248,15 @@ void CellScreen::MoveTo(int row, int column) {
     if (!relative) {
         Append("\x1b[", 2);
         if (row > 0 || column > 0) {
-            char digits[24];
-            const int n = std::snprintf(digits, sizeof digits, column > 0 ? "%d;%d" : "%d", row + 1,
-                                        column + 1);
-            Append(digits, static_cast<std::size_t>(n));
+            AppendNumber(row + 1);
+            if (column > 0) {
+                Append(";", 1);
+                AppendNumber(column + 1);
+            }
         }
         Append("H", 1);
     } else {
-        if (down > 0 && (down <= 4 || !moves_.down)) {
+        if (down > 0 && lineFeeds) {
             AppendRepeated('\n', down);  // output processing is off: the column stays
         } else if (down > 0) {
             AppendMove(down, 'B');
@@ -304,12 +335,21 @@ void CellScreen::WriteCell(int row, int column, std::uint16_t cell) {
 std::size_t CellScreen::Encode() {
     length_ = 0;
     std::size_t count = 0;
+    // A terminal that clears in the background colour is cleared in the styles' black, which
+    // leaves only the glyphs to write.
+    const bool cleared = repaint_ && clearLength_ > 0;
+    if (cleared) {
+        Append(styles_[0].full, styles_[0].fullLength);
+        Append(clear_, clearLength_);
+        style_ = 0;
+        cursorRow_ = cursorColumn_ = 0;
+    }
     for (int r = 0; r < rows_; ++r) {
         std::uint16_t* shown = shown_ + r * kMaxColumns;
         const std::uint16_t* drawn = drawn_ + r * kMaxColumns;
         if (repaint_) {
             for (int c = 0; c < columns_; ++c) {
-                shown[c] = kUnknown;
+                shown[c] = cleared ? kBlank : kUnknown;
             }
         } else if (std::memcmp(shown, drawn, sizeof *shown * static_cast<std::size_t>(columns_)) ==
                    0) {

@@ -3,6 +3,9 @@
 // style by style (a colour change costs as much as several moves), each style's in reading
 // order, every move the cheapest the terminal takes. Everything is sized for the largest grid at
 // build time: a frame allocates nothing.
+//
+// "Cheapest" counts what the terminal spends parsing, not only bytes: an escape sequence costs
+// a terminal such as tmux as much as several characters, a line feed or a backspace about one.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +41,13 @@ struct StyleSequences {
 
 class CellScreen {
 public:
-    // The glyphs' characters, the styles' sequences (copied) and the moves the terminal takes.
-    // False, and nothing changed, when a text is longer than the limits above.
+    // The glyphs' characters, the styles' sequences (copied) and the moves the terminal takes;
+    // clear, when not empty, blanks every cell in the background of the style in force and
+    // homes the cursor (a terminal that erases in the background colour), so that a repaint
+    // writes only the glyphs. False, and nothing changed, when a text is longer than the
+    // limits above.
     bool Configure(const char* const glyphs[kGlyphs], const StyleSequences styles[kStyles],
-                   Moves moves);
+                   Moves moves, const char* clear = "");
 
     // The terminal's size in characters, kept within 1..kMaxColumns and 1..kMaxRows. What the
     // terminal shows is unknown afterwards: the next Encode paints every cell.
@@ -54,7 +60,7 @@ public:
     void Blank(int column, int row);
 
     // The terminal's cells and attributes are unknown (at the start, after a resize): the next
-    // Encode paints every cell.
+    // Encode clears the terminal or paints every cell.
     void Invalidate();
 
     // Encodes every cell whose drawing differs from what the terminal shows, and takes it as
@@ -63,7 +69,7 @@ public:
     const char* Output() const { return out_; }
 
     // The glyph or blank the core last drew at a cell, for tests: -1 for a blank,
-    // else glyph + 32 * style.
+    // else glyph + 32 * style, the style the first of those that look alike.
     int DrawnAt(int column, int row) const;
 
 private:
@@ -90,12 +96,16 @@ private:
     void WriteCell(int row, int column, std::uint16_t cell);
     void Append(const char* text, std::size_t length);
     void AppendRepeated(char byte, int count);
+    void AppendNumber(int value);
     void AppendMove(int count, char final);
-    std::size_t GapBytes(const std::uint16_t* shown, int from, int to) const;
+    std::size_t GapCost(const std::uint16_t* shown, int from, int to, std::size_t limit) const;
 
     Glyph glyphs_[kGlyphs]{};
     Style styles_[kStyles]{};
+    std::uint8_t same_[kStyles]{};  // the first style that looks as each does
     Moves moves_;
+    char clear_[kMaxStyleBytes + 1]{};
+    std::uint8_t clearLength_ = 0;
     int columns_ = 1;
     int rows_ = 1;
     bool repaint_ = true;

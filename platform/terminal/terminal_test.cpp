@@ -353,6 +353,30 @@ TEST_F(TerminalScreen, ModelMatchesEveryFrameAndNothingLandsOutside) {
     }
 }
 
+TEST_F(TerminalScreen, AClearingTerminalGetsOnlyGlyphsAndLookAlikeStylesAreOne) {
+    // Bands 0 and 1 in one colour, as with 8 colours; the terminal clears in the background.
+    static const terminal::StyleSequences styles[kStyles] = {{"\x1b[0;30m", "\x1b[30m", false},
+                                                             {"\x1b[0;30m", "\x1b[30m", false},
+                                                             {"\x1b[0;32m", "\x1b[32m", false},
+                                                             {"\x1b[0;33m", "\x1b[33m", true},
+                                                             {"\x1b[0;34m", "\x1b[34m", true}};
+    const char* glyphs[kGlyphs];
+    for (int g = 0; g < kGlyphs; ++g) {
+        glyphs[g] = terminal::GlyphText(GlyphSet::Ascii, g);
+    }
+    ASSERT_TRUE(screen.Configure(glyphs, styles, terminal::Moves{true, true, true, true, true},
+                                 "\x1b[H\x1b[J"));
+    screen.Resize(10, 4);
+    screen.Put(3, 1, 7, 1);
+    EXPECT_EQ(Encode(), "\x1b[0;30m\x1b[H\x1b[J\n\x1b[3Ca");  // no blank is written
+    screen.Put(3, 1, 7, 0);
+    EXPECT_EQ(Encode(), "");  // the same look
+    screen.Put(3, 1, 7, 2);
+    EXPECT_EQ(Encode(), "\b\x1b[32ma");
+    screen.Invalidate();  // a resize: cleared again, the glyphs written again
+    EXPECT_EQ(Encode(), "\x1b[0;30m\x1b[H\x1b[J\n\x1b[3C\x1b[32ma");
+}
+
 TEST_F(TerminalScreen, WhatLayOutsideASmallerSizeIsBlankWhenItGrowsAgain) {
     Configure(GlyphSet::Ascii, true);
     screen.Resize(10, 4);
@@ -399,14 +423,25 @@ TEST(TerminalCapabilities, ReadFromTerminfo) {
         int colours;
         bool console;
         bool mouse;
+        bool backgroundErase;
         ColourDepth depth;
         const char* mustHave;
         std::vector<const char*> mustNotHave;
     };
     const Case cases[] = {
-        {"xterm-256color", 256, false, true, ColourDepth::Palette256, "\x1b[38;5;", {"38;2;"}},
-        {"linux", 8, true, true, ColourDepth::Basic8, "\x1b[32m", {"38;5;", "38;2;"}},
-        {"vt100", 0, false, false, ColourDepth::Mono, "", {"38;5;", "38;2;", "[3"}},
+        {"xterm-256color",
+         256,
+         false,
+         true,
+         true,
+         ColourDepth::Palette256,
+         "\x1b[38;5;",
+         {"38;2;"}},
+        {"linux", 8, true, true, true, ColourDepth::Basic8, "\x1b[32m", {"38;5;", "38;2;"}},
+        {"vt100", 0, false, false, false, ColourDepth::Mono, "", {"38;5;", "38;2;", "[3"}},
+        // tmux erases in the background colour, though its description does not say so.
+        {"tmux-256color", 256, false, true, true, ColourDepth::Palette256, "\x1b[38;5;", {"38;2;"}},
+        {"screen", 8, false, true, false, ColourDepth::Basic8, "\x1b[32m", {"38;5;"}},
     };
     const Rgb bands[kStyles] = {
         {31, 65, 31}, {52, 109, 52}, {80, 163, 80}, {112, 204, 109}, {207, 255, 207}};
@@ -417,6 +452,7 @@ TEST(TerminalCapabilities, ReadFromTerminfo) {
         EXPECT_EQ(caps.colours, c.colours) << c.term;
         EXPECT_EQ(caps.kernelConsole, c.console) << c.term;
         EXPECT_EQ(caps.mouse, c.mouse) << c.term;
+        EXPECT_EQ(caps.backgroundErase, c.backgroundErase) << c.term;
         EXPECT_TRUE(caps.ansiAddressing) << c.term;
         const ColourDepth depth = terminal::ChooseDepth(nullptr, caps.directColour, caps.colours,
                                                         !caps.setForeground.empty());

@@ -188,6 +188,9 @@ bool ReadCapabilities(const char* term, int fd, Capabilities* caps, std::string*
     c.setForeground = String("setaf");
     c.setBackground = String("setab");
     c.mouse = !String("kmous").empty();
+    const char* type = term != nullptr ? term : std::getenv("TERM");
+    c.backgroundErase =
+        tigetflag("bce") > 0 || (type != nullptr && std::strncmp(type, "tmux", 4) == 0);
     c.ansiAddressing = String("cup") == "\x1b[%i%p1%d;%p2%dH";
     c.moves.forward = String("cuf") == "\x1b[%p1%dC";
     c.moves.back = String("cub") == "\x1b[%p1%dD";
@@ -227,6 +230,29 @@ StyleSet BuildStyles(const Capabilities& caps, ColourDepth depth, const Rgb band
         set.foreground[s] = foreground;
     }
     return set;
+}
+
+bool ConfigureScreen(const Capabilities& caps, GlyphSet glyphSet, const StyleSet& styles,
+                     CellScreen* screen) {
+    StyleSequences sequences[kStyles];
+    for (int s = 0; s < kStyles; ++s) {
+        sequences[s] =
+            StyleSequences{styles.full[s].c_str(), styles.foreground[s].c_str(), styles.bold[s]};
+    }
+    const char* glyphs[kGlyphs];
+    for (int g = 0; g < kGlyphs; ++g) {
+        glyphs[g] = GlyphText(glyphSet, g);
+    }
+    // A clear too long to keep costs only the repaint it would have saved.
+    const bool clears =
+        caps.backgroundErase && caps.clear.size() <= static_cast<std::size_t>(kMaxStyleBytes);
+    return screen->Configure(glyphs, sequences, caps.moves, clears ? caps.clear.c_str() : "");
+}
+
+std::string EnterSequence(const Capabilities& caps, CellScreen* screen) {
+    screen->Invalidate();
+    return caps.enterScreen + caps.hideCursor + caps.noWrap + (caps.mouse ? "\x1b[?1000h" : "") +
+           caps.resetAttributes + caps.clear;
 }
 
 bool CatchTerminalSignals() {
@@ -282,19 +308,10 @@ GlyphSet ChosenGlyphSet() { return tty.glyphSet; }
 ColourDepth ChosenDepth() { return tty.depth; }
 
 void UseBandColours(const Rgb bands[kStyles]) {
-    const StyleSet set = BuildStyles(tty.caps, tty.depth, bands);
-    StyleSequences sequences[kStyles];
-    for (int s = 0; s < kStyles; ++s) {
-        sequences[s] = StyleSequences{set.full[s].c_str(), set.foreground[s].c_str(), set.bold[s]};
-    }
-    const char* glyphs[kGlyphs];
-    for (int g = 0; g < kGlyphs; ++g) {
-        glyphs[g] = GlyphText(tty.glyphSet, g);
-    }
-    if (!screen.Configure(glyphs, sequences, tty.caps.moves)) {
+    if (!ConfigureScreen(tty.caps, tty.glyphSet, BuildStyles(tty.caps, tty.depth, bands),
+                         &screen)) {
         // Sequences beyond the limit: plain characters still show the rain.
-        const StyleSequences plain[kStyles] = {};
-        screen.Configure(glyphs, plain, tty.caps.moves);
+        ConfigureScreen(tty.caps, tty.glyphSet, StyleSet{}, &screen);
     }
 }
 
@@ -324,13 +341,9 @@ bool EnterSaverScreen() {
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
     tty.entered = true;
-    const Capabilities& c = tty.caps;
     const std::int64_t deadline = NowMs() + kModeWriteMs;
     SendPending(deadline);
-    Send(c.enterScreen + c.hideCursor + c.noWrap + (c.mouse ? "\x1b[?1000h" : "") +
-             c.resetAttributes + c.clear,
-         deadline);
-    screen.Invalidate();
+    Send(EnterSequence(tty.caps, &screen), deadline);
     return true;
 }
 
@@ -340,13 +353,18 @@ void LeaveSaverScreen() {
     }
     tty.entered = false;
     const Capabilities& c = tty.caps;
-    // The rest of a frame first, so that no sequence is left cut in two.
+    // The rest of a frame first, so that no sequence is left cut in two. A terminal that has
+    // not taken it by then may still catch up later: what is queued for it is dropped, and the
+    // restore sent whole, so that it is the last thing it reads.
     const std::int64_t deadline = NowMs() + kModeWriteMs;
-    if (SendPending(deadline)) {
-        Send(c.resetAttributes + (c.mouse ? "\x1b[?1000l" : "") + c.wrap + c.clear + c.showCursor +
-                 c.leaveScreen,
-             deadline);
+    const bool caughtUp = SendPending(deadline);
+    if (!caughtUp) {
+        tcflush(tty.outFd, TCOFLUSH);
     }
+    // CAN ends a sequence the terminal may have read only the start of.
+    Send((caughtUp ? "" : "\x18") + c.resetAttributes + (c.mouse ? "\x1b[?1000l" : "") + c.wrap +
+             c.clear + c.showCursor + c.leaveScreen,
+         deadline);
     tty.pendingFrom = tty.pendingTo = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
     tcflush(STDIN_FILENO, TCIFLUSH);  // and the keys that ended it are dropped

@@ -12,11 +12,14 @@ namespace terminal {
 // What the saver uses of the terminal's terminfo description, read once at start-up.
 struct Capabilities {
     int colours = 0;
-    bool directColour = false;             // RGB or tmux's Tc: it takes 24-bit colours
-    bool kernelConsole = false;            // its palette escape is the Linux console's own
-    Moves moves;                           // cuf, cub, cuu, cud, hpa in ECMA-48's form
-    bool ansiAddressing = false;           // cup is ECMA-48's CSI r ; c H
-    bool mouse = false;                    // it reports mouse buttons (kmous)
+    bool directColour = false;    // RGB or tmux's Tc: it takes 24-bit colours
+    bool kernelConsole = false;   // its palette escape is the Linux console's own
+    Moves moves;                  // cuf, cub, cuu, cud, hpa in ECMA-48's form
+    bool ansiAddressing = false;  // cup is ECMA-48's CSI r ; c H
+    bool mouse = false;           // it reports mouse buttons (kmous)
+    // It clears in the background colour in force (bce; tmux does, though its description
+    // does not say so).
+    bool backgroundErase = false;
     std::string enterScreen, leaveScreen;  // smcup, rmcup: the alternate screen
     std::string hideCursor, showCursor;    // civis, cnorm
     std::string resetAttributes, bold;     // sgr0, bold
@@ -36,6 +39,15 @@ struct StyleSet {
     bool bold[kStyles]{};
 };
 StyleSet BuildStyles(const Capabilities& caps, ColourDepth depth, const Rgb bands[kStyles]);
+
+// Configures the encoder for the terminal: the glyphs of the set, the styles, its moves and
+// how it clears. False when the styles are too long for it.
+bool ConfigureScreen(const Capabilities& caps, GlyphSet glyphs, const StyleSet& styles,
+                     CellScreen* screen);
+
+// What switches the terminal to the saver's screen: the alternate screen, the cursor hidden,
+// no wrap, mouse reports where it has them, cleared. The encoder paints every cell next.
+std::string EnterSequence(const Capabilities& caps, CellScreen* screen);
 
 // ---- the running terminal (standard input and output) ----
 

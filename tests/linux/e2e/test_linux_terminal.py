@@ -14,6 +14,7 @@ import time
 import unittest
 
 import linux_harness as h
+from terminal_replay_check import read_replay
 
 TERMINAL = os.environ.get("GLYPHRAIN_TERMINAL", "glyphrain-terminal")
 KATAKANA = set("ｱｲｳｴｵｶｷｸｺｻｼｾﾅﾊﾎﾖﾐ")
@@ -607,6 +608,70 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(pane.flag("cursor_flag"), "1")
 
 
+SYSTEM_PYTHON = os.environ.get("GLYPHRAIN_SYSTEM_PYTHON", "/usr/bin/python3")
+REPLAY = os.path.join(h.BUILD, "glyphrain_terminal_replay")
+REPLAY_CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_replay_check.py")
+
+
+def has_pyte():
+    return subprocess.run([SYSTEM_PYTHON, "-c", "import pyte"], capture_output=True,
+                          timeout=30).returncode == 0
+
+
+@unittest.skipUnless(os.path.exists(REPLAY), "the replay tool is not built")
+class ReplayTest(unittest.TestCase):
+    """The encoder's stream for the rain replayed through terminal emulators: what each shows
+    is the grid the saver meant. The sizes of the benchmark, past the rain's filling."""
+
+    CASES = [  # columns, rows, frames, terminal type and options
+        (80, 24, 200, "tmux-256color"),
+        (120, 40, 260, "xterm-256color", "truecolor"),
+        (200, 60, 320, "tmux-256color"),
+        (120, 40, 260, "linux", "ascii"),
+        (100, 30, 220, "screen"),
+        (100, 30, 220, "vt100", "ascii"),
+    ]
+
+    def replay(self, case):
+        return subprocess.run([REPLAY] + [str(a) for a in case], capture_output=True, timeout=60,
+                              check=True).stdout
+
+    @unittest.skipUnless(has_pyte(), "pyte is not installed (scripts/deps.sh)")
+    def test_pyte_shows_the_meant_grid_after_every_frame(self):
+        for case in self.CASES:
+            with self.subTest(" ".join(map(str, case))):
+                result = subprocess.run([SYSTEM_PYTHON, REPLAY_CHECK], input=self.replay(case),
+                                        capture_output=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
+                self.assertIn(b"%d frames match" % case[2], result.stdout)
+
+    def test_tmux_shows_the_meant_grid(self):
+        for case in [c for c in self.CASES if c[3].startswith(("tmux", "xterm"))]:
+            with self.subTest(" ".join(map(str, case))):
+                columns, rows, glyphs, styles, enter, frames = read_replay(self.replay(case))
+                # How each style's whole sequence leaves a character (the last one read).
+                looks = {n: parse_capture((seq + b"X").decode())[0][-1][1:]
+                         for n, seq in styles.items()}
+                stream = [enter] + [written for written, _ in frames]
+                grid = frames[-1][1]
+                pane = Pane('stty raw -echo; cat "$HERE/stream"; touch "$HERE/done"',
+                            columns=columns, rows=rows)
+                self.addCleanup(pane.close)
+                with open(os.path.join(pane.folder, "stream"), "wb") as f:
+                    f.write(b"".join(stream))
+                pane.wait_for(lambda: os.path.exists(os.path.join(pane.folder, "done")),
+                              what="the replay's end")
+                time.sleep(0.3)
+                shown = pane.cells()
+                for r in range(rows):
+                    for c in range(columns):
+                        meant = grid[r][2 * c:2 * c + 2]
+                        cell = shown[r][c] if c < len(shown[r]) else (" ", None, False)
+                        want = ((" ",) if meant == ".." else
+                                (glyphs[ord(meant[0]) - ord("a")],) + looks[int(meant[1])])
+                        self.assertEqual(cell[:len(want)], want, "column %d, row %d" % (c, r))
+
+
 HARDCOPY_GLYPHS = DIGITS | {chr(ord(k) & 0xFF) for k in KATAKANA}
 
 
@@ -758,10 +823,12 @@ class GnuScreenTest(unittest.TestCase):
 class StuckTerminalTest(unittest.TestCase):
     """A terminal that stops reading: a pty nobody drains."""
 
+    FILLED = 4  # seconds
+
     def start(self):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)
-        # 200 x 60 cells fill the pty's buffer within a few frames.
+        # The rain on 200 x 60 cells fills the pty's buffer within a few seconds (FILLED).
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 60, 200, 0, 0))
         saved = termios.tcgetattr(slave)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", LANGUAGE="",
@@ -775,8 +842,7 @@ class StuckTerminalTest(unittest.TestCase):
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(sig.name):
                 master, slave, saver, saved = self.start()
-                # Long enough for the rain to fill what the terminal buffers, and then some.
-                time.sleep(2)
+                time.sleep(self.FILLED)
                 self.assertIsNone(saver.poll())
                 started = time.time()
                 saver.send_signal(sig)
@@ -785,9 +851,32 @@ class StuckTerminalTest(unittest.TestCase):
                 self.assertEqual(termios.tcgetattr(slave), saved, "the modes were not restored")
                 os.close(slave)
 
+    def test_a_terminal_that_catches_up_is_given_back_last(self):
+        master, slave, saver, saved = self.start()
+        time.sleep(self.FILLED)
+        saver.send_signal(signal.SIGTERM)
+        self.assertEqual(h.finish(saver, 3), 0)
+        os.set_blocking(master, False)
+        caught_up = b""
+        while True:
+            try:
+                chunk = os.read(master, 65536)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            caught_up += chunk
+        # What the terminal reads last gives it back: the main screen, the cursor, no mouse
+        # reports.
+        for on, off in [(b"\x1b[?1049h", b"\x1b[?1049l"), (b"\x1b[?25l", b"\x1b[?25h"),
+                        (b"\x1b[?1000h", b"\x1b[?1000l")]:
+            self.assertGreater(caught_up.rfind(off), caught_up.rfind(on), off)
+        self.assertEqual(termios.tcgetattr(slave), saved)
+        os.close(slave)
+
     def test_a_key_ends_it_though_the_terminal_reads_nothing(self):
         master, slave, saver, _ = self.start()
-        time.sleep(2)
+        time.sleep(self.FILLED)
         os.write(master, b"a")
         self.assertEqual(h.finish(saver, 3), 0)
         os.close(slave)
