@@ -119,10 +119,11 @@ void Resized(int width, int height) {
     if (RescaleSaverWindow(SaverHandle(), 0, width, height)) {
         XFillRectangle(x11::X().display, host.window, x11::BlackGC(), 0, 0,
                        static_cast<unsigned>(width), static_cast<unsigned>(height));
-        host.blanks.clear();
+        host.pending.clear();
         host.cells.Clear();
         host.cells.Resize(width, height, false);
-        host.blanks.reserve(host.cells.Count());
+        host.pending.reserve(host.cells.Count());
+        host.fills.resize(host.cells.Count());
     }
 }
 
