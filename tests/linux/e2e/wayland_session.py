@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 
 import linux_harness as h
 
@@ -200,10 +201,16 @@ class KWin:
     def screenshot(self):
         """The output in its physical pixels, as (width, height, RGB bytes)."""
         path = os.path.join(self.work, "shot.ppm")
-        subprocess.run([self.SYSTEM_PYTHON, self.SHOT, self.bus, path], check=True,
-                       capture_output=True, timeout=30)
-        with open(path, "rb") as f:
-            return h.screen.parse_ppm(f.read())
+        # KWin refuses a picture now and then while it is busy (more so on a loaded machine):
+        # asked again, it gives one.
+        for attempt in range(5):
+            shot = subprocess.run([self.SYSTEM_PYTHON, self.SHOT, self.bus, path],
+                                  capture_output=True, timeout=30, check=False)
+            if shot.returncode == 0:
+                with open(path, "rb") as f:
+                    return h.screen.parse_ppm(f.read())
+            time.sleep(0.5 * (attempt + 1))
+        raise AssertionError("KWin gave no picture: %s" % shot.stderr.decode(errors="replace"))
 
 
 def front_end_processes():
