@@ -14,6 +14,9 @@ namespace win32 {
 // palette, whose colours only the calls get right) frames are drawn straight on the window.
 void ResizeBackBuffer(HWND window, int width, int height);
 
+// Makes the memory bitmap black, as the window is once a grid made anew has it erased.
+void ClearBackBuffer();
+
 // Deletes the memory bitmap: frames are drawn straight on the window again.
 void ReleaseBackBuffer();
 

@@ -244,6 +244,16 @@ void ResizeBackBuffer(HWND window, int width, int height) {
     back = BackBuffer{window, context, bitmap, previous, pixels, width, height, {0, 0, 0, 0}};
 }
 
+void ClearBackBuffer() {
+    if (back.pixels != nullptr) {
+        GdiFlush();  // drawing calls still queued would land after the clearing
+        std::memset(back.pixels, 0,
+                    static_cast<std::size_t>(back.width) * static_cast<std::size_t>(back.height) *
+                        sizeof(std::uint32_t));
+    }
+    SetRectEmpty(&back.changed);
+}
+
 HDC BackBufferContext(HWND window) {
     if (back.context == nullptr || back.window != window) {
         return nullptr;

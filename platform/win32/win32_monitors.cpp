@@ -6,6 +6,7 @@
 #include "app/saver.h"
 #include "app/saver_window.h"
 #include "app/startup.h"
+#include "platform/win32/win32_back_buffer.h"
 #include "platform/win32/win32_handles.h"
 
 namespace {
@@ -183,6 +184,7 @@ void CoverArea(HWND window, const RECT& area, std::int32_t dpi) {
     RECT client{};
     GetClientRect(window, &client);
     if (RescaleSaverWindow(win32::FromWindow(window), dpi, client.right, client.bottom)) {
+        win32::ClearBackBuffer();
         InvalidateRect(window, nullptr, TRUE);
     }
 }
