@@ -87,6 +87,21 @@ def green_share(shot):
                ) / len(samples)
 
 
+def hue_shares(shot):
+    """The shares of sampled pixels (one in 7) whose strongest channel leads the others clearly:
+    (red, green, blue)."""
+    width, height, rgb = shot
+    samples = range(0, width * height * 3, 3 * 7)
+    counts = [0, 0, 0]
+    for i in samples:
+        channels = rgb[i:i + 3]
+        for c in range(3):
+            others = max(channels[(c + 1) % 3], channels[(c + 2) % 3])
+            if channels[c] > 40 and channels[c] > others + 20:
+                counts[c] += 1
+    return tuple(n / len(samples) for n in counts)
+
+
 def is_highlight(r, g, b):
     return r > HIGHLIGHT_RED and g > HIGHLIGHT_GREEN
 

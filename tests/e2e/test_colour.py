@@ -11,21 +11,6 @@ import screen
 TITLE = harness.SAVER_TITLE
 
 
-def hue_shares(shot):
-    """The shares of sampled pixels whose strongest channel leads the others clearly: (red, green,
-    blue)."""
-    width, height, rgb = shot
-    samples = range(0, width * height * 3, 3 * 7)
-    counts = [0, 0, 0]
-    for i in samples:
-        channels = rgb[i:i + 3]
-        for c in range(3):
-            if channels[c] > 40 and channels[c] > max(channels[(c + 1) % 3],
-                                                      channels[(c + 2) % 3]) + 20:
-                counts[c] += 1
-    return tuple(n / len(samples) for n in counts)
-
-
 def set_dword(name, value):
     code, _ = harness.reg("add", harness.SETTINGS_KEY, "/v", name, "/t", "REG_DWORD", "/d",
                           str(value), "/f")
@@ -70,10 +55,11 @@ class ColourTest(unittest.TestCase):
         set_dword("RainColor", 0x002828FF)
         self.start_saver()
         shares = harness.wait_until(
-            lambda: (lambda s: s if s[0] > 0.002 else None)(hue_shares(harness.screenshot())), 20)
+            lambda: (lambda s: s if s[0] > 0.002 else None)(
+                screen.hue_shares(harness.screenshot())), 20)
         self.assertIsNotNone(shares, "no red rain on the screen")
         time.sleep(1)
-        red, green, blue = hue_shares(harness.screenshot())
+        red, green, blue = screen.hue_shares(harness.screenshot())
         self.assertGreater(red, 0.002)
         self.assertLess(green + blue, red / 50, "other hues in red rain")
         harness.x_tool(["xdotool", "key", "Escape"], check=False)

@@ -12,21 +12,6 @@ import linux_harness as h
 COLUMNS, ROWS = 72, 54
 
 
-def hue_shares(shot):
-    """The shares of sampled pixels whose strongest channel leads the others clearly: (red, green,
-    blue)."""
-    width, height, rgb = shot
-    samples = range(0, width * height * 3, 3 * 7)
-    counts = [0, 0, 0]
-    for i in samples:
-        channels = rgb[i:i + 3]
-        for c in range(3):
-            others = max(channels[(c + 1) % 3], channels[(c + 2) % 3])
-            if channels[c] > 40 and channels[c] > others + 20:
-                counts[c] += 1
-    return tuple(n / len(samples) for n in counts)
-
-
 class ColourClockTest(unittest.TestCase):
     def setUp(self):
         self.display = h.Display(1024, 768)
@@ -39,7 +24,7 @@ class ColourClockTest(unittest.TestCase):
         deadline = time.time() + 20
         while time.time() < deadline and max(shares) < 0.02:
             time.sleep(0.3)
-            shares = hue_shares(self.display.picture())
+            shares = h.screen.hue_shares(self.display.picture())
         self.assertEqual(h.terminate(saver), 0)
         return shares
 
