@@ -102,6 +102,17 @@ def hue_shares(shot):
     return tuple(n / len(samples) for n in counts)
 
 
+def shape_shares(lit, mask, columns, rows):
+    """(inside, outside): the share of the text's mask cells that are lit, and the share of the
+    grid's other cells that are."""
+    return len(lit & mask) / len(mask), len(lit - mask) / (columns * rows - len(mask))
+
+
+def shows_shape(inside, outside):
+    """Most of the text's cells bright at once, and few others: the text's shape."""
+    return inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside
+
+
 def is_highlight(r, g, b):
     return r > HIGHLIGHT_RED and g > HIGHLIGHT_GREEN
 

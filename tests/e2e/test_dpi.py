@@ -115,10 +115,9 @@ class ScaledDisplay(unittest.TestCase):
         deadline = time.time() + 40
         while time.time() < deadline:
             lit = screen.highlight_cells(harness.screenshot(SIZE), COLUMNS, ROWS, cell=CELL)
-            inside = len(lit & scaled) / len(scaled)
-            outside = len(lit - scaled) / (COLUMNS * ROWS - len(scaled))
+            inside, outside = screen.shape_shares(lit, scaled, COLUMNS, ROWS)
             best = max(best, inside)
-            if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+            if screen.shows_shape(inside, outside):
                 break
         else:
             self.fail("no picture showed the message's 144-dpi shape; best share %.2f" % best)

@@ -46,7 +46,6 @@ class MessageTest(unittest.TestCase):
         """Runs the saver until a picture shows the message in the shape of its mask."""
         mask = expected_mask(text, points)
         self.assertGreater(len(mask), 100, "the text gave too few ink cells to show a shape")
-        outside_count = COLUMNS * ROWS - len(mask)
         saver = harness.start(["/s"], trace=False)
         best = (0.0, 1.0)
         try:
@@ -54,12 +53,10 @@ class MessageTest(unittest.TestCase):
             deadline = time.time() + 40
             while time.time() < deadline:
                 lit = screen.highlight_cells(harness.screenshot(), COLUMNS, ROWS)
-                inside = len(lit & mask) / len(mask)
-                outside = len(lit - mask) / outside_count
+                inside, outside = screen.shape_shares(lit, mask, COLUMNS, ROWS)
                 if inside > best[0]:
                     best = (inside, outside)
-                # Most of the text's cells bright at once, and few others: the text's shape.
-                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                if screen.shows_shape(inside, outside):
                     break
             else:
                 self.fail("no picture showed the message; best share inside %.2f, outside %.2f"

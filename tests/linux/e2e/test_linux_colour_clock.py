@@ -66,10 +66,9 @@ class ColourClockTest(unittest.TestCase):
         while time.time() < deadline:
             lit = h.highlight_cells(self.display.screenshot(), COLUMNS, ROWS)
             for mask in masks:
-                inside = len(lit & mask) / len(mask)
-                outside = len(lit - mask) / (COLUMNS * ROWS - len(mask))
+                inside, outside = h.screen.shape_shares(lit, mask, COLUMNS, ROWS)
                 best = max(best, (inside, outside))
-                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                if h.screen.shows_shape(inside, outside):
                     break
             else:
                 continue

@@ -31,7 +31,6 @@ class MessageTest(unittest.TestCase):
                                          data[i:i + 2] for i in range(0, len(data), 2))])
         mask = h.expected_mask(self.display, shown, points, COLUMNS, ROWS)
         self.assertGreater(len(mask), 100, "the text gave too few ink cells to show a shape")
-        outside_count = COLUMNS * ROWS - len(mask)
         saver = self.display.start()
         self.addCleanup(lambda: saver.poll() is None and h.finish(saver, 0))
         self.assertIsNotNone(self.display.saver_window(), "no saver window")
@@ -39,11 +38,9 @@ class MessageTest(unittest.TestCase):
         deadline = time.time() + 40
         while time.time() < deadline:
             lit = h.highlight_cells(self.display.screenshot(), COLUMNS, ROWS)
-            inside = len(lit & mask) / len(mask)
-            outside = len(lit - mask) / outside_count
+            inside, outside = h.screen.shape_shares(lit, mask, COLUMNS, ROWS)
             best = max(best, (inside, outside))
-            # Most of the text's cells bright at once, and few others: the text's shape.
-            if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+            if h.screen.shows_shape(inside, outside):
                 break
         else:
             self.fail("no picture showed the message; best share inside %.2f, outside %.2f" % best)

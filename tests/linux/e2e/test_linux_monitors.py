@@ -167,11 +167,10 @@ class MonitorsTest(unittest.TestCase):
                 columns, rows = grid(monitor)
                 mask = masks[monitor]
                 lit = h.highlight_cells(crop(shot, monitor), columns, rows)
-                inside = len(lit & mask) / len(mask)
-                outside = len(lit - mask) / (columns * rows - len(mask))
+                inside, outside = h.screen.shape_shares(lit, mask, columns, rows)
                 best[monitor] = max(best[monitor], (inside, outside))
                 # The text's shape centred on this monitor's own grid, not across the seam.
-                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                if h.screen.shows_shape(inside, outside):
                     shown.add(monitor)
         for monitor in (LEFT, RIGHT):
             self.assertIn(monitor, shown, "no message on %r; best inside %.2f, outside %.2f"

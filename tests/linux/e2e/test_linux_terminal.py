@@ -542,15 +542,13 @@ class TerminalTest(unittest.TestCase):
         self.assertGreater(len(mask), 40, "the text gave too few ink cells to show a shape")
         middle = (min(c for c, _ in mask) + max(c for c, _ in mask)) / 2
         self.assertLess(abs(middle - (columns - 1) / 2), 2, "the mask is not centred")
-        outside_count = columns * rows - len(mask)
         best = (0.0, 1.0)
         deadline = time.time() + 40
         while time.time() < deadline:
             cells = pane.cells()
             lit = {(c, r) for r, row in enumerate(cells[:rows]) for c, (_, fg, _) in enumerate(row)
                    if fg == ("256", PALETTE_BANDS[4])}
-            inside = len(lit & mask) / len(mask)
-            outside = len(lit - mask) / outside_count
+            inside, outside = h.screen.shape_shares(lit, mask, columns, rows)
             best = max(best, (inside, outside))
             if inside >= 0.5 and outside <= 0.1 and inside >= 4 * outside:
                 break

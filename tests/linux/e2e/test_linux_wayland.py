@@ -74,10 +74,8 @@ class WaylandTest(unittest.TestCase):
                 self.assertEqual(w.stray_cells(shot, columns, rows, self.blocks), [], name)
                 lit = h.highlight_cells(shot, columns, rows)
                 mask = masks[name]
-                inside = len(lit & mask) / len(mask)
-                outside = len(lit - mask) / (columns * rows - len(mask))
-                # Most of the text's cells bright at once, and few others: centred on the output.
-                if inside >= 0.4 and outside <= 0.12 and inside >= 4 * outside:
+                # The text's shape, centred on the output.
+                if h.screen.shows_shape(*h.screen.shape_shares(lit, mask, columns, rows)):
                     shown.add(name)
         self.assertEqual(shown, set(outputs), "the message did not show on every output")
 
