@@ -149,14 +149,20 @@ class InstallerRuns:
         arch = self.prefix.arch
         saver = harness.start(["/s"], trace=False, size=SIZE, program=INSTALLED, arch=arch)
         try:
-            self.assertIsNotNone(harness.wait_for_window("Glyphrain Viewer", size=SIZE, arch=arch))
+            # A slow machine starts a program in a fresh prefix slowly: a minute, and then what
+            # became of the saver.
+            if harness.wait_for_window("Glyphrain Viewer", timeout=60, size=SIZE,
+                                       arch=arch) is None:
+                self.fail("no saver window, and the saver " +
+                          ("still runs" if saver.poll() is None else
+                           "ended with %d" % saver.returncode))
             self.uninstall()
             harness.x_tool(["xdotool", "key", "a"], SIZE, arch=arch)
             self.assertEqual(harness.finish(saver, timeout=30)[0], 0)
         finally:
             if saver.poll() is None:
                 saver.kill()
-                saver.wait()
+            saver.communicate()
         ours = lambda names: [n for n in names if n.lower() == PENDING_INSTALLED.lower()]
         before = self.prefix.pending_operations()
         self.assertTrue(ours(before), before)
@@ -177,7 +183,13 @@ class InstallerRuns:
         arch = self.prefix.arch
         saver = harness.start(["/s"], trace=False, size=SIZE, program=path, arch=arch)
         try:
-            self.assertIsNotNone(harness.wait_for_window("Glyphrain Viewer", size=SIZE, arch=arch))
+            # A slow machine starts a program in a fresh prefix slowly: a minute, and then what
+            # became of the saver.
+            if harness.wait_for_window("Glyphrain Viewer", timeout=60, size=SIZE,
+                                       arch=arch) is None:
+                self.fail("no saver window, and the saver " +
+                          ("still runs" if saver.poll() is None else
+                           "ended with %d" % saver.returncode))
             green = lambda shot: any(shot[2][i + 1] > 60 for i in range(0, len(shot[2]), 3 * 5))
             self.assertTrue(wait_for(lambda: green(harness.screenshot(SIZE, arch))), "no rain")
             harness.x_tool(["xdotool", "key", "a"], SIZE, arch=arch)
@@ -186,7 +198,7 @@ class InstallerRuns:
         finally:
             if saver.poll() is None:
                 saver.kill()
-                saver.wait()
+            saver.communicate()
 
 
 class Installer(InstallerRuns, unittest.TestCase):
