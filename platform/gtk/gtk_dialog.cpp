@@ -913,9 +913,14 @@ void ShowFailure(Window dialog, std::int32_t textId) {
     if (dialog != Handle() || state.window == nullptr) {
         return;
     }
+    std::string problem;
     if (textId == IDS_SAVE_FAILED) {
         regfile::TakeSaveFailure();  // told here; the exit status follows from what OK did next
         state.unsaved = true;
+        problem = regfile::LastSaveProblem();
+        if (problem.empty()) {
+            problem = regfile::SettingsFilePath();
+        }
     }
     const char* text = "";
     const char* title = "";
@@ -930,8 +935,9 @@ void ShowFailure(Window dialog, std::int32_t textId) {
     GtkWidget* message = gtk_message_dialog_new(GTK_WINDOW(state.window), GTK_DIALOG_MODAL,
                                                 GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
     if (textId == IDS_SAVE_FAILED) {
+        // What could not be done and why, as standard error says it.
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(message), "%s",
-                                                 regfile::SettingsFilePath().c_str());
+                                                 problem.c_str());
     }
     gtk_window_set_title(GTK_WINDOW(message), title);
     gtk_dialog_run(GTK_DIALOG(message));

@@ -52,6 +52,7 @@ struct OpenKey {
 
 registryrule::KeyTable<OpenKey> keys;
 bool saveFailed = false;
+std::string saveProblem;  // the last failure, as standard error had it
 
 regfile::Problem ErrorProblem(int error) {
     regfile::Problem problem;
@@ -64,8 +65,8 @@ regfile::Problem ErrorProblem(int error) {
 // translated here, after the caller's errno was taken.
 void SayFailure(const char* doing, const std::string& path, const regfile::Problem& problem) {
     const std::string reason = regfile::Reason(problem);
-    std::fprintf(stderr, "glyphrain: %s\n",
-                 unixshared::Format(_(doing), path.c_str(), reason.c_str()).c_str());
+    saveProblem = unixshared::Format(_(doing), path.c_str(), reason.c_str());
+    std::fprintf(stderr, "glyphrain: %s\n", saveProblem.c_str());
     saveFailed = true;
 }
 
@@ -426,6 +427,8 @@ bool TakeSaveFailure() {
     saveFailed = false;
     return failed;
 }
+
+std::string LastSaveProblem() { return saveProblem; }
 
 }  // namespace regfile
 

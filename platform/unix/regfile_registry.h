@@ -13,4 +13,8 @@ std::string SettingsFilePath();
 // core reports no registry failure; the entry point asks this after the dialog, to exit with 1.
 bool TakeSaveFailure();
 
+// What the last failed save said on standard error (what could not be done, the path and the
+// reason, in the user's language); empty before any failure.
+std::string LastSaveProblem();
+
 }  // namespace regfile

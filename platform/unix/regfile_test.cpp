@@ -456,6 +456,8 @@ TEST_F(SettingsFileTest, AFolderItMayNotWriteIsSaid) {
         const std::string said = SaveSaying(&failed);
         EXPECT_TRUE(failed);
         EXPECT_NE(said.find(file + ": Permission denied"), std::string::npos) << said;
+        // The dialog's message says the same sentence as standard error.
+        EXPECT_EQ("glyphrain: " + regfile::LastSaveProblem() + "\n", said);
     });
     chmod((home + "/glyphrain").c_str(), 0700);
     EXPECT_EQ(Read(file), kDamaged);

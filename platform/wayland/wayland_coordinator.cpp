@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "app/saver.h"
+#include "config/overrides.h"
+#include "config/persistence.h"
+#include "platform/saver_host.h"
 #include "platform/unix/event_loop.h"
 #include "platform/unix/front_door.h"
 #include "platform/unix/supervisor.h"
@@ -46,6 +50,7 @@ struct Coordinator {
     int pointerFd = -1;
     bool ending = false;
     bool gone = false;
+    bool everyOutput = true;  // else the main output only: the first announced that remains
     int exitCode = 0;
 };
 
@@ -68,6 +73,22 @@ void Start(Drawer& drawer) {
     }
 }
 
+// With the main output only, the first output still announced is drawn: it takes over when
+// the one drawn goes, as the next monitor becomes the main one.
+void StartMainOutput() {
+    if (co.everyOutput || co.ending) {
+        return;
+    }
+    for (Drawer& drawer : co.drawers) {
+        if (drawer.present) {
+            if (drawer.child.pid == 0) {
+                Start(drawer);
+            }
+            return;
+        }
+    }
+}
+
 void Global(void* data, wl_registry*, std::uint32_t name, const char* interface, std::uint32_t) {
     Coordinator& co = *static_cast<Coordinator*>(data);
     if (std::strcmp(interface, wl_output_interface.name) != 0 || co.ending) {
@@ -76,7 +97,11 @@ void Global(void* data, wl_registry*, std::uint32_t name, const char* interface,
     Drawer& drawer = co.drawers.emplace_back();
     drawer.global = name;
     drawer.index = static_cast<int>(co.drawers.size()) - 1;
-    Start(drawer);
+    if (co.everyOutput) {
+        Start(drawer);
+    } else {
+        StartMainOutput();
+    }
 }
 
 void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
@@ -89,6 +114,7 @@ void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
             }
         }
     }
+    StartMainOutput();
 }
 
 const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
@@ -113,6 +139,7 @@ void Ended(Drawer& drawer, int status) {
             std::fprintf(stderr, "glyphrain: %s\n",
                          _("an output keeps refusing its surface; leaving it"));
             drawer.present = false;
+            StartMainOutput();
             return;
         }
     } else {
@@ -185,6 +212,10 @@ int RunCoordinator(char** argv) {
     }
     argv[0] = co.program.data();
     co.argv = argv;
+    // The stored choice of every output or the main one, under the run's own options.
+    LoadSettings();
+    ApplySettingOverrides();
+    co.everyOutput = CoversOtherMonitors(platform::SaverTarget{});
     const bool caught = unixshared::CatchChildEnds();
     if (!TakeInstanceLock()) {
         return 0;  // beside a running saver

@@ -92,6 +92,20 @@ class WaylandTest(unittest.TestCase):
         self.assertEqual(h.finish(saver), 0)
         self.assertEqual(w.front_end_processes(), [])
 
+    def test_main_output_only_draws_the_first_output_alone(self):
+        self.sway.write_settings(['"EveryMonitor"=dword:00000000'])
+        second = self.sway.add_output(*SECOND)
+        saver = self.start_saver()
+        self.assertTrue(self.wait_for_rain("HEADLESS-1", FIRST), "no rain on the first output")
+        self.assertTrue(h.alive_after(saver, 1.0))
+        self.assertEqual(len(w.front_end_processes()), 2, "not the coordinator and one drawer")
+        columns, rows = w.visible_grid(*SECOND)
+        self.assertEqual(w.rain_cells(self.sway.screenshot(second), columns, rows, self.blocks), 0,
+                         "the other output is drawn")
+        self.sway.type_key("Escape")
+        self.assertEqual(h.finish(saver), 0)
+        self.assertEqual(w.front_end_processes(), [])
+
     def pointer_over_the_seam(self):
         """Two outputs side by side, the pointer 2 pixels left of the seam, the saver started
         under it."""
