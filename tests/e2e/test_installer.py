@@ -4,6 +4,7 @@ prefixes of its own (their own display size), so the other tests never see an in
 a 32-bit one, as on 32-bit Windows, and a 64-bit one, as on x64 Windows, where the one 32-bit
 installer puts the 64-bit saver into the native system folder."""
 
+import contextlib
 import os
 import subprocess
 import time
@@ -146,23 +147,10 @@ class InstallerRuns:
         # Uninstalled while the saver runs, which holds its file: the file's delete waits for the
         # next restart, beside the uninstaller's own.
         self.install()
-        arch = self.prefix.arch
-        saver = harness.start(["/s"], trace=False, size=SIZE, program=INSTALLED, arch=arch)
-        try:
-            # A slow machine starts a program in a fresh prefix slowly: a minute, and then what
-            # became of the saver.
-            if harness.wait_for_window("Glyphrain Viewer", timeout=60, size=SIZE,
-                                       arch=arch) is None:
-                self.fail("no saver window, and the saver " +
-                          ("still runs" if saver.poll() is None else
-                           "ended with %d" % saver.returncode))
+        with self.running_saver(INSTALLED) as saver:
             self.uninstall()
-            harness.x_tool(["xdotool", "key", "a"], SIZE, arch=arch)
+            harness.x_tool(["xdotool", "key", "a"], SIZE, arch=self.prefix.arch)
             self.assertEqual(harness.finish(saver, timeout=30)[0], 0)
-        finally:
-            if saver.poll() is None:
-                saver.kill()
-            saver.communicate()
         ours = lambda names: [n for n in names if n.lower() == PENDING_INSTALLED.lower()]
         before = self.prefix.pending_operations()
         self.assertTrue(ours(before), before)
@@ -177,9 +165,10 @@ class InstallerRuns:
         self.assertEqual(file_bytes(self.prefix.unix_path(INSTALLED)), self.installed_bytes())
         self.assertEqual(self.prefix.reg_value(UNINSTALL, "DisplayIcon"), INSTALLED + ",0")
 
-    def check_saver_runs(self, path):
-        """The installed saver runs from its folder as the system starts it: rain on the screen,
-        and a key ends it with 0."""
+    @contextlib.contextmanager
+    def running_saver(self, path):
+        """The saver at path started as the system starts it, once its window is there; killed
+        afterwards if it still runs."""
         arch = self.prefix.arch
         saver = harness.start(["/s"], trace=False, size=SIZE, program=path, arch=arch)
         try:
@@ -190,15 +179,22 @@ class InstallerRuns:
                 self.fail("no saver window, and the saver " +
                           ("still runs" if saver.poll() is None else
                            "ended with %d" % saver.returncode))
+            yield saver
+        finally:
+            if saver.poll() is None:
+                saver.kill()
+            saver.communicate()
+
+    def check_saver_runs(self, path):
+        """The installed saver runs from its folder as the system starts it: rain on the screen,
+        and a key ends it with 0."""
+        arch = self.prefix.arch
+        with self.running_saver(path) as saver:
             green = lambda shot: any(shot[2][i + 1] > 60 for i in range(0, len(shot[2]), 3 * 5))
             self.assertTrue(wait_for(lambda: green(harness.screenshot(SIZE, arch))), "no rain")
             harness.x_tool(["xdotool", "key", "a"], SIZE, arch=arch)
             code, _, _ = harness.finish(saver, timeout=30)
             self.assertEqual(code, 0)
-        finally:
-            if saver.poll() is None:
-                saver.kill()
-            saver.communicate()
 
 
 class Installer(InstallerRuns, unittest.TestCase):
