@@ -915,12 +915,11 @@ void ShowFailure(Window dialog, std::int32_t textId) {
     }
     std::string problem;
     if (textId == IDS_SAVE_FAILED) {
-        regfile::TakeSaveFailure();  // told here; the exit status follows from what OK did next
+        // Told here; the exit status follows from what OK did next. A failure the file's code
+        // did not say itself (the key could not be opened) names the file alone.
+        problem =
+            regfile::TakeSaveFailure() ? regfile::LastSaveProblem() : regfile::SettingsFilePath();
         state.unsaved = true;
-        problem = regfile::LastSaveProblem();
-        if (problem.empty()) {
-            problem = regfile::SettingsFilePath();
-        }
     }
     const char* text = "";
     const char* title = "";

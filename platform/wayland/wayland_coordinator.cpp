@@ -212,14 +212,14 @@ int RunCoordinator(char** argv) {
     }
     argv[0] = co.program.data();
     co.argv = argv;
+    const bool caught = unixshared::CatchChildEnds();
+    if (!TakeInstanceLock()) {
+        return 0;  // beside a running saver: no settings read
+    }
     // The stored choice of every output or the main one, under the run's own options.
     LoadSettings();
     ApplySettingOverrides();
     co.everyOutput = CoversOtherMonitors(platform::SaverTarget{});
-    const bool caught = unixshared::CatchChildEnds();
-    if (!TakeInstanceLock()) {
-        return 0;  // beside a running saver
-    }
     co.display = wl_display_connect(nullptr);
     if (co.display == nullptr) {
         std::fprintf(stderr, "glyphrain: %s\n", _("cannot connect to the Wayland compositor"));
