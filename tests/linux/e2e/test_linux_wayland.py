@@ -188,23 +188,27 @@ class WaylandTest(unittest.TestCase):
         saver = self.start_saver()
         # grim reads the output in its physical pixels. Cells of 28: their two-pixel black edges
         # stay black, their middles are lit.
-        want, lit = set(range(2, 26)), set()
+        want = set(range(2, 26))
         # Until the saver's surface shows, the desktop does.
         self.assertTrue(w.wait_until(
             lambda: h.pixel(self.sway.screenshot("HEADLESS-1"), 0, 0) == (0, 0, 0), 10, 0.3))
-        deadline = time.time() + 20
-        while time.time() < deadline and not want <= lit:
-            lit |= h.screen.lit_column_residues(self.sway.screenshot("HEADLESS-1"), 28)
-            time.sleep(0.3)
+        lit, _ = self.lit_residues(28, want)
         self.assertEqual(lit, want)
         self.sway.type_key("Escape")
         self.assertEqual(h.finish(saver), 0)
 
-    def lit_residues(self, period, want, timeout=20):
+    def lit_residues(self, period, want, timeout=20, regridded=False):
         """The remainders mod period of the lit columns of the first output, once want are among
-        them or after timeout; and how many colours the last picture held."""
+        them or after timeout; and how many colours the last picture held. After a change of the
+        grid while it runs (regridded), the pictures count from the first that shows the new
+        grid alone: the compositor may show the old buffer until the new one comes."""
         lit, shot = set(), None
         deadline = time.time() + timeout
+        if regridded:
+            def new_grid_alone():
+                shown = h.screen.lit_column_residues(self.sway.screenshot("HEADLESS-1"), period)
+                return shown and shown <= want
+            w.wait_until(new_grid_alone, timeout, 0.3)
         while time.time() < deadline and not want <= lit:
             shot = self.sway.screenshot("HEADLESS-1")
             lit |= h.screen.lit_column_residues(shot, period)
@@ -228,7 +232,7 @@ class WaylandTest(unittest.TestCase):
         self.assertLessEqual(colours, 257)
         # The output's scale changes while it runs: the grid follows, cells of 28.
         self.sway.command(["swaymsg", "output", "HEADLESS-1", "scale", "2"])
-        lit, colours = self.lit_residues(28, set(range(2, 26)))
+        lit, colours = self.lit_residues(28, set(range(2, 26)), regridded=True)
         self.assertEqual(lit, set(range(2, 26)))
         self.assertLessEqual(colours, 257)
         self.sway.type_key("Escape")
