@@ -405,8 +405,12 @@ class TerminalTest(unittest.TestCase):
                   'fg; echo "EXIT=$?"; [ "$(stty -g)" = "$S" ] && echo MODES-KEPT', "Enter")
         self.rain(pane, KATAKANA | DIGITS, count=300)
         pane.tmux("send-keys", "-t", "main", "x")
-        text = pane.wait_for(lambda: "MODES-KEPT" in pane.text() and pane.text(),
-                             what="the end")
+
+        def answered():
+            # The typed line names MODES-KEPT too: the answer is whole once the prompt follows it.
+            text = pane.text()
+            return re.search(r"^EXIT=\d+\n(?:MODES-KEPT\n)?\$", text, re.M) and text
+        text = pane.wait_for(answered, what="the end")
         self.assertIn("EXIT=0\nMODES-KEPT", text)
         self.assert_main_screen(pane)
         # A shell that goes with the saver stopped: the kernel hangs the orphan up, and it ends.
