@@ -13,18 +13,31 @@ import linux_harness as h
 FOLDER = os.path.dirname(os.path.realpath(h.GLYPHRAIN))
 
 
+def wait_for_first_instruction(pid, timeout=10):
+    """Until the program has run its first instruction, which blocks SIGTERM."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        with open("/proc/%d/status" % pid) as status:
+            blocked = re.search(r"^SigBlk:\s*([0-9a-f]+)$", status.read(), re.M)
+        if int(blocked.group(1), 16) & (1 << (signal.SIGTERM - 1)):
+            return
+    raise AssertionError("process %d never ran its first instruction" % pid)
+
+
 class FrontDoorTest(unittest.TestCase):
     def test_an_end_signal_in_its_first_milliseconds_ends_the_saver_with_0(self):
         display = h.Display(640, 480)
         self.addCleanup(display.close)
         failures = []
-        # As XScreenSaver starts it, and standalone as a user does. From half a millisecond
-        # after the start returns: a signal sent sooner can come while the kernel is still
-        # making the process, before any instruction of it runs, and no program outlives that.
+        # As XScreenSaver starts it, and standalone as a user does. From its first instruction
+        # on: a signal that comes while the kernel is still making the process, or before the
+        # process is first given a processor (which a loaded machine may put off past any
+        # fixed delay), comes before any instruction of it runs, and no program outlives that.
         for args in (["-root"], []):
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 for delay_ms in (0.5, 1, 2, 4, 6, 8, 10):
                     saver = display.start(args)
+                    wait_for_first_instruction(saver.pid)
                     time.sleep(delay_ms / 1000)
                     saver.send_signal(sig)
                     try:

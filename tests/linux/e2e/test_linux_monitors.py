@@ -283,7 +283,9 @@ class MonitorsTest(unittest.TestCase):
         while not gone(first[0]) and time.time() < deadline:
             time.sleep(0.1)
         self.assertTrue(gone(first[0]), "the removed monitor's run goes on")
-        self.assertEqual(children(saver.pid), [])
+        # Ended, it stays a child until the saver reaps it, which a loaded machine may delay.
+        self.assertTrue(h.wait_until(lambda: children(saver.pid) == [], 5),
+                        "runs left: %s" % children(saver.pid))
         # A new, narrower monitor where the right one was: a new run, and its own grid.
         narrow = (1000, 0, 600, 500)
         add_monitor(self.display, "M2", narrow)
