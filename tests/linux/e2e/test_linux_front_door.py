@@ -13,15 +13,11 @@ import linux_harness as h
 FOLDER = os.path.dirname(os.path.realpath(h.GLYPHRAIN))
 
 
-def wait_for_first_instruction(pid, timeout=10):
-    """Until the program has run its first instruction, which blocks SIGTERM."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        with open("/proc/%d/status" % pid) as status:
-            blocked = re.search(r"^SigBlk:\s*([0-9a-f]+)$", status.read(), re.M)
-        if int(blocked.group(1), 16) & (1 << (signal.SIGTERM - 1)):
-            return
-    raise AssertionError("process %d never ran its first instruction" % pid)
+def blocks_sigterm(pid):
+    """True once the process has run its first instruction, which blocks SIGTERM."""
+    with open("/proc/%d/status" % pid) as status:
+        blocked = re.search(r"^SigBlk:\s*([0-9a-f]+)$", status.read(), re.M)
+    return bool(int(blocked.group(1), 16) & (1 << (signal.SIGTERM - 1)))
 
 
 class FrontDoorTest(unittest.TestCase):
@@ -37,7 +33,9 @@ class FrontDoorTest(unittest.TestCase):
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 for delay_ms in (0.5, 1, 2, 4, 6, 8, 10):
                     saver = display.start(args)
-                    wait_for_first_instruction(saver.pid)
+                    # Polled without a pause, so that the delays still begin at its start.
+                    self.assertTrue(h.wait_until(lambda: blocks_sigterm(saver.pid), 10, step=0),
+                                    "the saver never ran its first instruction")
                     time.sleep(delay_ms / 1000)
                     saver.send_signal(sig)
                     try:
